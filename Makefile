@@ -1,0 +1,50 @@
+# Set-up and everyday commands; CMake does the building. Every target first installs whatever
+# Debian packages are missing (scripts/install-deps.sh).
+
+MAKEFLAGS += --no-print-directory
+JOBS     ?= $(shell nproc)
+XVFB     := xvfb-run -a -s "-screen 0 1280x720x24 -noreset"
+HEADLESS := SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+CTEST    := ctest --output-on-failure --no-tests=error -j$(JOBS)
+# Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
+ARGS     ?=
+
+.PHONY: all deps build run test test-asan test-tsan bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j$(JOBS)
+
+run: build
+	@bash scripts/run.sh $(ARGS)
+
+test: build
+	@$(XVFB) env $(HEADLESS) $(CTEST) --test-dir build
+
+# AddressSanitizer + UndefinedBehaviorSanitizer; leaks inside the X and GL libraries are
+# suppressed (scripts/lsan.supp says why).
+test-asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+	@$(XVFB) env $(HEADLESS) \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  LD_PRELOAD="$$(bash scripts/preload-mesa.sh)" \
+	  $(CTEST) --test-dir build-asan
+
+test-tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j$(JOBS) --target test_audio
+	@env $(HEADLESS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  $(CTEST) --test-dir build-tsan -R '^(Concurrency|Stress)'
+
+bench: build
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf build build-asan build-tsan
