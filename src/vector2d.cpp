@@ -1,12 +1,325 @@
-// Program entry: the top level that reports every failure as "Error: " + message.
-#include <cstdio>
-#include <exception>
+// Program entry: moves to the executable's directory (every data path is relative), parses the
+// command line into Options and runs the application; main() is the one top level that
+// reports failures, as "Error: " + message on standard error with exit status 1.
+#include <GL/glew.h>
 
-int main(int, char**) {
-    try {
+#include "vector2d.h"
+
+#include "sdl/app.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <type_traits>
+#include <unistd.h>
+
+namespace {
+
+// --- value conversions -------------------------------------------------------------------
+
+// Decimal digits with at most one leading sign; must fit a signed 32-bit integer.
+int toInteger(const std::string& word, const char* what) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    if (i == word.size()) {
+        throw InvalidCommandLine(std::string("integer expected for ") + what + ", not " + word);
+    }
+    long long value = 0;
+    bool overflow = false;
+    for (; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c < '0' || c > '9') {
+            throw InvalidCommandLine(std::string("integer expected for ") + what + ", not " + word);
+        }
+        if (!overflow) {
+            value = value * 10 + (c - '0');
+            overflow = value > static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (overflow || value > INT_MAX || value < INT_MIN) {
+        throw InvalidCommandLine(std::string("integer out of range for ") + what + ": " + word);
+    }
+    return static_cast<int>(value);
+}
+
+// The whole word in the C library's floating-point syntax, finite and within the range of
+// `Real`. Infinities and NaN are refused: no setting means anything with them.
+template <typename Real>
+Real toReal(const std::string& word, const char* what) {
+    const std::string message = std::string("float expected for ") + what + ", not " + word;
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) {
+        throw InvalidCommandLine(message);
+    }
+    char* end = nullptr;
+    errno = 0;
+    Real value;
+    if constexpr (std::is_same_v<Real, float>) {
+        value = std::strtof(word.c_str(), &end);
+    } else {
+        value = std::strtod(word.c_str(), &end);
+    }
+    if (end != word.c_str() + word.size() || errno == ERANGE || !std::isfinite(value)) {
+        throw InvalidCommandLine(message);
+    }
+    return value;
+}
+
+double toSeconds(const std::string& word, const char* what) {
+    const double seconds = toReal<double>(word, what);
+    if (seconds < 0.0) {
+        throw InvalidCommandLine(std::string(what) + " must not be negative, not " + word);
+    }
+    return seconds;
+}
+
+std::string formatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// --- the option table --------------------------------------------------------------------
+
+// Options as read so far; the ratio's name is resolved once the whole line has been read.
+struct ParseState {
+    Options options;
+    std::string ratioName = "16/9";
+};
+
+struct OptionInfo {
+    std::vector<std::string> words;
+    const char* value;    // name of the value word in -help; nullptr for a switch
+    const char* missing;  // message when the value word is missing
+    const char* meaning;
+    const char* defaultText;
+    std::function<void(ParseState&, const std::string&)> apply;
+};
+
+const std::vector<OptionInfo>& optionTable() {
+    static const std::vector<OptionInfo> table = {
+        {{"-f", "-fullscreen"}, nullptr, nullptr, "full screen", "on",
+         [](ParseState& s, const std::string&) { s.options.fullscreen = true; }},
+        {{"-nf", "-no-fullscreen"}, nullptr, nullptr, "in a window", "off",
+         [](ParseState& s, const std::string&) { s.options.fullscreen = false; }},
+        {{"-w", "-width"}, "PIXELS", "Missing width", "screen width", "-1, the desktop width",
+         [](ParseState& s, const std::string& v) { s.options.width = toInteger(v, "width"); }},
+        {{"-h", "-height"}, "PIXELS", "Missing height", "screen height",
+         "-1, the desktop height",
+         [](ParseState& s, const std::string& v) { s.options.height = toInteger(v, "height"); }},
+        {{"-r", "-ratio"}, "RATIO", "Missing ratio",
+         "aspect ratio of the picture: 4/3, 5/4, 16/9 or 16/10", "16/9",
+         [](ParseState& s, const std::string& v) { s.ratioName = v; }},
+        {{"-a", "-fsaa"}, "SAMPLES", "Missing FSAA option",
+         "full-scene anti-aliasing samples: 1, 2, 4, 8 or 16", "1",
+         [](ParseState& s, const std::string& v) { s.options.fsaa = toInteger(v, "FSAA"); }},
+        {{"-g", "-gamma"}, "GAMMA", "Missing gamma", "display gamma", "2.2",
+         [](ParseState& s, const std::string& v) { s.options.gamma = toReal<float>(v, "Gamma"); }},
+        {{"-nm", "-nosound", "-no-music", "-no-sound"}, nullptr, nullptr,
+         "no music and no audio device", "sound on",
+         [](ParseState& s, const std::string&) { s.options.sound = false; }},
+        {{"-capture"}, "PATH", "Missing capture path",
+         "write the frames to PATH instead of showing them", "none, show on screen",
+         [](ParseState& s, const std::string& v) { s.options.capturePath = v; }},
+        {{"-fps"}, "N", "Missing fps", "frames per second of capture, 1 to 1000", "60",
+         [](ParseState& s, const std::string& v) {
+             s.options.captureFps = toInteger(v, "fps");
+             if (s.options.captureFps < 1 || s.options.captureFps > 1000) {
+                 throw InvalidCommandLine("fps must be between 1 and 1000, not " + v);
+             }
+         }},
+        {{"-from"}, "SECONDS", "Missing from time", "start at this demo time", "0",
+         [](ParseState& s, const std::string& v) { s.options.from = toSeconds(v, "from"); }},
+        {{"-to"}, "SECONDS", "Missing to time", "end at this demo time", "the end of the demo",
+         [](ParseState& s, const std::string& v) { s.options.to = toSeconds(v, "to"); }},
+        {{"-help", "--help"}, nullptr, nullptr, "print this text and exit", nullptr,
+         [](ParseState& s, const std::string&) { s.options.help = true; }},
+    };
+    return table;
+}
+
+const OptionInfo* findOption(const std::string& word) {
+    for (const OptionInfo& option : optionTable()) {
+        for (const std::string& name : option.words) {
+            if (name == word) {
+                return &option;
+            }
+        }
+    }
+    return nullptr;
+}
+
+float ratioValue(const std::string& name) {
+    static const struct {
+        const char* name;
+        double value;
+    } ratios[] = {{"4/3", 4.0 / 3.0}, {"5/4", 5.0 / 4.0}, {"16/9", 16.0 / 9.0}, {"16/10", 1.6}};
+    for (const auto& ratio : ratios) {
+        if (name == ratio.name) {
+            return static_cast<float>(ratio.value);
+        }
+    }
+    throw InvalidCommandLine("Use 4/3, 5/4, 16/9 or 16/10 as ratio");
+}
+
+// Until the demo application takes over: the window, cleared every frame, until Escape is
+// released or the window is closed.
+class BlankApp : public sdl::SDLApp {
+public:
+    explicit BlankApp(const Options& options)
+        : SDLApp(options.width, options.height, options.fullscreen, true, "ql-01", "",
+                 levelOf(options.fsaa), 60, sdl::GLVersion{2, 0}) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+
+private:
+    static sdl::FSAA levelOf(int samples) {
+        switch (samples) {
+        case 2: return sdl::FSAA::X2;
+        case 4: return sdl::FSAA::X4;
+        case 8: return sdl::FSAA::X8;
+        case 16: return sdl::FSAA::X16;
+        default: return sdl::FSAA::None;
+        }
+    }
+
+    void update(double, float) override {}
+    void draw(double) override {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapBuffers();
+    }
+    void onKeyUp(int key, int, std::uint16_t) override {
+        if (key == SDLK_ESCAPE) {
+            finish();
+        }
+    }
+};
+
+// The executable's own directory: from the platform when it can tell, else from the path the
+// program was started by.
+std::string executableDirectory(const char* programPath) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && self.has_parent_path()) {
+        return self.parent_path().string();
+    }
+    return directoryOf(programPath != nullptr ? programPath : "");
+}
+
+}  // namespace
+
+Options parseCommandLine(const std::vector<std::string>& words) {
+    ParseState state;
+    Options& options = state.options;
+    for (std::size_t i = 0; i < words.size();) {
+        const OptionInfo* option = findOption(words[i]);
+        if (option == nullptr) {
+            throw InvalidCommandLine("Unknown argument : " + words[i]);
+        }
+        if (option->value == nullptr) {
+            option->apply(state, std::string());
+            i += 1;
+        } else {
+            if (i + 1 >= words.size()) {
+                throw InvalidCommandLine(option->missing);
+            }
+            // The value word is taken as it stands, even when it starts with '-'.
+            option->apply(state, words[i + 1]);
+            i += 2;
+        }
+        if (options.help) {
+            return options;
+        }
+    }
+    // Checked once the whole line has been read, so a later unknown word is reported first.
+    switch (options.fsaa) {
+    case 1: case 2: case 4: case 8: case 16: break;
+    default: throw InvalidCommandLine("No such FSAA option (should be 1, 2, 4, 8 or 16)");
+    }
+    options.ratio = ratioValue(state.ratioName);
+    if (options.from && options.to && !(*options.from < *options.to)) {
+        throw InvalidCommandLine("from must be less than to, not " + formatSeconds(*options.from) +
+                                 " and " + formatSeconds(*options.to));
+    }
+    return options;
+}
+
+std::string helpText() {
+    std::string text = "Usage: ql01 [options]\n\nOptions:\n";
+    for (const OptionInfo& option : optionTable()) {
+        std::string names;
+        for (const std::string& word : option.words) {
+            names += (names.empty() ? "" : ", ") + word;
+        }
+        if (option.value != nullptr) {
+            names += std::string(" ") + option.value;
+        }
+        text += "  " + names;
+        text += std::string(names.size() < 40 ? 40 - names.size() : 1, ' ');
+        text += option.meaning;
+        if (option.defaultText != nullptr) {
+            text += std::string(" (default: ") + option.defaultText + ")";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string directoryOf(const std::string& programPath) {
+    for (std::size_t i = programPath.size(); i-- > 0;) {
+        const char c = programPath[i];
+        if (c == ':') {
+            return programPath.substr(0, i + 1);
+        }
+        if (c == '/' || c == '\\') {
+            // A program in the root directory lives in "/", not in "".
+            return i == 0 ? programPath.substr(0, 1) : programPath.substr(0, i);
+        }
+    }
+    return "";
+}
+
+int runProgram(int argc, char** argv) {
+    const std::string directory = executableDirectory(argc > 0 ? argv[0] : nullptr);
+    // No directory part means the program was started from the current directory.
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        throw util::Error("Unable to change directory to " + directory + " : " +
+                          std::strerror(errno));
+    }
+    const Options options =
+        parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (options.help) {
+        std::fputs(helpText().c_str(), stdout);
         return 0;
+    }
+    BlankApp app(options);
+    app.run();
+    return 0;
+}
+
+#ifndef QL01_NO_MAIN
+int main(int argc, char** argv) {
+    try {
+        return runProgram(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
         return 1;
+    } catch (...) {
+        std::fputs("Error: unknown failure\n", stderr);
+        return 1;
     }
 }
+#endif

@@ -1,0 +1,94 @@
+// The application base: opens the window with its OpenGL context, runs the main loop, turns SDL
+// events into calls of overridable hooks and paces frames with a frame counter. A concrete
+// application supplies update and draw and overrides the hooks it cares about.
+#pragma once
+
+#include "sdl/state.h"
+#include "util/framecounter.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace sdl {
+
+// Multisampling level: None, or 2, 4, 8, 16 samples per pixel.
+enum class FSAA { None = 0, X2 = 1, X4 = 2, X8 = 3, X16 = 4 };
+
+// Samples per pixel of a level; 0 for None.
+int fsaaSamples(FSAA fsaa);
+
+// The OpenGL version whose functions must be available.
+struct GLVersion {
+    int major = 2;
+    int minor = 0;
+};
+
+class SDLApp {
+public:
+    // width, height: window size in pixels, -1 for the desktop size. fps > 0 paces frames at
+    // that fixed rate; 0 follows real time. iconFile: a BMP, or empty for none.
+    // Throws SDLError when the window or the OpenGL context cannot be had.
+    SDLApp(int width, int height, bool fullscreen, bool resizable, const std::string& caption,
+           const std::string& iconFile, FSAA fsaa, int fps, GLVersion glVersion);
+    virtual ~SDLApp();
+    SDLApp(const SDLApp&) = delete;
+    SDLApp& operator=(const SDLApp&) = delete;
+
+    // The main loop: frames back to back until finished.
+    void run();
+    // One pass of the loop: events, then (unless they finished the run) tick, update, draw.
+    void frame(bool processEvents);
+    // Drains SDL's event queue into the hooks.
+    void processEvents();
+
+    bool finished() const { return finished_; }
+    bool fullscreen() const { return fullscreen_; }
+    // The window size; follows resize events.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The last mouse position seen.
+    std::pair<int, int> mousePosition() const { return {mouseX_, mouseY_}; }
+    double fps() const { return frameCounter_->fps(); }
+    SDL& sdl() { return sdl_; }
+    SDL_Surface* screen() const { return screen_; }
+    const util::FrameCounter& frameCounter() const { return *frameCounter_; }
+
+protected:
+    // Ends the run after the current frame has been drawn.
+    void finish() { finished_ = true; }
+
+    // time: seconds since the application was built; dt: seconds of the last frame.
+    virtual void draw(double time) = 0;
+    virtual void update(double time, float dt) = 0;
+    virtual void onKeyUp(int key, int mod, std::uint16_t unicode);
+    virtual void onKeyDown(int key, int mod, std::uint16_t unicode);
+    // dx, dy: difference to the previous position seen, not SDL's relative motion.
+    virtual void onMouseMove(int x, int y, int dx, int dy);
+    virtual void onMouseDown(std::uint8_t button);
+    virtual void onMouseUp(std::uint8_t button);
+    // The window is not re-created; width() and height() already hold the new size.
+    virtual void onResize(int width, int height);
+    // Called when the frame counter publishes a new rate.
+    virtual void onFPS(float fps);
+
+private:
+    void dispatch(const SDL_Event& event);
+
+    SDL& sdl_;
+    bool fullscreen_;
+    bool finished_ = false;
+    int width_;
+    int height_;
+    SDL_Surface* screen_ = nullptr;
+    std::unique_ptr<util::FrameCounter> frameCounter_;
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+    int previousMouseX_ = 0;
+    int previousMouseY_ = 0;
+};
+
+}  // namespace sdl

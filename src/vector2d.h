@@ -1,0 +1,46 @@
+// The program entry's parts: the command-line options, their parser and the directory the
+// program runs from. Kept apart from main() so the parser can be exercised on its own.
+#pragma once
+
+#include "util/error.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class InvalidCommandLine : public util::Error {
+public:
+    using util::Error::Error;
+};
+
+// Everything the command line chooses, validated. Defaults: full screen at the desktop size
+// with sound, no multisampling, a 16:9 picture and gamma 2.2, shown on screen.
+struct Options {
+    bool fullscreen = true;
+    int fsaa = 1;               // samples per pixel: 1 (none), 2, 4, 8 or 16
+    int width = -1;             // pixels; -1 = desktop width; other values are passed on as given
+    int height = -1;            // pixels; -1 = desktop height
+    float ratio = 16.0f / 9.0f; // picture aspect: 4/3, 5/4, 16/9 or 16/10, rounded to float
+    bool sound = true;
+    float gamma = 2.2f;         // finite
+    std::string capturePath;    // non-empty: write frames there instead of showing them
+    int captureFps = 60;        // frames per second of capture, 1..1000
+    std::optional<double> from; // seconds of demo time, >= 0, < to when both are given
+    std::optional<double> to;   // seconds of demo time, >= 0
+    bool help = false;          // -help was asked for: print helpText() and do nothing else
+};
+
+// Parses the option words (without the program's own path). Later options override earlier
+// ones; parsing stops at -help. Throws InvalidCommandLine on the first fault.
+Options parseCommandLine(const std::vector<std::string>& words);
+
+// Every option with its aliases, value, default and meaning, for -help.
+std::string helpText();
+
+// The directory part of a program path: up to the last '/' or '\\' (dropped) or ':' (kept);
+// "/" for a file in the root; empty when the path has none.
+std::string directoryOf(const std::string& programPath);
+
+// Moves to the executable's directory, parses the options and runs the application; returns
+// the exit status. Faults propagate as exceptions to main().
+int runProgram(int argc, char** argv);
