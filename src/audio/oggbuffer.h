@@ -1,0 +1,33 @@
+// The whole first logical stream of an OGG Vorbis file decoded into memory as 16-bit PCM.
+// Decoding once, before playback, leaves the audio thread nothing to do but copy samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio {
+
+class OGGFile;
+
+class OGGBuffer {
+public:
+    // Decodes the file completely (opening and closing it). Throws AudioError if the file cannot
+    // be opened as Vorbis; then no buffer exists.
+    explicit OGGBuffer(OGGFile& file);
+
+    // Samples per frame of the decoded data (1 = mono, 2 = stereo, ...).
+    int getChannels() const { return channels; }
+    // Signed 16-bit samples in host byte order, channels interleaved.
+    const std::int16_t* samplesPointer() const { return pcm.data(); }
+    // Individual samples over all channels (frames × channels).
+    std::size_t sampleCount() const { return pcm.size(); }
+
+private:
+    void load(OGGFile& file);
+
+    std::vector<std::int16_t> pcm;
+    int channels = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,95 @@
+// OGGBuffer decodes exactly what the reference decoder oggdec produces from the same file,
+// keeps only the first stream of a chained file and stops, saying so, at damaged data.
+#include "audio/oggbuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "audio/errors.h"
+#include "audio/oggfile.h"
+#include "support/oggfixture.h"
+
+namespace {
+
+using support::TempDir;
+
+std::vector<std::int16_t> decoded(const audio::OGGBuffer& buffer) {
+    return {buffer.samplesPointer(), buffer.samplesPointer() + buffer.sampleCount()};
+}
+
+// Index of the first difference, or -1: prints far better than a failed vector comparison.
+long firstDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return ia == a.end() && ib == b.end() ? -1 : static_cast<long>(ia - a.begin());
+}
+
+TEST(OGGBuffer, DecodesSampleForSampleLikeOggdec) {
+    struct Case { int channels; double seconds; const char* synth; int rate; };
+    const Case cases[] = {
+        {1, 1.0, "sine 440", 44100},
+        {2, 1.5, "sine 220-880 pinknoise vol 0.5", 44100},
+        {2, 0.3, "square 300 sine 500", 48000},
+        {2, 0.005, "sine 1000 sine 2000", 44100},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.seconds << " s of " << c.synth);
+        const std::string path = support::makeOgg(dir.path("m.ogg"), c.channels, c.seconds, c.synth, c.rate);
+        const std::vector<std::int16_t> reference = support::oggdecSamples(path);
+        audio::OGGFile file(path);
+        audio::OGGBuffer buffer(file);
+        EXPECT_FALSE(file.isOpen()) << "decoding must close the file";
+        EXPECT_EQ(buffer.getChannels(), c.channels);
+        ASSERT_EQ(buffer.sampleCount(), reference.size());
+        EXPECT_EQ(buffer.sampleCount() % c.channels, 0u);
+        EXPECT_EQ(firstDifference(decoded(buffer), reference), -1);
+        EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 1000) << "fixture is silent";
+    }
+}
+
+TEST(OGGBuffer, KeepsOnlyTheFirstStreamOfAChainedFile) {
+    TempDir dir;
+    const std::string first = support::makeOgg(dir.path("a.ogg"), 2, 3.0, "sine 300 sine 400");
+    const std::string second = support::makeOgg(dir.path("b.ogg"), 2, 0.6, "square 500 square 600", 44100, 2);
+    auto bytes = support::readBytes(first);
+    const auto tail = support::readBytes(second);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const std::string chained = dir.path("chained.ogg");
+    support::writeBytes(chained, bytes);
+
+    audio::OGGFile file(chained);
+    audio::OGGBuffer buffer(file);
+    EXPECT_EQ(firstDifference(decoded(buffer), support::oggdecSamples(first)), -1);
+}
+
+TEST(OGGBuffer, StopsAtDamagedDataKeepingWhatCameBefore) {
+    TempDir dir;
+    const std::string path = support::makeOgg(dir.path("d.ogg"), 2, 3.0, "sine 300 pinknoise");
+    const std::vector<std::int16_t> reference = support::oggdecSamples(path);
+    auto bytes = support::readBytes(path);
+    // Damage the payload of a page in the middle: its checksum no longer matches.
+    std::size_t page = bytes.size() / 2;
+    while (!(bytes[page] == 'O' && bytes[page + 1] == 'g' && bytes[page + 2] == 'g' && bytes[page + 3] == 'S')) ++page;
+    for (std::size_t i = page + 100; i < page + 110; ++i) bytes[i] ^= 0x5a;
+    support::writeBytes(path, bytes);
+
+    audio::OGGFile file(path);
+    testing::internal::CaptureStdout();
+    audio::OGGBuffer buffer(file);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(printed, "error decoding OGG = -3\n");
+    const auto samples = decoded(buffer);
+    ASSERT_GT(samples.size(), reference.size() / 4);
+    ASSERT_LT(samples.size(), reference.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), reference.begin()));
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(OGGBuffer, MissingFileIsAnError) {
+    audio::OGGFile file("no/such/music.ogg");
+    EXPECT_THROW(audio::OGGBuffer buffer(file), audio::AudioError);
+}
+
+}  // namespace
