@@ -1,0 +1,12 @@
+#include "gl/cpubuffer.h"
+
+#include "gl/state.h"
+
+namespace gl {
+
+void CPUBuffer::bind(GLenum target) {
+    glBindBuffer(target, 0);
+    GL::check();
+}
+
+}  // namespace gl

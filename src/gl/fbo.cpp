@@ -1,0 +1,187 @@
+#include "gl/fbo.h"
+
+#include <string>
+#include <utility>
+
+#include "gl/glerror.h"
+#include "gl/renderbuffer.h"
+#include "gl/texture1d.h"
+#include "gl/texture2d.h"
+#include "gl/texture3d.h"
+
+namespace gl {
+
+namespace {
+
+constexpr GLenum screenBuffers[] = {GL_BACK, GL_AUX0, GL_AUX1, GL_AUX2};
+constexpr int maxDrawBuffers = 16;
+
+}  // namespace
+
+void FBO::Attachment::attach(Texture1D& texture, int level) {
+    texture_ = &texture;
+    renderBuffer_ = nullptr;
+    level_ = level;
+    kind_ = GL_TEXTURE_1D;
+    apply();
+}
+
+void FBO::Attachment::attach(Texture2D& texture, int level) {
+    texture_ = &texture;
+    renderBuffer_ = nullptr;
+    level_ = level;
+    kind_ = GL_TEXTURE_2D;
+    apply();
+}
+
+void FBO::Attachment::attach(Texture3D& texture, int level, int layer) {
+    texture_ = &texture;
+    renderBuffer_ = nullptr;
+    level_ = level;
+    layer_ = layer;
+    kind_ = GL_TEXTURE_3D;
+    apply();
+}
+
+void FBO::Attachment::attach(RenderBuffer& renderBuffer) {
+    texture_ = nullptr;
+    renderBuffer_ = &renderBuffer;
+    kind_ = GL_RENDERBUFFER_EXT;
+    apply();
+}
+
+void FBO::Attachment::apply() {
+    if (kind_ == -1) return;
+    fbo_->bind();
+    switch (kind_) {
+    case GL_TEXTURE_1D:
+        glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, texture_->getId(),
+                                  level_);
+        break;
+    case GL_TEXTURE_2D:
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_2D, texture_->getId(),
+                                  level_);
+        break;
+    case GL_TEXTURE_3D:
+        glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_3D, texture_->getId(),
+                                  level_, layer_);
+        break;
+    case GL_RENDERBUFFER_EXT:
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, point_, GL_RENDERBUFFER_EXT,
+                                     renderBuffer_->getId());
+        break;
+    default:
+        break;
+    }
+}
+
+FBO::FBO() {
+    glGenFramebuffersEXT(1, &id_);
+    GLint count = 0;
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &count);
+    colors_.reserve(count);
+    for (int i = 0; i < count; ++i) colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
+    stencil_.emplace(Attachment(this, GL_STENCIL_ATTACHMENT_EXT));
+    depth_.emplace(Attachment(this, GL_DEPTH_ATTACHMENT_EXT));
+}
+
+FBO::FBO(ScreenTag) : screen_(true) { colors_.push_back(Attachment(this, GL_BACK)); }
+
+FBO& FBO::screen() {
+    static FBO window{ScreenTag{}};
+    return window;
+}
+
+FBO::FBO(FBO&& other) noexcept
+    : id_(std::exchange(other.id_, 0)),
+      components_(other.components_),
+      screen_(other.screen_),
+      colors_(std::move(other.colors_)),
+      stencil_(std::move(other.stencil_)),
+      depth_(std::move(other.depth_)) {
+    other.colors_.clear();
+    other.stencil_.reset();
+    other.depth_.reset();
+    repoint();
+    if (bound_ == &other) bound_ = this;
+    if (masked_ == &other) masked_ = this;
+}
+
+FBO& FBO::operator=(FBO&& other) noexcept {
+    if (this != &other) {
+        release();
+        id_ = std::exchange(other.id_, 0);
+        components_ = other.components_;
+        screen_ = other.screen_;
+        colors_ = std::move(other.colors_);
+        stencil_ = std::move(other.stencil_);
+        depth_ = std::move(other.depth_);
+        other.colors_.clear();
+        other.stencil_.reset();
+        other.depth_.reset();
+        repoint();
+        if (bound_ == &other) bound_ = this;
+        if (masked_ == &other) masked_ = this;
+    }
+    return *this;
+}
+
+FBO::~FBO() { release(); }
+
+void FBO::repoint() {
+    for (Attachment& attachment : colors_) attachment.fbo_ = this;
+    if (stencil_) stencil_->fbo_ = this;
+    if (depth_) depth_->fbo_ = this;
+}
+
+void FBO::release() {
+    // GL falls back to the window when the bound framebuffer is deleted; forgetting the cache
+    // makes the next bind of any target reach GL again.
+    if (bound_ == this) bound_ = nullptr;
+    if (masked_ == this) masked_ = nullptr;
+    if (id_) glDeleteFramebuffersEXT(1, &id_);
+    id_ = 0;
+}
+
+void FBO::bind() {
+    if (bound_ == this) return;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, id_);
+    bound_ = this;
+}
+
+void FBO::use() {
+    bind();
+    // The applied value is compared too, so that a changed components() takes effect.
+    if (masked_ == this && maskedComponents_ == components_) return;
+    glColorMask((components_ & RED) != 0, (components_ & GREEN) != 0, (components_ & BLUE) != 0,
+                (components_ & ALPHA) != 0);
+    glDepthMask((components_ & DEPTH) != 0);
+    glStencilMask(0);
+    masked_ = this;
+    maskedComponents_ = components_;
+}
+
+void FBO::drawBuffers(std::initializer_list<int> indices) {
+    const int limit = screen_ ? static_cast<int>(std::size(screenBuffers)) : colorCount();
+    if (indices.size() == 0 || indices.size() > static_cast<size_t>(maxDrawBuffers))
+        throw GLError("Cannot select " + std::to_string(indices.size()) + " draw buffers");
+    GLenum buffers[maxDrawBuffers];
+    int count = 0;
+    for (int index : indices) {
+        if (index < 0 || index >= limit)
+            throw GLError("No colour attachment " + std::to_string(index));
+        buffers[count++] = screen_ ? screenBuffers[index] : GL_COLOR_ATTACHMENT0_EXT + index;
+    }
+    bind();
+    if (count == 1)
+        glDrawBuffer(buffers[0]);
+    else
+        glDrawBuffers(count, buffers);
+}
+
+bool FBO::check() {
+    bind();
+    return glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+}  // namespace gl

@@ -1,0 +1,112 @@
+// A framebuffer object (EXT_framebuffer_object) or the window's own framebuffer, with its
+// attachment points and the write mask applied when it becomes the render target. The bound
+// framebuffer and the applied mask are cached so that switching to the current target again
+// costs no GL call; all of it runs on the thread that owns the GL context.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace gl {
+
+class RenderBuffer;
+class Texture;
+class Texture1D;
+class Texture2D;
+class Texture3D;
+
+class FBO {
+public:
+    // Bits of components(): the buffers that rendering into this target may write.
+    enum Component { RED = 1, GREEN = 2, BLUE = 4, ALPHA = 8, DEPTH = 16 };
+
+    // One attachment point of an FBO. It refers to what is attached without owning it: the
+    // texture or renderbuffer must outlive the attachment (or be re-attached) and not move.
+    class Attachment {
+    public:
+        // Each records what is attached, then applies it to the owning framebuffer.
+        void attach(Texture1D& texture, int level = 0);
+        void attach(Texture2D& texture, int level = 0);
+        void attach(Texture3D& texture, int level, int layer);
+        void attach(RenderBuffer& renderBuffer);
+
+        // Sends the recorded attachment to GL (binding the owning FBO); nothing when empty.
+        void apply();
+
+        GLenum point() const { return point_; }
+        // -1 when empty, else GL_TEXTURE_1D/2D/3D or GL_RENDERBUFFER_EXT.
+        int kind() const { return kind_; }
+        int level() const { return level_; }
+        int layer() const { return layer_; }
+        const Texture* texture() const { return texture_; }
+        const RenderBuffer* renderBuffer() const { return renderBuffer_; }
+
+    private:
+        friend class FBO;
+        Attachment(FBO* fbo, GLenum point) : fbo_(fbo), point_(point) {}
+
+        FBO* fbo_;
+        GLenum point_;
+        int kind_ = -1;
+        int level_ = 0;
+        int layer_ = 0;
+        Texture* texture_ = nullptr;
+        RenderBuffer* renderBuffer_ = nullptr;
+    };
+
+    // A new off-screen framebuffer with GL_MAX_COLOR_ATTACHMENTS_EXT empty colour attachments
+    // plus depth and stencil ones, writing every colour channel and no depth.
+    FBO();
+    FBO(FBO&& other) noexcept;
+    FBO& operator=(FBO&& other) noexcept;
+    FBO(const FBO&) = delete;
+    FBO& operator=(const FBO&) = delete;
+    ~FBO();
+
+    // The object standing for the window: id 0, one colour attachment (GL_BACK), no depth or
+    // stencil attachment objects. Created on the first call; never move it.
+    static FBO& screen();
+
+    GLuint getId() const { return id_; }
+    bool isScreen() const { return screen_; }
+    int components() const { return components_; }
+    void setComponents(int components) { components_ = components; }
+
+    int colorCount() const { return static_cast<int>(colors_.size()); }
+    Attachment& color(int index) { return colors_.at(index); }
+    // Null for the screen.
+    Attachment* depth() { return depth_ ? &*depth_ : nullptr; }
+    Attachment* stencil() { return stencil_ ? &*stencil_ : nullptr; }
+
+    // Binds this framebuffer unless it is the one bound last through this class.
+    void bind();
+    // Makes it the render target: bind, then apply its write mask unless already applied.
+    void use();
+    // Selects the colour attachments, by index, that fragment outputs go to. Throws GLError
+    // for an index that names no attachment (0-3 for the screen: back, aux 0-2).
+    void drawBuffers(std::initializer_list<int> indices);
+    // True when GL finds this framebuffer complete.
+    bool check();
+
+private:
+    struct ScreenTag {};
+    explicit FBO(ScreenTag);
+    void repoint();
+    void release();
+
+    GLuint id_ = 0;
+    int components_ = RED | GREEN | BLUE | ALPHA;
+    bool screen_ = false;
+    std::vector<Attachment> colors_;
+    std::optional<Attachment> stencil_;
+    std::optional<Attachment> depth_;
+
+    static inline FBO* bound_ = nullptr;
+    static inline FBO* masked_ = nullptr;
+    static inline int maskedComponents_ = 0;
+};
+
+}  // namespace gl

@@ -1,0 +1,37 @@
+// The failures of building and driving GLSL programs, each with its fixed message format.
+#pragma once
+
+#include <string>
+
+#include "util/error.h"
+
+namespace gl {
+
+class ShaderError : public util::Error {
+public:
+    explicit ShaderError(const std::string& message) : util::Error(message) {}
+};
+
+// A shader file that GL refuses to compile; carries GL's info log.
+class CompileError : public ShaderError {
+public:
+    CompileError(const std::string& file, const std::string& log)
+        : ShaderError("CompileError : Cannot compile " + file + "\nLOG :\n" + log) {}
+};
+
+// A vertex and pixel shader pair that GL refuses to link.
+class LinkError : public ShaderError {
+public:
+    LinkError(const std::string& vertexFile, const std::string& pixelFile)
+        : ShaderError("LinkError : Cannot link shader (" + vertexFile + " + " + pixelFile + ")") {}
+};
+
+// A uniform that the linked program does not have, misspelt or dropped by the compiler
+// because no code reads it.
+class NotFoundUniformError : public ShaderError {
+public:
+    explicit NotFoundUniformError(const std::string& name)
+        : ShaderError("Not found uniform \"" + name + "\"") {}
+};
+
+}  // namespace gl

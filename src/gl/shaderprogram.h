@@ -1,0 +1,86 @@
+// A GLSL program built from a "_vertex.glsl" / "_pixel.glsl" pair: finds uniforms by name,
+// keeps the textures it samples on numbered texture units, and caches the current program
+// so that drawing again with it costs no glUseProgram. Runs on the GL context's thread only.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gl/shader.h"
+#include "gl/shadererror.h"
+#include "util/geometry/vec2.h"
+#include "util/geometry/vec3.h"
+#include "util/geometry/vec4.h"
+
+namespace gl {
+
+class Texture;
+
+class ShaderProgram {
+public:
+    // Reads, compiles and links the two files. Throws CompileError naming the file that fails,
+    // LinkError naming both, or the text reader's error for a file that cannot be opened.
+    ShaderProgram(const std::string& vertexFile, const std::string& pixelFile);
+    // The same from sources already in memory; the names are used in the messages only.
+    ShaderProgram(const std::string& vertexName, const std::vector<std::string>& vertexLines,
+                  const std::string& pixelName, const std::vector<std::string>& pixelLines);
+    ShaderProgram(ShaderProgram&& other) noexcept;
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ~ShaderProgram();
+
+    // The fixed-function pipeline as a program (id 0, no texture units); use() switches to it.
+    static ShaderProgram& none();
+
+    GLuint getId() const { return id_; }
+    int textureUnits() const { return static_cast<int>(textures_.size()); }
+
+    // Throws NotFoundUniformError when the program has no active uniform `name`.
+    GLint getUniformLocation(const std::string& name) const;
+
+    // Makes the program current unless it is the current one already.
+    void use();
+
+    // Records that sampler `name` reads `texture` on texture unit `unit`; GL hears of it at
+    // the next bindTextures. The texture must stay alive and in place while recorded.
+    void setTexture(const std::string& name, int unit, const Texture& texture);
+    // Makes the program current and binds its recorded textures to their units, leaving
+    // unit 0 active. Nothing is sent when the program is current and its textures are known
+    // to be bound already.
+    void bindTextures();
+
+    // Each makes the program current, then sets the uniform.
+    void setUniform(const std::string& name, float value);
+    void setUniform(const std::string& name, double value);  // sent as float
+    void setUniform(const std::string& name, bool value);
+    void setUniform(const std::string& name, int value);
+    void setUniform(const std::string& name, const util::geometry::vec2f& value);
+    void setUniform(const std::string& name, const util::geometry::vec3f& value);
+    void setUniform(const std::string& name, const util::geometry::vec4f& value);
+    void setUniform(const std::string& name, std::span<const float> values);
+    void setUniform(const std::string& name, std::span<const util::geometry::vec3f> values);
+    void setUniform(const std::string& name, std::span<const util::geometry::vec4f> values);
+
+private:
+    ShaderProgram() = default;
+    void build(const std::string& vertexName, const std::vector<std::string>& vertexLines,
+               const std::string& pixelName, const std::vector<std::string>& pixelLines);
+    void release();
+
+    GLuint id_ = 0;
+    Shader fragment_;
+    Shader vertex_;
+    std::vector<const Texture*> textures_;
+    std::vector<GLint> samplers_;
+
+    static inline ShaderProgram* current_ = nullptr;
+    static inline ShaderProgram* textured_ = nullptr;
+    // Texture::bindingEpoch() right after textured_ bound its units.
+    static inline unsigned texturedEpoch_ = 0;
+};
+
+}  // namespace gl

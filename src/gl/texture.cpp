@@ -1,0 +1,83 @@
+#include "gl/texture.h"
+
+#include <utility>
+
+namespace gl {
+
+namespace {
+
+constexpr GLenum iformats[] = {
+    GL_LUMINANCE, GL_LUMINANCE16F_ARB, GL_LUMINANCE32F_ARB, GL_RGB,     GL_RGB16F_ARB,
+    GL_RGB32F_ARB, GL_RGBA,            GL_RGBA16F_ARB,      GL_RGBA32F_ARB,
+};
+constexpr GLenum formats[] = {GL_LUMINANCE, GL_RGB, GL_RGBA, GL_BGR, GL_BGRA, GL_DEPTH_COMPONENT};
+constexpr GLenum types[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT,
+                            GL_UNSIGNED_INT,  GL_INT,  GL_FLOAT};
+constexpr GLenum wraps[] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_BORDER,
+                            GL_MIRRORED_REPEAT};
+constexpr GLenum filters[] = {GL_NEAREST,
+                              GL_LINEAR,
+                              GL_NEAREST_MIPMAP_NEAREST,
+                              GL_NEAREST_MIPMAP_LINEAR,
+                              GL_LINEAR_MIPMAP_NEAREST,
+                              GL_LINEAR_MIPMAP_LINEAR};
+
+}  // namespace
+
+GLenum toGL(IFormat format) { return iformats[static_cast<int>(format)]; }
+GLenum toGL(Format format) { return formats[static_cast<int>(format)]; }
+GLenum toGL(Type type) { return types[static_cast<int>(type)]; }
+GLenum toGL(Wrap wrap) { return wraps[static_cast<int>(wrap)]; }
+GLenum toGL(Filter filter) { return filters[static_cast<int>(filter)]; }
+
+Texture::Texture(GLenum target, IFormat iformat) : target_(target), iformat_(iformat) {
+    glGenTextures(1, &id_);
+}
+
+Texture::Texture(Texture&& other) noexcept
+    : id_(std::exchange(other.id_, 0)),
+      target_(other.target_),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      depth_(std::exchange(other.depth_, 0)),
+      iformat_(other.iformat_) {}
+
+Texture& Texture::operator=(Texture&& other) noexcept {
+    if (this != &other) {
+        if (id_) glDeleteTextures(1, &id_);
+        id_ = std::exchange(other.id_, 0);
+        target_ = other.target_;
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        depth_ = std::exchange(other.depth_, 0);
+        iformat_ = other.iformat_;
+    }
+    return *this;
+}
+
+Texture::~Texture() {
+    if (id_) glDeleteTextures(1, &id_);
+}
+
+void Texture::bind() const {
+    glBindTexture(target_, id_);
+    ++bindingEpoch_;
+}
+
+void Texture::getImage(int level, Format format, Type type, void* pixels) const {
+    bind();
+    glGetTexImage(target_, level, toGL(format), toGL(type), pixels);
+}
+
+void Texture::setParameter(GLenum name, GLenum value) const {
+    bind();
+    glTexParameteri(target_, name, static_cast<GLint>(value));
+}
+
+void Texture::recordSize(int width, int height, int depth) {
+    width_ = width;
+    height_ = height;
+    depth_ = depth;
+}
+
+}  // namespace gl

@@ -1,0 +1,82 @@
+// The base of the texture wrappers: one OpenGL texture name, its target and the size of level 0,
+// plus the fixed tables that turn the program's small enumerations into GL constants. Effects
+// sample textures; framebuffers render into them.
+#pragma once
+
+#include <GL/glew.h>
+
+namespace gl {
+
+// Internal (GPU-side) format; the float formats need ARB_texture_float.
+enum class IFormat { LUMINANCE, LUMINANCE16F, LUMINANCE32F, RGB, RGB16F, RGB32F, RGBA, RGBA16F, RGBA32F };
+// Layout of client pixel data.
+enum class Format { LUMINANCE, RGB, RGBA, BGR, BGRA, DEPTH };
+// Component type of client pixel data.
+enum class Type { UNSIGNED_BYTE, BYTE, UNSIGNED_SHORT, SHORT, UNSIGNED_INT, INT, FLOAT };
+enum class Wrap { CLAMP, CLAMP_TO_EDGE, REPEAT, CLAMP_TO_BORDER, MIRRORED_REPEAT };
+enum class Filter {
+    NEAREST,
+    LINEAR,
+    NEAREST_MIPMAP_NEAREST,
+    NEAREST_MIPMAP_LINEAR,
+    LINEAR_MIPMAP_NEAREST,
+    LINEAR_MIPMAP_LINEAR,
+};
+
+GLenum toGL(IFormat format);
+GLenum toGL(Format format);
+GLenum toGL(Type type);
+GLenum toGL(Wrap wrap);
+GLenum toGL(Filter filter);
+
+// Move-only owner of one texture name. Framebuffer attachments and shader programs refer to
+// textures by address, so a texture must not be moved once it has been handed to them.
+// Every operation binds the texture on the current texture unit first.
+class Texture {
+public:
+    virtual ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    GLuint getId() const { return id_; }
+    GLenum getTarget() const { return target_; }
+    IFormat iformat() const { return iformat_; }
+    // Size of level 0 as last specified through setImage; 0 before the first one.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int depth() const { return depth_; }
+
+    void bind() const;
+
+    // Reads level `level` into `pixels`, which must hold the whole level in `format`/`type`.
+    void getImage(int level, Format format, Type type, void* pixels) const;
+
+    void setMinFilter(Filter filter) { setParameter(GL_TEXTURE_MIN_FILTER, toGL(filter)); }
+    void setMagFilter(Filter filter) { setParameter(GL_TEXTURE_MAG_FILTER, toGL(filter)); }
+    void setWrapS(Wrap wrap) { setParameter(GL_TEXTURE_WRAP_S, toGL(wrap)); }
+    void setWrapT(Wrap wrap) { setParameter(GL_TEXTURE_WRAP_T, toGL(wrap)); }
+
+    // Counts every texture binding made through this class, so that a cache of bound texture
+    // units (ShaderProgram::bindTextures) can tell that a unit may have changed under it.
+    static unsigned bindingEpoch() { return bindingEpoch_; }
+
+protected:
+    Texture(GLenum target, IFormat iformat);
+    Texture(Texture&& other) noexcept;
+    Texture& operator=(Texture&& other) noexcept;
+
+    void setParameter(GLenum name, GLenum value) const;
+    void recordSize(int width, int height, int depth);
+
+private:
+    GLuint id_ = 0;
+    GLenum target_;
+    int width_ = 0;
+    int height_ = 0;
+    int depth_ = 0;
+    IFormat iformat_;
+
+    static inline unsigned bindingEpoch_ = 0;
+};
+
+}  // namespace gl

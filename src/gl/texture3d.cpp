@@ -1,0 +1,28 @@
+#include "gl/texture3d.h"
+
+namespace gl {
+
+Texture3D::Texture3D(IFormat iformat) : Texture(GL_TEXTURE_3D, iformat) {
+    setMinFilter(Filter::NEAREST);
+    setMagFilter(Filter::NEAREST);
+    setWrapS(Wrap::CLAMP_TO_EDGE);
+    setWrapT(Wrap::CLAMP_TO_EDGE);
+    setParameter(GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
+void Texture3D::setImage(int level, int width, int height, int depth, Format format, Type type,
+                         const void* data) {
+    bind();
+    glTexImage3D(getTarget(), level, static_cast<GLint>(toGL(iformat())), width, height, depth, 0,
+                 toGL(format), toGL(type), data);
+    if (level == 0) recordSize(width, height, depth);
+}
+
+void Texture3D::setSubImage(int level, int x, int y, int z, int width, int height, int depth,
+                            Format format, Type type, const void* data) {
+    bind();
+    glTexSubImage3D(getTarget(), level, x, y, z, width, height, depth, toGL(format), toGL(type),
+                    data);
+}
+
+}  // namespace gl
