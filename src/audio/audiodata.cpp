@@ -1,0 +1,79 @@
+// Bit-pattern NaN/denormal checks, the pull step and listener bookkeeping of the data objects.
+#include "audio/audiodata.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "audio/audiomodule.h"
+#include "audio/outputpin.h"
+
+namespace audio {
+
+namespace {
+
+// Exponent all ones with a non-zero mantissa.
+bool isNaNBits(float x) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(x);
+    return (b & 0x7f800000u) == 0x7f800000u && (b & 0x007fffffu) != 0;
+}
+
+// Exponent zero with a non-zero mantissa.
+bool isDenormalBits(float x) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(x);
+    return (b & 0x7f800000u) == 0 && (b & 0x007fffffu) != 0;
+}
+
+template <class Range>
+bool anyNaN(const Range& r) {
+    return std::any_of(r.begin(), r.end(), isNaNBits);
+}
+
+template <class Range>
+bool anyDenormal(const Range& r) {
+    return std::any_of(r.begin(), r.end(), isDenormalBits);
+}
+
+}  // namespace
+
+void AudioData::update(std::int32_t t) {
+    if (time >= t) return;
+    if (owner != nullptr) owner->module().processBlock(t);
+    time = t;
+}
+
+bool AudioData::addListener(InputPin* pin) {
+    if (std::find(listeners.begin(), listeners.end(), pin) != listeners.end()) return false;
+    listeners.push_back(pin);
+    return true;
+}
+
+bool AudioData::removeListener(InputPin* pin) {
+    const auto it = std::find(listeners.begin(), listeners.end(), pin);
+    if (it == listeners.end()) return false;
+    listeners.erase(it);
+    return true;
+}
+
+bool FloatData::hasNaN() const { return isNaNBits(value); }
+bool FloatData::hasDenormal() const { return isDenormalBits(value); }
+
+bool AnalogData::hasNaN() const { return anyNaN(samples); }
+bool AnalogData::hasDenormal() const { return anyDenormal(samples); }
+
+bool StereoAnalogData::hasNaN() const { return anyNaN(left) || anyNaN(right); }
+bool StereoAnalogData::hasDenormal() const { return anyDenormal(left) || anyDenormal(right); }
+
+std::unique_ptr<AudioData> AudioDataFactory::create(AudioDataType type, OutputPin* owner) {
+    std::unique_ptr<AudioData> data;
+    switch (type) {
+        case AudioDataType::AUDIO: data = std::make_unique<AnalogData>(owner); break;
+        case AudioDataType::STEREO: data = std::make_unique<StereoAnalogData>(owner); break;
+        case AudioDataType::FLOAT: data = std::make_unique<FloatData>(owner); break;
+        case AudioDataType::MESSAGE: data = std::make_unique<MessageData>(owner); break;
+        default: return nullptr;
+    }
+    data->clear();
+    return data;
+}
+
+}  // namespace audio

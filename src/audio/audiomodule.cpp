@@ -1,0 +1,97 @@
+// The block step, parameter handling and pin lookup shared by every module.
+#include "audio/audiomodule.h"
+
+#include <mutex>
+
+#include "audio/audiodata.h"
+#include "audio/cyclecounter.h"
+#include "audio/inputpin.h"
+#include "audio/outputpin.h"
+
+namespace audio {
+
+AudioModule::AudioModule(std::string className) : className_(std::move(className)) {}
+
+const std::vector<ParameterInfo>& AudioModule::parametersInfo() const {
+    static const std::vector<ParameterInfo> none;
+    return none;
+}
+
+void AudioModule::parameterChanged(int, const Parameter&) {}
+
+Parameter AudioModule::parameterValue(int) const { return Parameter::integer(0); }
+
+InputPin& AudioModule::input(std::string_view name) const { return *inputs[findPin(name, inputs)]; }
+
+OutputPin& AudioModule::output(std::string_view name) const { return *outputs[findPin(name, outputs)]; }
+
+void AudioModule::applyDefaults() {
+    for (const ParameterInfo& info : parametersInfo()) setParameter(info.name, info.defaultValue);
+}
+
+int AudioModule::findParameter(std::string_view name) const {
+    const auto& infos = parametersInfo();
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        if (infos[i].name == name) return static_cast<int>(i);
+    }
+    throw NoSuchParameterError(std::string(name), label());
+}
+
+void AudioModule::setParameter(std::string_view name, const Parameter& value) {
+    const int index = findParameter(name);
+    const ParameterInfo& info = parametersInfo()[static_cast<std::size_t>(index)];
+    Parameter converted = value;
+    if (value.type != info.type) {
+        if (info.type == AudioParameterType::FLOAT && value.type == AudioParameterType::INTEGER) {
+            converted = Parameter::real(static_cast<float>(value.intValue));
+        } else {
+            throw BadArgumentForParameter(info.name, label(), parameterTypeName(info.type),
+                                          parameterTypeName(value.type));
+        }
+    }
+    std::lock_guard guard(lock);
+    parameterChanged(index, converted);
+}
+
+void AudioModule::processBlock(std::int32_t t) noexcept {
+    // Marking first: a module reached again through a feedback loop during the pull below sees
+    // itself as done and the loop reads the previous block's value.
+    for (OutputPin* out : outputs) {
+        if (AudioData* d = out->source()) d->time = t;
+    }
+
+    bool ready = true;
+    for (const InputPin* in : inputs) ready = ready && in->satisfied();
+
+    if (ready) {
+        for (InputPin* in : inputs) {
+            if (AudioData* d = in->source()) d->update(t);
+        }
+        const std::uint64_t start = readCycleCounter();
+        {
+            std::lock_guard guard(lock);
+            // An input may have been disconnected while upstream ran; under the lock the pins
+            // cannot change, so this is the answer process() will see.
+            for (const InputPin* in : inputs) ready = ready && in->satisfied();
+            if (ready) process();
+        }
+        const std::uint64_t elapsed = readCycleCounter() - start;
+        cycles_.store(cycles_.load(std::memory_order_relaxed) * 0.99f + static_cast<float>(elapsed) * 0.01f,
+                      std::memory_order_relaxed);
+    }
+    if (!ready) {
+        for (OutputPin* out : outputs) {
+            if (AudioData* d = out->source()) d->clear();
+        }
+    }
+
+    for (OutputPin* out : outputs) {
+        AudioData* d = out->source();
+        if (d == nullptr) continue;
+        if (d->hasNaN()) nanSeen_.store(true, std::memory_order_relaxed);
+        if (d->hasDenormal()) denormalSeen_.store(true, std::memory_order_relaxed);
+        d->time = t;
+    }
+}
+
+}  // namespace audio

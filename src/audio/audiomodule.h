@@ -1,0 +1,97 @@
+// The base of every processing module: named typed pins, declared parameters with defaults, and
+// the pull-driven block step. Asking a module for block t first brings everything it reads up to
+// block t, so the graph runs depth-first from the sink, each module once per block.
+//
+// Subclass contract: declare the pins as members in the documented order (InputPin/OutputPin
+// register themselves), call applyDefaults() as the last step of the constructor, and compute one
+// block in process(). process() runs on the audio thread under the module's lock: it must not
+// allocate, log or throw. parameterChanged() also runs under that lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/errors.h"
+#include "audio/parameters.h"
+#include "audio/parametersinfo.h"
+#include "audio/spinlock.h"
+
+namespace audio {
+
+class InputPin;
+class OutputPin;
+
+class AudioModule {
+public:
+    explicit AudioModule(std::string className);
+    virtual ~AudioModule() = default;
+    AudioModule(const AudioModule&) = delete;
+    AudioModule& operator=(const AudioModule&) = delete;
+
+    // Computes this block's outputs from the inputs.
+    virtual void process() = 0;
+    // The declared parameters; none in the base.
+    virtual const std::vector<ParameterInfo>& parametersInfo() const;
+    // Told the new (already converted) value whenever a parameter is set.
+    virtual void parameterChanged(int index, const Parameter& value);
+    // Read-back of a parameter; the base answers INTEGER 0.
+    virtual Parameter parameterValue(int index) const;
+    // Display label; the base answers the class name, e.g. "DAC".
+    virtual std::string label() const { return className_; }
+
+    const std::string& className() const { return className_; }
+
+    // Runs the module for block t (the sink calls this; everything else goes through
+    // AudioData::update): marks the outputs, pulls the inputs, runs process() under the lock and
+    // keeps the cost and NaN/denormal flags. Unsatisfied inputs make it output rest values.
+    void processBlock(std::int32_t t) noexcept;
+
+    // Index of the pin named exactly `name`; raises NoSuchPinError.
+    template <class P>
+    std::size_t findPin(std::string_view name, const std::vector<P*>& pins) const {
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            if (pins[i]->name() == name) return i;
+        }
+        throw NoSuchPinError(std::string(name), label());
+    }
+    // The pin named exactly `name`; raises NoSuchPinError.
+    InputPin& input(std::string_view name) const;
+    OutputPin& output(std::string_view name) const;
+
+    // Index in parametersInfo(); raises NoSuchParameterError.
+    int findParameter(std::string_view name) const;
+    // Sets a parameter; an INTEGER given to a FLOAT parameter is converted, any other type
+    // mismatch raises BadArgumentForParameter and changes nothing.
+    void setParameter(std::string_view name, const Parameter& value);
+
+    // Mean processor cycles of one process step (exponential average, weight 0.01).
+    float cycles() const { return cycles_.load(std::memory_order_relaxed); }
+    // Set once an output block has held a NaN or a denormal; never cleared.
+    bool nanSeen() const { return nanSeen_.load(std::memory_order_relaxed); }
+    bool denormalSeen() const { return denormalSeen_.load(std::memory_order_relaxed); }
+
+    // Pins in creation order; the pins register themselves here.
+    std::vector<OutputPin*> outputs;
+    std::vector<InputPin*> inputs;
+
+    // Held by the audio thread around process(), and by the graph-building thread around
+    // changes of pin data, forwards and parameters. Only short, bounded work runs under it.
+    mutable SpinLock lock;
+
+protected:
+    // Sets every declared parameter to its default, in declaration order. Subclasses call it at
+    // the end of their constructor (a base constructor cannot reach the subclass's overrides).
+    void applyDefaults();
+
+private:
+    const std::string className_;
+    // Written by the audio thread after each block, read by anyone (relaxed: lone values).
+    std::atomic<bool> nanSeen_{false};
+    std::atomic<bool> denormalSeen_{false};
+    std::atomic<float> cycles_{0.0f};
+};
+
+}  // namespace audio

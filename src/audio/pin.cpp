@@ -1,0 +1,29 @@
+// Forward links between pins of the same direction.
+#include "audio/pin.h"
+
+#include <mutex>
+
+#include "audio/audiomodule.h"
+#include "audio/errors.h"
+
+namespace audio {
+
+AudioData* Pin::source() const {
+    const Pin* pin = this;
+    while (const Pin* next = pin->forward()) pin = next;
+    return pin->data();
+}
+
+void Pin::forwardTo(Pin& target) {
+    bool closesLoop = false;
+    for (const Pin* p = &target; p != nullptr; p = p->forward()) {
+        if (p == this) closesLoop = true;
+    }
+    if (closesLoop || !canForward(target)) {
+        throw LinkIsImpossible(module().label(), name(), target.module().label(), target.name());
+    }
+    std::lock_guard guard(module().lock);
+    forward_.store(&target, std::memory_order_release);
+}
+
+}  // namespace audio

@@ -1,0 +1,50 @@
+// The common part of input and output pins: a named connection point of a module holding the
+// data object it reads or writes, and optionally standing for another pin of the same direction
+// (which lets a composite module expose the pins of the modules inside it).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace audio {
+
+class AudioData;
+class AudioModule;
+
+class Pin {
+public:
+    Pin(AudioModule& module, std::string name) : module_(module), name_(std::move(name)) {}
+    virtual ~Pin() = default;
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+
+    virtual bool canForward(const Pin& target) const = 0;
+    virtual std::string typeDisplay() const = 0;
+    virtual void disconnect() = 0;
+
+    const std::string& name() const { return name_; }
+    AudioModule& module() const { return module_; }
+
+    // The data object this pin holds: owned for an output, connected for an input, or none.
+    AudioData* data() const { return data_.load(std::memory_order_acquire); }
+    Pin* forward() const { return forward_.load(std::memory_order_acquire); }
+
+    // Follows the forward links to the last pin of the chain and answers its data.
+    AudioData* source() const;
+
+    // Makes this pin stand for `target`. Raises LinkIsImpossible if the types do not allow it or
+    // if the link would close a loop of forwards.
+    void forwardTo(Pin& target);
+
+protected:
+    // Written by the graph-building thread under the module's lock, read by the audio thread
+    // (processBlock reads it outside the lock, hence atomic).
+    std::atomic<AudioData*> data_{nullptr};
+
+private:
+    AudioModule& module_;
+    const std::string name_;
+    std::atomic<Pin*> forward_{nullptr};  // same writers and readers as data_
+};
+
+}  // namespace audio
