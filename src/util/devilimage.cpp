@@ -1,0 +1,119 @@
+// DevIL reports errors through a queue (ilGetError): it is emptied before each load so the
+// first code read afterwards belongs to that load, and emptied again so nothing stale is left
+// for the next one.
+#include "util/devilimage.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <utility>
+
+namespace util {
+
+namespace {
+
+// The first queued error code, leaving the queue empty.
+ILenum takeErrors()
+{
+    const ILenum first = ilGetError();
+    if (first != IL_NO_ERROR)
+        while (ilGetError() != IL_NO_ERROR) {
+        }
+    return first;
+}
+
+std::string loadFailure(ILenum code, const std::string& filename)
+{
+    switch (code) {
+    case IL_COULD_NOT_OPEN_FILE:
+        return "devIL : Impossible d'ouvrir " + filename;
+    case IL_ILLEGAL_OPERATION:
+        return "devIL : Operation non reconnue";
+    case IL_INVALID_PARAM:
+        return "Parametre invalide";
+    case IL_INVALID_EXTENSION:
+        return "devIL : format du fichier " + filename + " non reconnu";
+    case IL_NO_ERROR:
+        return "devIL : Impossible de charger " + filename;
+    default:
+        // Corrupt or truncated data: the decoder's own reason, so the failure is never silent.
+        return "devIL : Impossible de charger " + filename + " (" + iluErrorString(code) + ")";
+    }
+}
+
+}  // namespace
+
+DevilState& DevilState::instance()
+{
+    static DevilState state;
+    return state;
+}
+
+DevilState::DevilState()
+{
+    ilInit();
+    iluInit();
+}
+
+DevilImage::DevilImage(const std::string& filename)
+{
+    DevilState::instance();
+    ilGenImages(1, &id_);
+    try {
+        load(filename);
+    } catch (...) {
+        ilDeleteImages(1, &id_);
+        throw;
+    }
+}
+
+DevilImage::~DevilImage()
+{
+    if (id_ != 0) ilDeleteImages(1, &id_);
+}
+
+DevilImage::DevilImage(DevilImage&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+
+DevilImage& DevilImage::operator=(DevilImage&& other) noexcept
+{
+    std::swap(id_, other.id_);
+    return *this;
+}
+
+bool DevilImage::load(const std::string& filename)
+{
+    bind();
+    takeErrors();
+    if (!ilLoadImage(filename.c_str())) throw DevilError(loadFailure(takeErrors(), filename));
+    // Every user reads 4 bytes per pixel: an unconverted image would be read past its end.
+    if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) {
+        takeErrors();
+        throw DevilError("devIL : Impossible de convertir " + filename + " en RGBA");
+    }
+    return true;
+}
+
+void DevilImage::bind() const
+{
+    ilBindImage(id_);
+}
+
+int DevilImage::width() const
+{
+    bind();
+    return ilGetInteger(IL_IMAGE_WIDTH);
+}
+
+int DevilImage::height() const
+{
+    bind();
+    return ilGetInteger(IL_IMAGE_HEIGHT);
+}
+
+const std::uint8_t* DevilImage::data() const
+{
+    bind();
+    return ilGetData();
+}
+
+}  // namespace util
