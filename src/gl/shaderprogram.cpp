@@ -3,8 +3,24 @@
 #include <utility>
 
 #include "gl/texture.h"
+#include "util/textfile.h"
 
 namespace gl {
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& fileName) {
+    std::vector<std::string> lines;
+    for (const std::string& line : util::readLines(fileName)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile)
+    : fragment_(GL_FRAGMENT_SHADER), vertex_(GL_VERTEX_SHADER) {
+    build(vertexFile, linesOf(vertexFile), pixelFile, linesOf(pixelFile));
+}
 
 ShaderProgram::ShaderProgram(const std::string& vertexName,
                              const std::vector<std::string>& vertexLines,

@@ -1,0 +1,331 @@
+// GLSL programs against the real GL: sources from files written here, the exact error
+// messages, uniforms seen in the drawn picture, and textures on the units their samplers read.
+#include "gl/shaderprogram.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gl/texture2d.h"
+#include "support/glcalls.h"
+#include "support/glwindow.h"
+#include "util/error.h"
+
+namespace {
+
+using gl::Format;
+using gl::IFormat;
+using gl::ShaderProgram;
+using gl::Texture2D;
+using gl::Type;
+using support::GLWindow;
+using support::RGBA;
+using Lines = std::vector<std::string>;
+
+const Lines passVertex = {"void main() {", "  gl_Position = gl_Vertex;",
+                          "  gl_TexCoord[0] = gl_MultiTexCoord0;", "}"};
+
+class ShaderProgramTest : public support::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        dir_ = std::filesystem::path(QL_BINARY_DIR) / "tests" / "gl_shaders" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_BLEND);
+    }
+
+    void TearDown() override {
+        ShaderProgram::none().use();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Writes a shader file from its lines, each ended by a line feed.
+    std::string writeFile(const std::string& name, const Lines& lines) {
+        std::string path = (dir_ / name).string();
+        std::ofstream out(path, std::ios::binary);
+        for (const std::string& line : lines) out << line << '\n';
+        return path;
+    }
+
+    static RGBA drawAndRead() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        return GLWindow::readPixel(1, 1);
+    }
+
+    static Texture2D solid(unsigned char r, unsigned char g, unsigned char b) {
+        Texture2D texture(IFormat::RGBA);
+        const unsigned char texel[4] = {r, g, b, 255};
+        texture.setImage(0, 1, 1, Format::RGBA, Type::UNSIGNED_BYTE, texel);
+        return texture;
+    }
+
+    std::filesystem::path dir_;
+};
+
+void expectColour(const RGBA& expected, const RGBA& actual, const std::string& what) {
+    constexpr float tolerance = 1.5f / 255;
+    EXPECT_NEAR(expected.r, actual.r, tolerance) << what << " got " << toString(actual);
+    EXPECT_NEAR(expected.g, actual.g, tolerance) << what << " got " << toString(actual);
+    EXPECT_NEAR(expected.b, actual.b, tolerance) << what << " got " << toString(actual);
+    EXPECT_NEAR(expected.a, actual.a, tolerance) << what << " got " << toString(actual);
+}
+
+TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
+    // Line comments and preprocessor lines work because each line keeps its line feed.
+    std::string vertex = writeFile("flat_vertex.glsl", passVertex);
+    std::string pixel = writeFile("flat_pixel.glsl",
+                                  {"// flat colour, scaled", "#define HALF 0.5", "",
+                                   "uniform vec4 color; // the colour", "uniform float gain;",
+                                   "uniform bool inverted;", "void main() {",
+                                   "  vec4 c = color * gain * HALF;",
+                                   "  gl_FragColor = inverted ? vec4(1.0) - c : c;", "}"});
+    ShaderProgram program(vertex, pixel);
+    program.setUniform("color", util::geometry::vec4f(0.2f, 0.4f, 0.8f, 1.0f));
+    program.setUniform("gain", 1.5);
+    program.setUniform("inverted", false);
+    expectColour({0.15f, 0.3f, 0.6f, 0.75f}, drawAndRead(), "not inverted");
+    program.setUniform("inverted", true);
+    expectColour({0.85f, 0.7f, 0.4f, 0.25f}, drawAndRead(), "inverted");
+}
+
+TEST_F(ShaderProgramTest, ArrayUniformsReachEveryElement) {
+    ShaderProgram program("arrays_vertex", passVertex, "arrays_pixel",
+                          {"uniform float weights[3];", "uniform vec3 offsets[2];",
+                           "uniform vec4 tints[2];", "void main() {",
+                           "  float w = weights[0] + weights[1] + weights[2];",
+                           "  gl_FragColor = vec4(offsets[0] + offsets[1], w) * tints[0] * tints[1];",
+                           "}"});
+    const float weights[] = {0.1f, 0.2f, 0.3f};
+    const util::geometry::vec3f offsets[] = {{0.1f, 0.2f, 0.3f}, {0.3f, 0.2f, 0.1f}};
+    const util::geometry::vec4f tints[] = {{1, 0.5f, 1, 1}, {0.5f, 1, 1, 1}};
+    program.setUniform("weights", std::span<const float>(weights));
+    program.setUniform("offsets", std::span<const util::geometry::vec3f>(offsets));
+    program.setUniform("tints", std::span<const util::geometry::vec4f>(tints));
+    expectColour({0.2f, 0.2f, 0.4f, 0.6f}, drawAndRead(), "sum of the arrays");
+}
+
+TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
+    const Lines good = {"void main() { gl_FragColor = vec4(1.0); }"};
+    const Lines bad = {"void main() {", "  gl_FragColor = undeclared;", "}"};
+    struct Case {
+        const char* name;
+        Lines vertex, pixel;
+        const char* failing;
+        const char* culprit;
+    };
+    const Case cases[] = {
+        {"vertex", {"void main() { gl_Position = nothing; }"}, good, "bad_vertex.glsl", "nothing"},
+        {"pixel", passVertex, bad, "bad_pixel.glsl", "undeclared"},
+    };
+    for (const Case& c : cases) {
+        std::string vertex = writeFile("bad_vertex.glsl", c.vertex);
+        std::string pixel = writeFile("bad_pixel.glsl", c.pixel);
+        try {
+            ShaderProgram program(vertex, pixel);
+            ADD_FAILURE() << c.name << ": compiled";
+        } catch (const gl::CompileError& e) {
+            const std::string prefix =
+                "CompileError : Cannot compile " + (dir_ / c.failing).string() + "\nLOG :\n";
+            const std::string message = e.what();
+            EXPECT_EQ(prefix, message.substr(0, prefix.size())) << c.name;
+            EXPECT_NE(std::string::npos, message.find(c.culprit, prefix.size()))
+                << c.name << ": the log does not name the culprit: " << message;
+        }
+    }
+}
+
+TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
+    try {
+        ShaderProgram program("lines_vertex", passVertex, "lines_pixel",
+                              {"void main() {", "  float a = 1.0;", "  gl_FragColor = oops;", "}"});
+        FAIL() << "compiled";
+    } catch (const gl::CompileError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("0:3(")) << e.what();
+    }
+}
+
+TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
+    std::string vertex = writeFile("nomain_vertex.glsl", passVertex);
+    std::string pixel = writeFile("nomain_pixel.glsl", {"vec4 shade() { return vec4(1.0); }"});
+    try {
+        ShaderProgram program(vertex, pixel);
+        FAIL() << "linked";
+    } catch (const gl::LinkError& e) {
+        EXPECT_EQ("LinkError : Cannot link shader (" + vertex + " + " + pixel + ")",
+                  std::string(e.what()));
+    }
+}
+
+TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {
+    std::string vertex = writeFile("only_vertex.glsl", passVertex);
+    std::string missing = (dir_ / "absent_pixel.glsl").string();
+    try {
+        ShaderProgram program(vertex, missing);
+        FAIL() << "built without its pixel shader";
+    } catch (const util::Error& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("'" + missing + "'")) << e.what();
+    }
+}
+
+TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
+    ShaderProgram program("unread_vertex", passVertex, "unread_pixel",
+                          {"uniform float used;", "uniform float unused;", "uniform sampler2D tex;",
+                           "void main() { gl_FragColor = vec4(used); }"});
+    Texture2D texture = solid(0, 0, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"misspelt", [&] { program.setUniform("usde", 1.0f); }, "Not found uniform \"usde\""},
+        {"declared, never read", [&] { program.setUniform("unused", 1.0f); },
+         "Not found uniform \"unused\""},
+        {"sampler never read", [&] { program.setTexture("tex", 0, texture); },
+         "Not found uniform \"tex\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const gl::NotFoundUniformError& e) {
+            EXPECT_STREQ(c.message, e.what()) << c.name;
+        }
+    }
+    EXPECT_NO_THROW(program.setUniform("used", 1.0f));
+}
+
+TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
+    ShaderProgram a("a_vertex", passVertex, "a_pixel", {"void main() { gl_FragColor = vec4(1.0); }"});
+    ShaderProgram b("b_vertex", passVertex, "b_pixel", {"void main() { gl_FragColor = vec4(0.5); }"});
+    ShaderProgram::none().use();
+    support::GLCallCount<glUseProgram> uses;
+    a.use();
+    a.use();
+    EXPECT_EQ(1, uses.calls());
+    b.use();
+    a.use();
+    EXPECT_EQ(3, uses.calls());
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLint>(a.getId()), current);
+
+    ShaderProgram::none().use();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(0, current);
+    EXPECT_EQ(0, ShaderProgram::none().textureUnits());
+}
+
+TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
+    ShaderProgram program("units_vertex", passVertex, "units_pixel",
+                          {"uniform sampler2D first;", "uniform sampler2D third;", "void main() {",
+                           "  gl_FragColor = texture2D(first, gl_TexCoord[0].st)",
+                           "               + texture2D(third, gl_TexCoord[0].st);", "}"});
+    Texture2D red = solid(255, 0, 0), blue = solid(0, 0, 255), untouched = solid(0, 255, 0);
+    program.setTexture("first", 0, red);
+    program.setTexture("third", 2, blue);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    EXPECT_EQ(units, program.textureUnits());
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, untouched.getId());
+    glActiveTexture(GL_TEXTURE3);
+    program.bindTextures();
+
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(GL_TEXTURE0, active);
+    const std::array<GLuint, 3> expected = {red.getId(), untouched.getId(), blue.getId()};
+    for (int unit = 0; unit < 3; ++unit) {
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLint>(expected[unit]), bound) << "unit " << unit;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    expectColour({1, 0, 1, 1}, drawAndRead(), "red on unit 0 plus blue on unit 2");
+}
+
+TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
+    const Lines pixel = {"uniform sampler2D tex;",
+                         "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"};
+    ShaderProgram program("cache_vertex", passVertex, "cache_pixel", pixel);
+    ShaderProgram other("other_vertex", passVertex, "other_pixel", pixel);
+    Texture2D red = solid(255, 0, 0), green = solid(0, 255, 0), blue = solid(0, 0, 255);
+    program.setTexture("tex", 0, red);
+    other.setTexture("tex", 0, green);
+
+    support::GLCallCount<glActiveTexture> activations;
+    program.bindTextures();
+    const int firstBind = activations.calls();
+    EXPECT_GT(firstBind, 0);
+    program.bindTextures();
+    EXPECT_EQ(firstBind, activations.calls()) << "the second call must send nothing";
+
+    // Another program made current: binding this one's textures makes this one current again.
+    other.use();
+    program.bindTextures();
+    expectColour({1, 0, 0, 1}, drawAndRead(), "after another program was made current");
+
+    // A texture bound on the way (a texture's own operations bind it on the active unit).
+    blue.setMagFilter(gl::Filter::LINEAR);
+    program.bindTextures();
+    expectColour({1, 0, 0, 1}, drawAndRead(), "after another texture was bound");
+
+    // A changed texture assignment is sent at the next bind.
+    program.setTexture("tex", 0, green);
+    program.bindTextures();
+    expectColour({0, 1, 0, 1}, drawAndRead(), "after the texture was replaced");
+
+    // Switching between programs rebinds each one's textures.
+    other.setTexture("tex", 0, blue);
+    other.bindTextures();
+    expectColour({0, 0, 1, 1}, drawAndRead(), "other program");
+    program.bindTextures();
+    expectColour({0, 1, 0, 1}, drawAndRead(), "back to the first program");
+}
+
+TEST_F(ShaderProgramTest, TextureUnitOutsideTheProgramsRangeIsRejected) {
+    ShaderProgram program("range_vertex", passVertex, "range_pixel",
+                          {"uniform sampler2D tex;",
+                           "void main() { gl_FragColor = texture2D(tex, vec2(0.0)); }"});
+    Texture2D texture = solid(1, 2, 3);
+    EXPECT_THROW(program.setTexture("tex", program.textureUnits(), texture), gl::ShaderError);
+    EXPECT_THROW(program.setTexture("tex", -1, texture), gl::ShaderError);
+}
+
+TEST_F(ShaderProgramTest, MovedProgramStaysCurrentAndTheSourceIsEmpty) {
+    ShaderProgram program("move_vertex", passVertex, "move_pixel",
+                          {"uniform float level;", "void main() { gl_FragColor = vec4(level); }"});
+    program.use();
+    ShaderProgram moved(std::move(program));
+    EXPECT_EQ(0u, program.getId());
+    support::GLCallCount<glUseProgram> uses;
+    moved.setUniform("level", 0.5f);
+    EXPECT_EQ(0, uses.calls()) << "the moved program is still the current one";
+    expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), "moved program");
+}
+
+}  // namespace
