@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Rebuilds the data generators and rewrites the generated data files in data/tex and data/music.
+# The outputs are committed; run this after changing a generator and commit the files it changes.
+# Every generator uses fixed seeds (and a fixed Ogg stream serial), so an unchanged generator
+# reproduces the committed files byte for byte.
+#
+# Usage: tools/make-data.sh [BUILD_DIR]   (default: build-data beside the sources)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-data}
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target genatlas gentextures genmusic
+
+mkdir -p "$root/data/tex" "$root/data/music"
+"$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"
+"$build/tools/gentextures" "$root/data/tex"
+"$build/tools/genmusic" "$root/data/music/drefin_orange_guy.ogg"
