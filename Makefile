@@ -9,7 +9,7 @@ CTEST    := ctest --output-on-failure --no-tests=error -j$(JOBS)
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench clean
+.PHONY: all deps build run test test-asan test-tsan bench data clean
 
 all: build
 
@@ -45,6 +45,10 @@ test-tsan: deps
 
 bench: build
 	@bash scripts/bench.sh
+
+# Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).
+data: deps
+	@bash tools/make-data.sh
 
 clean:
 	rm -rf build build-asan build-tsan
