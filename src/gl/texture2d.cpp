@@ -2,6 +2,9 @@
 
 #include <GL/glu.h>
 
+#include "util/devilimage.h"
+#include "util/image.h"
+
 namespace gl {
 
 Texture2D::Texture2D(IFormat iformat) : Texture(GL_TEXTURE_2D, iformat) {
@@ -33,6 +36,29 @@ void Texture2D::setSubImage(int level, int x, int y, int width, int height, Form
                             Type type, const void* data) {
     bind();
     glTexSubImage2D(getTarget(), level, x, y, width, height, toGL(format), toGL(type), data);
+}
+
+void Texture2D::setImage(const util::DevilImage& image, bool mipmaps) {
+    // DevilImage binds its DevIL name before each query.
+    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE, image.data(),
+             mipmaps);
+}
+
+void Texture2D::setImage(const util::Image& image, bool mipmaps) {
+    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE,
+             image.pixels().data(), mipmaps);
+}
+
+Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap,
+                      bool mipmaps) {
+    Texture2D texture(IFormat::RGBA);
+    texture.setMinFilter(minFilter);
+    texture.setMagFilter(magFilter);
+    texture.setWrapS(wrap);
+    texture.setWrapT(wrap);
+    util::DevilImage image(filename);
+    texture.setImage(image, mipmaps);
+    return texture;
 }
 
 }  // namespace gl
