@@ -5,7 +5,7 @@
 
 #include "vector2d.h"
 
-#include "sdl/app.h"
+#include "demo/ql01.h"
 
 #include <cctype>
 #include <cerrno>
@@ -174,40 +174,6 @@ float ratioValue(const std::string& name) {
     throw InvalidCommandLine("Use 4/3, 5/4, 16/9 or 16/10 as ratio");
 }
 
-// Until the demo application takes over: the window, cleared every frame, until Escape is
-// released or the window is closed.
-class BlankApp : public sdl::SDLApp {
-public:
-    explicit BlankApp(const Options& options)
-        : SDLApp(options.width, options.height, options.fullscreen, true, "ql-01", "",
-                 levelOf(options.fsaa), 60, sdl::GLVersion{2, 0}) {
-        SDL_ShowCursor(SDL_DISABLE);
-    }
-
-private:
-    static sdl::FSAA levelOf(int samples) {
-        switch (samples) {
-        case 2: return sdl::FSAA::X2;
-        case 4: return sdl::FSAA::X4;
-        case 8: return sdl::FSAA::X8;
-        case 16: return sdl::FSAA::X16;
-        default: return sdl::FSAA::None;
-        }
-    }
-
-    void update(double, float) override {}
-    void draw(double) override {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapBuffers();
-    }
-    void onKeyUp(int key, int, std::uint16_t) override {
-        if (key == SDLK_ESCAPE) {
-            finish();
-        }
-    }
-};
-
 // The executable's own directory: from the platform when it can tell, else from the path the
 // program was started by.
 std::string executableDirectory(const char* programPath) {
@@ -305,7 +271,13 @@ int runProgram(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    BlankApp app(options);
+    std::optional<demo::CaptureSettings> capture;
+    if (!options.capturePath.empty()) {
+        capture = demo::CaptureSettings{options.capturePath, options.captureFps, options.from.value_or(0.0),
+                                        options.to};
+    }
+    demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa,
+                   options.sound, options.gamma, capture);
     app.run();
     return 0;
 }

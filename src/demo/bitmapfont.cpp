@@ -1,0 +1,135 @@
+// BitmapFont: glyph measuring, layout and immediate-mode drawing.
+#include "demo/bitmapfont.h"
+
+#include <algorithm>
+
+#include <vector>
+
+#include "demo/picturetexture.h"
+#include "gl/state.h"
+
+namespace demo {
+
+using util::geometry::vec4f;
+
+BitmapFont::GlyphWidths BitmapFont::measureGlyphs(const std::uint32_t* pixels, int width, int height) {
+    GlyphWidths widths{};
+    const int cellW = width / 16;
+    const int cellH = height / 16;
+    auto alphaAt = [&](int x, int y) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return pixels[static_cast<size_t>(y) * width + x] >> 24;
+    };
+    for (int c = 0; c < 256; ++c) {
+        const int x0 = cellW * (c % 16);
+        const int y0 = cellH * (c / 16);
+        widths[c] = cellW / 2;
+        bool found = false;
+        for (int x = cellW - 1; x >= 0 && !found; --x)
+            for (int y = 0; y < cellH; ++y)
+                if (alphaAt(x0 + x, y0 + y) != 0) {
+                    widths[c] = x;
+                    found = true;
+                    break;
+                }
+    }
+    return widths;
+}
+
+BitmapFont::BitmapFont(const std::string& atlasFile, const std::string& fillFile) {
+    using gl::Filter;
+    using gl::Wrap;
+    atlas_ = std::make_unique<gl::Texture2D>(
+        loadPictureTexture(atlasFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+    fill_ = std::make_unique<gl::Texture2D>(
+        loadPictureTexture(fillFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true));
+    {
+        // The uploaded level 0 is the picture itself; reading it back spares a second decode.
+        // RGBA bytes read as little-endian words put alpha in the top 8 bits.
+        const int width = atlas_->width();
+        const int height = atlas_->height();
+        std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+        atlas_->getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, pixels.data());
+        cellW_ = width / 16;
+        cellH_ = height / 16;
+        glyphWidths_ = measureGlyphs(pixels.data(), width, height);
+    }
+    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/font_vertex.glsl", "data/shaders/font_pixel.glsl");
+    program_->setTexture("tex", 0, *atlas_);
+    program_->setTexture("fill", 1, *fill_);
+}
+
+int BitmapFont::textWidth(std::string_view text) const {
+    int width = 0;
+    for (unsigned char c : text)
+        width += glyphWidths_[c] + 2;
+    return width;
+}
+
+void BitmapFont::drawText(float cx, float cy, float width, const vec4f& startColour, const vec4f& endColour,
+                          std::string_view text) {
+    if (text.empty())
+        return;
+    gl::GL::disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH});
+    gl::GL::enable({GL_BLEND});
+    using gl::BlendFactor;
+    using gl::BlendMode;
+    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
+                  BlendFactor::ONE, BlendFactor::ONE);
+    program_->bindTextures();
+
+    const float scale = width / static_cast<float>(textWidth(text));
+    float x = cx - width / 2;
+    const float y = cy - static_cast<float>(cellH_) * scale / 2;
+    const float n = static_cast<float>(text.size());
+    glBegin(GL_QUADS);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const float a = static_cast<float>(i) / n;
+        const float b = static_cast<float>(i + 1) / n;
+        const vec4f left = startColour * (1 - a) + endColour * a;
+        const vec4f right = startColour * (1 - b) + endColour * b;
+        drawGlyph(x, y, scale, c, left, right);
+        x += static_cast<float>(glyphWidths_[c]) * scale;
+    }
+    glEnd();
+}
+
+void BitmapFont::drawGlyph(float x, float y, float scale, unsigned char c, const vec4f& left,
+                           const vec4f& right) const {
+    const float w = static_cast<float>(cellW_) * scale;
+    const float h = static_cast<float>(cellH_) * scale;
+    const float x1 = x + w;
+    const float y1 = y + h;
+    // The inset keeps linear filtering from bleeding in the neighbouring cells.
+    const float s0 = static_cast<float>(c % 16) * 0.0625f + 0.000625f;
+    const float s1 = s0 + 0.06125f;
+    const float t0 = static_cast<float>(c / 16) * 0.0625f + 0.000625f;
+    const float t1 = t0 + 0.06125f;
+    const float rim = 0.005f;
+
+    glColor4f(0, 0, 0, 1);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x - rim, y1 + rim);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x1 + rim, y1 + rim);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1 + rim, y - rim);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x - rim, y - rim);
+
+    glColor4f(left.x, left.y, left.z, left.w);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x, y1);
+    glColor4f(right.x, right.y, right.z, right.w);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x1, y1);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y);
+    glColor4f(left.x, left.y, left.z, left.w);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x, y);
+}
+
+}  // namespace demo

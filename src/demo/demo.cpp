@@ -1,0 +1,363 @@
+// Demo: loading sequence, demo clock, active-effect bookkeeping and the post-processing chain.
+#include "demo/demo.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "audio/oggbuffer.h"
+#include "audio/oggfile.h"
+#if __has_include("audio/offlinerenderer.h") && __has_include("audio/modules/triplefollower.h") && \
+    __has_include("audio/modules/oggplayer.h") && __has_include("audio/sdlrenderer.h")
+#define QL_AUDIO_GRAPH 1
+#include "audio/offlinerenderer.h"
+#include "audio/sdlrenderer.h"
+#include "audio/modules/oggplayer.h"
+#include "audio/modules/triplefollower.h"
+#else
+#define QL_AUDIO_GRAPH 0
+#endif
+#include "demo/picturetexture.h"
+#include "gl/state.h"
+
+namespace demo {
+
+using gl::Filter;
+using gl::IFormat;
+using gl::Wrap;
+
+#if QL_AUDIO_GRAPH
+struct Demo::Audio {
+    audio::modules::TripleFollower follower;
+    std::unique_ptr<audio::OGGFile> file;
+    std::unique_ptr<audio::OGGBuffer> buffer;
+    std::unique_ptr<audio::modules::OGGPlayer> player;
+    std::unique_ptr<audio::SDLRenderer> device;
+    std::unique_ptr<audio::OfflineRenderer> offline;
+};
+#else
+struct Demo::Audio {
+    std::unique_ptr<audio::OGGFile> file;
+    std::unique_ptr<audio::OGGBuffer> buffer;
+};
+#endif
+
+std::unique_ptr<gl::Texture2D> Demo::makeTarget(int width, int height, IFormat format, Filter filter) {
+    auto texture = std::make_unique<gl::Texture2D>(format);
+    texture->setMinFilter(filter);
+    texture->setMagFilter(filter);
+    texture->setImage(0, width, height, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
+    return texture;
+}
+
+std::unique_ptr<gl::FBO> Demo::makeFBO(gl::Texture2D& texture) {
+    auto fbo = std::make_unique<gl::FBO>();
+    fbo->color(0).attach(texture, 0);
+    fbo->drawBuffers({0});
+    return fbo;
+}
+
+Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioOutput)
+    : width_(viewport.width),
+      height_(viewport.height),
+      ratio_(static_cast<float>(viewport.width) / static_cast<float>(viewport.height)),
+      gammaFactor_(gamma / 2.2f),
+      music_(std::move(music)),
+      hasMusic_(!music_.empty()),
+      audioOutput_(audioOutput),
+      viewport_(viewport) {
+    // Effects draw colours above 1 on purpose; GL would clamp vertex colours to [0, 1].
+    if (GLEW_ARB_color_buffer_float) {
+        glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE);
+        glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FALSE);
+    }
+
+    loadingTexture_ = std::make_unique<gl::Texture2D>(
+        loadPictureTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+    paperTexture_ = std::make_unique<gl::Texture2D>(
+        loadPictureTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false));
+
+    sceneTexture_ = makeTarget(width_, height_, IFormat::RGBA16F, Filter::NEAREST);
+    sceneTarget_ = makeFBO(*sceneTexture_);
+
+    tonemappedTexture_ = makeTarget(width_, height_, IFormat::RGBA, Filter::LINEAR);
+    tonemapProgram_ = std::make_unique<gl::ShaderProgram>("data/shaders/tonemapping_vertex.glsl",
+                                                          "data/shaders/tonemapping_pixel.glsl");
+    tonemapProgram_->setTexture("tex", 0, *sceneTexture_);
+    tonemapTarget_ = makeFBO(*tonemappedTexture_);
+
+    const int quarterW = width_ >> 2;
+    const int quarterH = height_ >> 2;
+    bloomTexture1_ = makeTarget(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
+    bloomProgram_ =
+        std::make_unique<gl::ShaderProgram>("data/shaders/bloom_vertex.glsl", "data/shaders/bloom_pixel.glsl");
+    bloomProgram_->setTexture("tex", 0, *tonemappedTexture_);
+    bloomProgram_->setUniform("invTexHeight", 0.25f / static_cast<float>(tonemappedTexture_->height()));
+    bloomTarget1_ = makeFBO(*bloomTexture1_);
+
+    bloomTexture2_ = makeTarget(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
+    bloom2Program_ =
+        std::make_unique<gl::ShaderProgram>("data/shaders/bloom2_vertex.glsl", "data/shaders/bloom2_pixel.glsl");
+    bloom2Program_->setTexture("tex", 0, *bloomTexture1_);
+    bloom2Program_->setUniform("invTexWidth", 1.0f / static_cast<float>(bloomTexture1_->width()));
+    bloomTarget2_ = makeFBO(*bloomTexture2_);
+
+    finalProgram_ =
+        std::make_unique<gl::ShaderProgram>("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl");
+    finalProgram_->setTexture("tonemappedTexture", 0, *tonemappedTexture_);
+    finalProgram_->setTexture("bloomTexture", 1, *bloomTexture2_);
+    finalProgram_->setTexture("paperTexture", 2, *paperTexture_);
+    finalProgram_->setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_->width()));
+    finalProgram_->setUniform("invGamma", 1.0f / gammaFactor_);
+
+    audio_ = std::make_unique<Audio>();
+}
+
+Demo::~Demo() = default;
+
+void Demo::add(std::unique_ptr<Effect> effect) {
+    effect->setDemo(this);
+    effects_.push_back(std::move(effect));
+}
+
+double Demo::endTime() const {
+    double end = 0;
+    for (const auto& e : effects_)
+        end = std::max(end, e->end());
+    return end;
+}
+
+void Demo::load() {
+    if (progress_ >= 1)
+        return;
+    drawLoadingScreen(0);
+    font_ = std::make_unique<BitmapFont>("data/tex/kelso_bold2.png", "data/tex/font2.jpg");
+    const auto n = static_cast<int>(effects_.size());
+    for (int i = 0; i < n; ++i) {
+        progress_ = static_cast<float>(i) / static_cast<float>(n);
+        drawLoadingScreen(progress_);
+        effects_[i]->ensureLoaded();
+    }
+    progress_ = 0.99f;
+    if (hasMusic_) {
+        drawLoadingScreen(0.99f);
+        Audio& a = *audio_;
+        a.file = std::make_unique<audio::OGGFile>(music_);
+        a.buffer = std::make_unique<audio::OGGBuffer>(*a.file);
+#if QL_AUDIO_GRAPH
+        a.player = std::make_unique<audio::modules::OGGPlayer>(*a.buffer);
+        // Silent while loading goes on with the device already running; start() clears it.
+        a.player->setPaused(true);
+        a.follower.in.connect(a.player->out.data());
+        if (audioOutput_ == AudioOutput::Device) {
+            a.device = std::make_unique<audio::SDLRenderer>();
+            a.device->dac().in.connect(a.follower.out.data());
+            a.device->play();
+        } else {
+            a.offline = std::make_unique<audio::OfflineRenderer>();
+            a.offline->dac().in.connect(a.follower.out.data());
+        }
+#endif
+    }
+    // Above 1 rather than equal to it: the demo runs only once progress is at least 1.
+    progress_ = 1.0001f;
+    drawLoadingScreen(progress_);
+}
+
+void Demo::drawLoadingScreen(float progress) {
+    gl::FBO::screen().use();
+    gl::ShaderProgram::none().bindTextures();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(1 / ratio_, 1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const float left = -0.8f * ratio_;
+    const float right = 0.8f * ratio_;
+
+    gl::GL::enable({GL_TEXTURE_2D});
+    gl::GL::disable({GL_BLEND});
+    glActiveTexture(GL_TEXTURE0);
+    loadingTexture_->bind();
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(-4.0f / 3, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(4.0f / 3, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(4.0f / 3, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-4.0f / 3, 1);
+    glEnd();
+
+    gl::GL::disable({GL_TEXTURE_2D});
+    gl::GL::enable({GL_BLEND});
+    using gl::BlendFactor;
+    using gl::BlendMode;
+    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
+                  BlendFactor::ONE, BlendFactor::ONE);
+    glColor4f(1, 1, 1, 0.8f);
+    glBegin(GL_QUAD_STRIP);
+    glVertex2f(left - 0.015f, -0.065f);
+    glVertex2f(left - 0.03f, -0.08f);
+    glVertex2f(left - 0.015f, 0.065f);
+    glVertex2f(left - 0.03f, 0.08f);
+    glVertex2f(right + 0.015f, 0.065f);
+    glVertex2f(right + 0.03f, 0.08f);
+    glVertex2f(right + 0.015f, -0.065f);
+    glVertex2f(right + 0.03f, -0.08f);
+    glVertex2f(left - 0.015f, -0.065f);
+    glVertex2f(left - 0.03f, -0.08f);
+    glEnd();
+
+    const float end = left + (right - left) * progress;
+    glBegin(GL_QUADS);
+    glVertex2f(left, -0.05f);
+    glVertex2f(left, 0.05f);
+    glVertex2f(end, 0.05f);
+    glVertex2f(end, -0.05f);
+    glEnd();
+
+    if (loadingObserver_)
+        loadingObserver_(progress);
+    SDL_GL_SwapBuffers();
+}
+
+void Demo::start(double time) {
+    if (started_)
+        return;
+#if QL_AUDIO_GRAPH
+    if (audio_->player)
+        audio_->player->setPaused(false);
+#endif
+    started_ = true;
+    startTime_ = time;
+}
+
+void Demo::update(double time, double dt) {
+    if (progress_ < 1)
+        return;
+    start(time);
+    const double t = time - startTime_;
+    bool allOver = true;
+    for (auto& e : effects_) {
+        if (e->isActiveAt(t)) {
+            e->ensureLoaded();
+            e->setTime(t);
+            e->update(dt);
+        }
+        if (e->end() > t)
+            allOver = false;
+    }
+    finished_ = allOver;
+}
+
+void Demo::sortByLayer(Effect** effects, int count) {
+    for (int i = 0; i + 1 < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (effects[j]->compare(*effects[i]) < 0)
+                std::swap(effects[i], effects[j]);
+}
+
+void Demo::drawQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+void Demo::render(double time) {
+    if (progress_ < 1)
+        return;
+    const double t = time - startTime_;
+    std::array<Effect*, maxActive> active{};
+    int n = 0;
+    for (auto& e : effects_)
+        if (e->isActiveAt(t) && n < maxActive)
+            active[n++] = e.get();
+
+    glViewport(0, 0, width_, height_);
+    bool paper = false;
+    sortByLayer(active.data(), n);
+    for (int i = 0; i < n; ++i) {
+        Effect& e = *active[i];
+        if (e.usesPaper())
+            paper = true;
+        e.ensureLoaded();
+        e.setTime(t);
+        e.draw();
+    }
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gl::GL::enable({GL_TEXTURE_2D});
+    gl::GL::disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_BLEND});
+    glColor4f(1, 1, 1, 1);
+
+    tonemapTarget_->use();
+    tonemapProgram_->bindTextures();
+    glViewport(0, 0, width_, height_);
+    drawQuad();
+
+    bloomTarget1_->use();
+    bloomProgram_->bindTextures();
+    glViewport(0, 0, width_ >> 2, height_ >> 2);
+    drawQuad();
+
+    bloomTarget2_->use();
+    bloom2Program_->bindTextures();
+    drawQuad();
+
+    gl::FBO::screen().use();
+    finalProgram_->bindTextures();
+    finalProgram_->setUniform("paper", paper);
+    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    drawQuad();
+}
+
+#if QL_AUDIO_GRAPH
+void Demo::skip(float seconds) {
+    if (!audio_->player)
+        return;
+    startTime_ -= seconds;
+    audio_->player->skip(seconds);
+}
+
+float Demo::musicLevel() const { return audio_->follower.level(); }
+
+void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
+    if (!audio_->offline)
+        return;
+    const auto target = static_cast<long long>(std::ceil(demoTime * 44100 - 1e-6));
+    const long long count = target - audio_->offline->framesRendered();
+    if (count <= 0)
+        return;
+    const std::vector<std::int16_t> samples = audio_->offline->renderInt16(static_cast<size_t>(count));
+    if (out)
+        out->insert(out->end(), samples.begin(), samples.end());
+}
+
+long long Demo::audioFramesRendered() const { return audio_->offline ? audio_->offline->framesRendered() : 0; }
+#else
+void Demo::skip(float) {}
+float Demo::musicLevel() const { return 0; }
+void Demo::renderAudioUntil(double, std::vector<std::int16_t>*) {}
+long long Demo::audioFramesRendered() const { return 0; }
+#endif
+
+}  // namespace demo

@@ -1,0 +1,127 @@
+// The demo driver: runs the timeline of effects on the demo clock behind a loading screen,
+// renders the active effects into a floating-point scene target and turns that into the
+// picture through tone mapping, two quarter-size bloom passes and a final pass (bloom, paper
+// overlay, gamma). It also owns the bitmap font and the music's audio graph.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/bitmapfont.h"
+#include "demo/effect.h"
+#include "gl/fbo.h"
+#include "gl/shaderprogram.h"
+#include "gl/texture2d.h"
+
+namespace demo {
+
+// Where the picture goes in the window, in window pixels, y from the bottom as GL counts.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Viewport&) const = default;
+};
+
+class Demo {
+public:
+    // How the music reaches the audio graph's sink: the sound device on SDL's audio thread, or
+    // an offline renderer that the caller runs in step with a fixed-step clock (capture).
+    enum class AudioOutput { Device, Offline };
+
+    static constexpr int maxActive = 16;
+
+    // music: file name, empty for no sound. Builds the render targets and the four programs of
+    // the post-processing chain; throws the image and shader errors of the files it reads.
+    Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioOutput = AudioOutput::Device);
+    ~Demo();
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    void add(std::unique_ptr<Effect> effect);
+    // The loading sequence with its progress bar; once only.
+    void load();
+    // Starts the demo clock (and the music) at frame-counter time `time`; once only.
+    void start(double time);
+    void update(double time, double dt);
+    void render(double time);
+    // Moves the demo and the music forward; needs the music.
+    void skip(float seconds);
+
+    bool finished() const { return finished_; }
+    float bpm() const { return 110.0f; }
+    float beatLength() const { return 60.0f / bpm(); }
+    float progress() const { return progress_; }
+    // The latest end of any effect: the demo time at which the run is over.
+    double endTime() const;
+    const std::vector<std::unique_ptr<Effect>>& effects() const { return effects_; }
+
+    // Runs the offline audio graph until it has produced every sample before demo time
+    // `demoTime` (rounded up to whole blocks), appending them as interleaved 16-bit stereo to
+    // `out` when it is given. Does nothing without music or with the device output.
+    void renderAudioUntil(double demoTime, std::vector<std::int16_t>* out);
+    // Audio frames produced so far by the offline graph.
+    long long audioFramesRendered() const;
+
+    // Called with the progress value of every loading frame, after it is drawn and before it is
+    // presented, so that an observer can read the back buffer.
+    void setLoadingObserver(std::function<void(float)> observer) { loadingObserver_ = std::move(observer); }
+
+    // What effects use.
+    gl::FBO& sceneTarget() { return *sceneTarget_; }
+    float ratio() const { return ratio_; }
+    BitmapFont& font() { return *font_; }
+    // The music's loudness in [0, 1] as the loudness follower measures it; 0 without music.
+    float musicLevel() const;
+    const Viewport& viewport() const { return viewport_; }
+
+    // Sorts active effects by layer with the exchange sort whose order of equal layers the
+    // timeline relies on.
+    static void sortByLayer(Effect** effects, int count);
+
+private:
+    void drawLoadingScreen(float progress);
+    void drawQuad();
+    static std::unique_ptr<gl::Texture2D> makeTarget(int width, int height, gl::IFormat format, gl::Filter filter);
+    static std::unique_ptr<gl::FBO> makeFBO(gl::Texture2D& texture);
+
+    std::vector<std::unique_ptr<Effect>> effects_;
+    bool finished_ = false;
+    bool started_ = false;
+    int width_;
+    int height_;
+    float ratio_;
+    float gammaFactor_;
+    std::string music_;
+    bool hasMusic_;
+    AudioOutput audioOutput_;
+    Viewport viewport_;
+    std::unique_ptr<BitmapFont> font_;
+    std::unique_ptr<gl::Texture2D> loadingTexture_;
+    std::unique_ptr<gl::Texture2D> sceneTexture_;
+    std::unique_ptr<gl::FBO> sceneTarget_;
+    std::unique_ptr<gl::Texture2D> tonemappedTexture_;
+    std::unique_ptr<gl::ShaderProgram> tonemapProgram_;
+    std::unique_ptr<gl::FBO> tonemapTarget_;
+    std::unique_ptr<gl::Texture2D> bloomTexture1_;
+    std::unique_ptr<gl::FBO> bloomTarget1_;
+    std::unique_ptr<gl::ShaderProgram> bloomProgram_;
+    std::unique_ptr<gl::Texture2D> bloomTexture2_;
+    std::unique_ptr<gl::FBO> bloomTarget2_;
+    std::unique_ptr<gl::ShaderProgram> bloom2Program_;
+    std::unique_ptr<gl::Texture2D> paperTexture_;
+    std::unique_ptr<gl::ShaderProgram> finalProgram_;
+    // The music player, the loudness follower and the output they play through.
+    struct Audio;
+    std::unique_ptr<Audio> audio_;
+    double startTime_ = 0;
+    float progress_ = 0;
+    std::function<void(float)> loadingObserver_;
+};
+
+}  // namespace demo

@@ -1,0 +1,35 @@
+// Effect's beat arithmetic and time bookkeeping.
+#include "demo/effect.h"
+
+#include <utility>
+
+#include "demo/demo.h"
+
+namespace demo {
+
+Effect::Effect(std::string name, util::geometry::vec2d interval, int layer)
+    : interval_(interval), layer_(layer), name_(std::move(name)) {}
+
+float Effect::bpm() const { return demo_ ? demo_->bpm() : defaultBpm; }
+
+float Effect::beatLength() const { return demo_ ? demo_->beatLength() : 60.0f / defaultBpm; }
+
+// The quotient of a double time by the single-precision beat length, truncated toward zero.
+int Effect::beat() const { return static_cast<int>(time_ / beatLength()); }
+
+int Effect::localBeat() const { return static_cast<int>(localTime_ / beatLength()); }
+
+void Effect::ensureLoaded() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    load();
+}
+
+void Effect::setTime(double demoTime) {
+    time_ = demoTime;
+    localTime_ = demoTime - interval_.x;
+    progress_ = localTime_ / (interval_.y - interval_.x);
+}
+
+}  // namespace demo

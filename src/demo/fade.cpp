@@ -1,0 +1,57 @@
+// Fade: key interpolation and the full-screen translucent quad.
+#include "demo/fade.h"
+
+#include <utility>
+
+#include "demo/demo.h"
+#include "gl/state.h"
+
+namespace demo {
+
+using util::geometry::vec4f;
+
+vec4f interpolateKeys(float t, std::span<const vec4f> keys) {
+    const auto n = static_cast<float>(keys.size());
+    if (t < 0)
+        return keys.front();
+    if (!(t < n - 1))
+        return keys.back();
+    const auto i = static_cast<size_t>(t);
+    const float f = t - static_cast<float>(i);
+    return keys[i] * (1 - f) + keys[i + 1] * f;
+}
+
+Fade::Fade(util::geometry::vec2d interval, int layer, std::vector<vec4f> keys)
+    : Effect("Fade", interval, layer),
+      keys_(std::move(keys)),
+      color_(interpolateKeys(0, keys_)),
+      program_("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl") {}
+
+void Fade::update(double) {
+    color_ = interpolateKeys(static_cast<float>(static_cast<double>(keys_.size()) * progress()), keys_);
+}
+
+void Fade::draw() {
+    demo()->sceneTarget().use();
+    program_.use();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gl::GL::disable({GL_TEXTURE_2D, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH,
+                     GL_POINT_SMOOTH});
+    gl::GL::enable({GL_BLEND});
+    using gl::BlendFactor;
+    using gl::BlendMode;
+    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
+                  BlendFactor::ONE, BlendFactor::ONE);
+    glColor4f(color_.x, color_.y, color_.z, color_.w);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+}  // namespace demo

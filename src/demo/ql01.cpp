@@ -1,0 +1,183 @@
+// QL01: the schedule of the timeline, the letterbox rectangle, and the real-time and capture
+// main loops.
+#include "demo/ql01.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "demo/fade.h"
+#include "demo/framecapture.h"
+#include "demo/scene10.h"
+
+namespace demo {
+
+using util::geometry::vec2d;
+using util::geometry::vec4f;
+
+namespace {
+
+// Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
+vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
+
+// A relative capture path names a place in the folder the program was started from, not in the
+// executable's folder it has moved to; the shell that started it tells where that was.
+std::string resolveCapturePath(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.is_absolute())
+        return path;
+    if (const char* pwd = std::getenv("PWD"); pwd && *pwd)
+        return (std::filesystem::path(pwd) / p).string();
+    return path;
+}
+
+}  // namespace
+
+sdl::FSAA QL01::fsaaLevel(int samples) {
+    switch (samples) {
+    case 2: return sdl::FSAA::X2;
+    case 4: return sdl::FSAA::X4;
+    case 8: return sdl::FSAA::X8;
+    case 16: return sdl::FSAA::X16;
+    default: return sdl::FSAA::None;
+    }
+}
+
+Viewport QL01::pictureRectangle(int width, int height, float ratio) {
+    // The single-precision ratios 4/3, 16/9 and 16/10 lie slightly above the exact fractions,
+    // so a screen of exactly that shape counts as narrower and loses one row.
+    const double screen = static_cast<double>(width) / height;
+    const double r = ratio;
+    int vw = width;
+    int vh = height;
+    if (screen < r)
+        vh = static_cast<int>(width * (1 / r));
+    else if (r < screen)
+        vw = static_cast<int>(height * r);
+    return Viewport{(width - vw) >> 1, (height - vh) >> 1, vw, vh};
+}
+
+QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
+           std::optional<CaptureSettings> capture)
+    : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}),
+      capture_(std::move(capture)) {
+    SDL_ShowCursor(0);
+    const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
+    if (capture_) {
+        capture_->path = resolveCapturePath(capture_->path);
+        const long long first = firstCaptureFrame(capture_->from, capture_->fps);
+        const auto firstAudio = static_cast<long long>(std::llround(first * 44100.0 / capture_->fps));
+        writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), capture_->fps,
+                                                 sound, firstAudio);
+    }
+    demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
+                                   capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
+
+    demo_->add(std::make_unique<Scene10>(span(0, 432), 0));
+    demo_->add(std::make_unique<Fade>(span(420, 456), 2,
+                                      std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
+
+    demo_->load();
+}
+
+QL01::~QL01() = default;
+
+void QL01::draw(double time) {
+    demo_->render(time);
+    SDL_GL_SwapBuffers();
+}
+
+void QL01::update(double time, float dt) {
+    demo_->update(time, dt);
+    if (demo_->finished())
+        finish();
+}
+
+void QL01::onKeyUp(int key, int, std::uint16_t) {
+    if (key == SDLK_ESCAPE)
+        finish();
+}
+
+void QL01::run() {
+    if (capture_)
+        capture();
+    else
+        SDLApp::run();
+}
+
+long long QL01::firstCaptureFrame(double from, int fps) {
+    auto n = static_cast<long long>(std::ceil(from * fps));
+    while (n > 0 && static_cast<double>(n - 1) / fps >= from)
+        --n;
+    while (static_cast<double>(n) / fps < from)
+        ++n;
+    return n;
+}
+
+long long QL01::lastCaptureFrame(double endTime, std::optional<double> to, int fps) {
+    // The demo's last frame is the first whose time is at or after the end: it is still drawn.
+    auto last = static_cast<long long>(std::ceil(endTime * fps));
+    while (last > 0 && static_cast<double>(last - 1) / fps >= endTime)
+        --last;
+    while (static_cast<double>(last) / fps < endTime)
+        ++last;
+    if (to) {
+        // Frames strictly before `to`.
+        auto before = static_cast<long long>(std::ceil(*to * fps)) - 1;
+        while (static_cast<double>(before + 1) / fps < *to)
+            ++before;
+        while (before >= 0 && static_cast<double>(before) / fps >= *to)
+            --before;
+        last = std::min(last, before);
+    }
+    return last;
+}
+
+void QL01::capture() {
+    const int fps = capture_->fps;
+    const double step = 1.0 / fps;
+    const long long first = firstCaptureFrame(capture_->from, fps);
+    const long long last = lastCaptureFrame(demo_->endTime(), capture_->to, fps);
+    const long long total = std::max(0LL, last - first + 1);
+    writer_->setLastAudioFrame(static_cast<long long>(std::llround((last + 1) * 44100.0 / fps)));
+
+    std::vector<std::int16_t> sound;
+    const auto began = std::chrono::steady_clock::now();
+    demo_->start(0);
+    for (long long n = 0; n <= last; ++n) {
+        processEvents();
+        if (finished())
+            break;
+        const double t = static_cast<double>(n) / fps;
+        // The sound up to this frame's time is made first, so that the loudness the effects
+        // read is the one of this very moment, whatever the speed of the machine.
+        const long long soundStart = demo_->audioFramesRendered();
+        sound.clear();
+        demo_->renderAudioUntil(t, &sound);
+        writer_->writeAudio(sound, soundStart);
+        demo_->update(t, step);
+        if (n < first)
+            continue;
+        demo_->render(t);
+        writer_->writeFrame(n);
+        SDL_GL_SwapBuffers();
+
+        const long long done = n - first + 1;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double left = elapsed / done * static_cast<double>(total - done);
+        std::fprintf(stderr, "\rframe %lld of %lld, %.0f s left   ", done, total, left);
+        std::fflush(stderr);
+    }
+    const long long soundStart = demo_->audioFramesRendered();
+    sound.clear();
+    demo_->renderAudioUntil(static_cast<double>(last + 1) / fps, &sound);
+    writer_->writeAudio(sound, soundStart);
+    writer_->finish();
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace demo

@@ -1,0 +1,62 @@
+// The demo application: opens the window "ql-01", letterboxes the picture to the requested
+// aspect ratio, builds the demo driver with the timeline's schedule, shows the loading screen
+// and then forwards every frame to the driver until the last effect ends or the viewer quits.
+// With a capture path it instead renders every frame on a fixed-step clock and writes it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "demo/demo.h"
+#include "sdl/app.h"
+
+namespace demo {
+
+class FrameCapture;
+
+// Frame-exact capture: frame n shows demo time n / fps; frames before `from` are advanced
+// (effects and sound) without being drawn, so a frame is the same wherever a capture starts.
+struct CaptureSettings {
+    std::string path;  // a folder for PNG frames, or a file ending in ".mp4"
+    int fps = 60;
+    double from = 0;                 // seconds of demo time
+    std::optional<double> to;        // seconds of demo time; none = until the demo ends
+};
+
+class QL01 : public sdl::SDLApp {
+public:
+    static constexpr const char* musicFile = "data/music/drefin_orange_guy.ogg";
+
+    QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
+         std::optional<CaptureSettings> capture = std::nullopt);
+    ~QL01() override;
+
+    // Plays the demo in real time, or captures it when a capture path was given.
+    void run();
+
+    // The letterboxed picture rectangle for a window of W x H and a picture ratio: a screen
+    // narrower than the picture loses rows, a wider one columns, centred.
+    static Viewport pictureRectangle(int width, int height, float ratio);
+    static sdl::FSAA fsaaLevel(int samples);
+
+    Demo& demo() { return *demo_; }
+
+    // The frames a capture writes: the first and last frame numbers.
+    static long long firstCaptureFrame(double from, int fps);
+    static long long lastCaptureFrame(double endTime, std::optional<double> to, int fps);
+
+protected:
+    void draw(double time) override;
+    void update(double time, float dt) override;
+    void onKeyUp(int key, int mod, std::uint16_t unicode) override;
+
+private:
+    void capture();
+
+    std::unique_ptr<Demo> demo_;
+    std::optional<CaptureSettings> capture_;
+    std::unique_ptr<FrameCapture> writer_;
+};
+
+}  // namespace demo
