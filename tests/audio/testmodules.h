@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "audio/audiodata.h"
@@ -89,5 +91,31 @@ public:
 inline float firstSample(const OutputPin& pin) {
     return static_cast<const AnalogData&>(*pin.data()).samples[0];
 }
+
+}  // namespace audio::testing
+
+namespace audio::testing {
+
+// OUT (stereo): frame n of the run is signal(n) = {left, right}.
+class StereoSignal final : public AudioModule {
+public:
+    explicit StereoSignal(std::function<std::pair<float, float>(long)> signal)
+        : AudioModule("StereoSignal"), signal_(std::move(signal)) {}
+    void process() override {
+        auto& d = static_cast<StereoAnalogData&>(*out.data());
+        for (int i = 0; i < BLOCK_SIZE; ++i) {
+            const auto [l, r] = signal_(frame_++);
+            d.left[i] = l;
+            d.right[i] = r;
+        }
+    }
+    // Swaps the signal between blocks.
+    void setSignal(std::function<std::pair<float, float>(long)> signal) { signal_ = std::move(signal); }
+    OutputPin out{*this, "OUT", AudioDataType::STEREO};
+
+private:
+    std::function<std::pair<float, float>(long)> signal_;
+    long frame_ = 0;
+};
 
 }  // namespace audio::testing

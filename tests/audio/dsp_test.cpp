@@ -1,0 +1,131 @@
+// DSP building blocks: block arithmetic, clamp and power, delay ring sizing, exponential slopes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "audio/analogbuffer.h"
+#include "audio/delayline.h"
+#include "audio/errors.h"
+#include "audio/expslope.h"
+#include "audio/utils.h"
+
+namespace audio {
+namespace {
+
+using Block = std::array<float, BLOCK_SIZE>;
+
+Block ramp(float start, float step) {
+    Block b;
+    for (int i = 0; i < BLOCK_SIZE; ++i) b[i] = start + step * i;
+    return b;
+}
+
+TEST(BlockOperations, EachElementFollowsItsFormula) {
+    const Block a = ramp(1.0f, 0.5f);
+    const Block b = ramp(-2.0f, 0.25f);
+    struct Case {
+        const char* name;
+        void (*apply)(Block& dst, const Block& a, const Block& b);
+        float (*expected)(float dst, float a, float b);
+    };
+    const Case cases[] = {
+        {"fill", [](Block& d, const Block&, const Block&) { fillBlock(d.data(), 7.0f); },
+         [](float, float, float) { return 7.0f; }},
+        {"copy", [](Block& d, const Block& x, const Block&) { copyBlock(d.data(), x.data()); },
+         [](float, float x, float) { return x; }},
+        {"scale", [](Block& d, const Block& x, const Block&) { scaleBlock(d.data(), x.data(), -3.0f); },
+         [](float, float x, float) { return x * -3.0f; }},
+        {"multiply", [](Block& d, const Block& x, const Block& y) { multiplyBlocks(d.data(), x.data(), y.data()); },
+         [](float, float x, float y) { return x * y; }},
+        {"add", [](Block& d, const Block& x, const Block&) { addBlock(d.data(), x.data()); },
+         [](float d, float x, float) { return d + x; }},
+        {"addScaled", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.5f); },
+         [](float d, float x, float) { return d + x * 0.5f; }},
+        {"addScaled by 0", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.0f); },
+         [](float d, float, float) { return d; }},
+        {"addProduct", [](Block& d, const Block& x, const Block& y) { addProductBlock(d.data(), x.data(), y.data()); },
+         [](float d, float x, float y) { return d + x * y; }},
+        {"multiplyInPlace", [](Block& d, const Block& x, const Block&) { multiplyBlockInPlace(d.data(), x.data()); },
+         [](float d, float x, float) { return d * x; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block dst = ramp(10.0f, -1.0f);
+        const Block before = dst;
+        c.apply(dst, a, b);
+        for (int i = 0; i < BLOCK_SIZE; ++i) ASSERT_FLOAT_EQ(dst[i], c.expected(before[i], a[i], b[i])) << "at " << i;
+    }
+    std::array<float, 100> long_{};
+    fillArray(long_, 2.5f);
+    for (float v : long_) ASSERT_EQ(v, 2.5f);
+}
+
+TEST(DspUtils, ClampAndPower) {
+    EXPECT_EQ(clampUnit(1.5f), 1.0f);
+    EXPECT_EQ(clampUnit(-2.0f), -1.0f);
+    EXPECT_EQ(clampUnit(0.25f), 0.25f);
+    EXPECT_EQ(clampUnit(-1.0f), -1.0f);
+    EXPECT_TRUE(std::isnan(clampUnit(std::nanf(""))));
+    EXPECT_NEAR(power(2.0f, 1.0f / 12.0f), 1.0594631f, 1e-6f);
+    EXPECT_NEAR(power(10.0f, 2.0f), 100.0f, 1e-3f);
+    EXPECT_NEAR(power(0.5f, -3.0f), 8.0f, 1e-5f);
+    EXPECT_TRUE(std::isnan(power(0.0f, 2.0f)));
+    EXPECT_TRUE(std::isnan(power(-4.0f, 0.5f)));
+}
+
+TEST(DelayLine, SizeIsNextPowerOfTwoWithInterpolationRoom) {
+    const std::pair<float, int> cases[] = {
+        {0.0f, 4}, {0.5f, 8}, {4.0f, 8}, {124.0f, 128}, {124.5f, 256}, {441.0f, 512}, {-3.0f, 1}, {-10.0f, 1},
+    };
+    for (const auto& [delay, size] : cases) EXPECT_EQ(delayLineSize(delay), size) << "delay " << delay;
+    EXPECT_THROW(delayLineSize(1e9f), AudioError);
+    EXPECT_THROW(delayLineSize(std::nanf("")), AudioError);
+}
+
+TEST(DelayLine, ResizeClearsAndKeepsPosition) {
+    DelayLine line;
+    EXPECT_TRUE(line.samples.empty());
+    line.resize(441.0f);
+    EXPECT_EQ(line.samples.size(), 512u);
+    EXPECT_EQ(line.mask, 511);
+    EXPECT_EQ(line.delay, 441.0f);
+    line.samples[3] = 1.0f;
+    line.writeIndex = 300;
+    line.resize(1000.0f);
+    EXPECT_EQ(line.samples.size(), 1024u);
+    EXPECT_EQ(line.writeIndex, 300);
+    for (float v : line.samples) ASSERT_EQ(v, 0.0f);
+    line.resize(10.0f);  // shrinking must not leave the position outside the ring
+    EXPECT_EQ(line.mask, 15);
+    EXPECT_LE(line.writeIndex, line.mask);
+}
+
+TEST(ExpSlope, ReachesTargetAfterChosenTimeConstants) {
+    struct Case {
+        float scale;
+        float expected;
+    };
+    for (const Case c : {Case{2.0f, 1.0f}, Case{1.0f, 0.5f}}) {
+        ExpSlope s{0.0f, 0.0f, 1.0f, c.scale, 0.5f};
+        EXPECT_FLOAT_EQ(s.next(), c.expected) << "scale " << c.scale;
+    }
+
+    // A falling slope over 5 time constants of 100 steps: exactly `to` after ~500 steps, and
+    // e^-1 of the way after one time constant (scaled).
+    const float x = 5.0f;
+    ExpSlope fall{0.0f, 1.0f, 0.25f, 1.0f / (1.0f - std::exp(-x)), 1.0f / 100.0f};
+    float v = 1.0f;
+    int steps = 0;
+    while (v != 0.25f && steps < 10000) {
+        const float next = fall.next();
+        ASSERT_LE(next, v) << "monotonic";
+        v = next;
+        ++steps;
+    }
+    EXPECT_NEAR(steps, 500, 5);
+    EXPECT_TRUE(std::isnan(ExpSlope{}.progress));
+}
+
+}  // namespace
+}  // namespace audio
