@@ -3,13 +3,16 @@
 // fragment outputs go.
 #include "gl/fbo.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "gl/glerror.h"
 #include "gl/renderbuffer.h"
 #include "gl/shaderprogram.h"
+#include "gl/texture1d.h"
 #include "gl/texture2d.h"
+#include "gl/texture3d.h"
 #include "support/glcalls.h"
 #include "support/glwindow.h"
 
@@ -298,6 +301,52 @@ TEST_F(FBOTest, DrawBuffersRejectIndicesWithoutAnAttachment) {
     EXPECT_THROW(fbo.drawBuffers({-1}), gl::GLError);
     EXPECT_THROW(FBO::screen().drawBuffers({4}), gl::GLError);
     EXPECT_NO_THROW(FBO::screen().drawBuffers({0}));
+}
+
+TEST_F(FBOTest, DrawingReachesAttachedLevelsLayersAndLines) {
+    // Each row attaches one kind of texture to colour attachment 0, clears it to a colour
+    // above 1 and reads the texture back.
+    gl::Texture1D line(IFormat::RGBA16F);
+    line.setImage(0, 4, Format::RGBA, Type::FLOAT, nullptr);
+    Texture2D levels(IFormat::RGBA16F);
+    levels.setImage(0, 4, 4, Format::RGBA, Type::FLOAT, nullptr);
+    levels.setImage(1, 2, 2, Format::RGBA, Type::FLOAT, nullptr);
+    levels.setImage(2, 1, 1, Format::RGBA, Type::FLOAT, nullptr);
+    gl::Texture3D volume(IFormat::RGBA16F);
+    volume.setImage(0, 2, 2, 3, Format::RGBA, Type::FLOAT, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void(FBO::Attachment&)> attach;
+        int kind;
+        const gl::Texture& texture;
+        int level, texels, first;  // the texel expected to hold the colour
+    };
+    const Case cases[] = {
+        {"1D", [&](FBO::Attachment& a) { a.attach(line); }, GL_TEXTURE_1D, line, 0, 4, 0},
+        {"2D level 1", [&](FBO::Attachment& a) { a.attach(levels, 1); }, GL_TEXTURE_2D, levels, 1, 4, 0},
+        {"3D layer 2", [&](FBO::Attachment& a) { a.attach(volume, 0, 2); }, GL_TEXTURE_3D, volume, 0, 12, 8},
+    };
+    for (const Case& c : cases) {
+        FBO fbo;
+        c.attach(fbo.color(0));
+        EXPECT_EQ(c.kind, fbo.color(0).kind()) << c.name;
+        EXPECT_EQ(&c.texture, fbo.color(0).texture()) << c.name;
+        fbo.drawBuffers({0});
+        ASSERT_TRUE(fbo.check()) << c.name;
+        fbo.use();
+        glClearColor(1.5f, 2.5f, 3.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<float> texels(static_cast<size_t>(c.texels) * 4);
+        c.texture.getImage(c.level, Format::RGBA, Type::FLOAT, texels.data());
+        EXPECT_FLOAT_EQ(2.5f, texels[4 * c.first + 1]) << c.name;
+        if (c.first > 0) {
+            EXPECT_FLOAT_EQ(0.0f, texels[1]) << c.name << ": another layer changed";
+        }
+    }
+    std::vector<float> level0(4 * 4 * 4);
+    levels.getImage(0, Format::RGBA, Type::FLOAT, level0.data());
+    EXPECT_FLOAT_EQ(0.0f, level0[1]) << "level 0 was drawn into instead of level 1";
 }
 
 TEST_F(FBOTest, ApplyOnAnEmptyAttachmentMakesNoGLCall) {
