@@ -1,0 +1,32 @@
+// The graph's sink: copies the stereo block it is fed and times the whole pass that produced it.
+#include "audio/modules/dac.h"
+
+#include "audio/audiodata.h"
+#include "audio/cyclecounter.h"
+
+namespace audio::modules {
+
+DAC::DAC() : AudioModule("DAC") { applyDefaults(); }
+
+void DAC::process() {
+    const AudioData* source = in.source();
+    if (source != nullptr && source->type == AudioDataType::STEREO) {
+        const auto& stereo = static_cast<const StereoAnalogData&>(*source);
+        left = stereo.left;
+        right = stereo.right;
+    } else {
+        left.fill(0.0f);
+        right.fill(0.0f);
+    }
+}
+
+void DAC::tick() {
+    const std::int32_t t = blocks.load(std::memory_order_relaxed);
+    const std::uint64_t start = readCycleCounter();
+    processBlock(t);
+    const auto elapsed = static_cast<float>(readCycleCounter() - start);
+    load.store(load.load(std::memory_order_relaxed) * 0.99f + elapsed * 0.01f, std::memory_order_relaxed);
+    blocks.store(t + 1, std::memory_order_relaxed);
+}
+
+}  // namespace audio::modules

@@ -1,0 +1,48 @@
+// The sink of every audio graph: whatever is connected to its "IN" is what plays. Each tick pulls
+// one block through the graph; the count of ticks is the engine's clock (block number t).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "audio/audiomodule.h"
+#include "audio/constants.h"
+#include "audio/inputpin.h"
+
+namespace audio::modules {
+
+class DAC final : public AudioModule {
+public:
+    DAC();
+
+    void process() override;
+
+    // The last block received; rewritten by every tick.
+    const float* leftBlock() const { return left.data(); }
+    const float* rightBlock() const { return right.data(); }
+
+    // One graph pass for block getBlocks(), then the block counter advances. Called by the
+    // renderer that owns the DAC, on the thread that renders (the audio thread for a device).
+    void tick();
+
+    // Moving average of the processor cycles of one whole graph pass.
+    float getLoad() const { return load.load(std::memory_order_relaxed); }
+    // Blocks rendered so far: the block number of the next pass.
+    std::int32_t getBlocks() const { return blocks.load(std::memory_order_relaxed); }
+    // Seconds of audio rendered so far.
+    double getTime() const { return getBlocks() * BLOCK_PERIOD_D; }
+
+    // Stereo source; may stay unconnected, then the DAC renders silence.
+    InputPin in{*this, "IN", AudioDataType::STEREO | AudioDataType::VOID};
+
+private:
+    std::array<float, BLOCK_SIZE> left{};
+    std::array<float, BLOCK_SIZE> right{};
+    // Written only by tick() on the rendering thread; read by any thread (relaxed: lone values
+    // for display and pacing, nothing is published through them).
+    std::atomic<float> load{0.0f};
+    std::atomic<std::int32_t> blocks{0};
+};
+
+}  // namespace audio::modules
