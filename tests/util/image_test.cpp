@@ -11,6 +11,14 @@
 #include "util/devilimage.h"
 #include "util/image.h"
 
+// DevIL's PNG reader drops its row-pointer table when libpng gives up on a truncated file: a
+// library leak on a path that ends the program anyway. libIL is built without frame pointers,
+// so the leak's stack shows only the library. Read by LeakSanitizer in sanitised builds.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libIL.so\n";
+}
+
 namespace {
 
 using testutil::PngColour;
