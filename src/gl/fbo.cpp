@@ -80,7 +80,8 @@ FBO::FBO() {
     GLint count = 0;
     glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &count);
     colors_.reserve(count);
-    for (int i = 0; i < count; ++i) colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
+    for (int i = 0; i < count; ++i)
+        colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
     stencil_.emplace(Attachment(this, GL_STENCIL_ATTACHMENT_EXT));
     depth_.emplace(Attachment(this, GL_DEPTH_ATTACHMENT_EXT));
 }

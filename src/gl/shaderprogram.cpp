@@ -31,8 +31,7 @@ ShaderProgram::ShaderProgram(const std::string& vertexName,
 }
 
 void ShaderProgram::build(const std::string& vertexName,
-                          const std::vector<std::string>& vertexLines,
-                          const std::string& pixelName,
+                          const std::vector<std::string>& vertexLines, const std::string& pixelName,
                           const std::vector<std::string>& pixelLines) {
     id_ = glCreateProgram();
     GLint units = 0;
@@ -164,7 +163,6 @@ void ShaderProgram::setUniform(const std::string& name, std::span<const float> v
     glUniform1fv(getUniformLocation(name), static_cast<GLsizei>(values.size()), values.data());
 }
 
-
 void ShaderProgram::setUniform(const std::string& name, const util::geometry::vec2f& value) {
     use();
     glUniform2f(getUniformLocation(name), value.x, value.y);
@@ -184,13 +182,15 @@ void ShaderProgram::setUniform(const std::string& name, const util::geometry::ve
 void ShaderProgram::setUniform(const std::string& name,
                                std::span<const util::geometry::vec3f> values) {
     use();
-    glUniform3fv(getUniformLocation(name), static_cast<GLsizei>(values.size()), reinterpret_cast<const float*>(values.data()));
+    glUniform3fv(getUniformLocation(name), static_cast<GLsizei>(values.size()),
+                 reinterpret_cast<const float*>(values.data()));
 }
 
 void ShaderProgram::setUniform(const std::string& name,
                                std::span<const util::geometry::vec4f> values) {
     use();
-    glUniform4fv(getUniformLocation(name), static_cast<GLsizei>(values.size()), reinterpret_cast<const float*>(values.data()));
+    glUniform4fv(getUniformLocation(name), static_cast<GLsizei>(values.size()),
+                 reinterpret_cast<const float*>(values.data()));
 }
 
 }  // namespace gl

@@ -324,8 +324,10 @@ TEST_F(FBOTest, DrawingReachesAttachedLevelsLayersAndLines) {
     };
     const Case cases[] = {
         {"1D", [&](FBO::Attachment& a) { a.attach(line); }, GL_TEXTURE_1D, line, 0, 4, 0},
-        {"2D level 1", [&](FBO::Attachment& a) { a.attach(levels, 1); }, GL_TEXTURE_2D, levels, 1, 4, 0},
-        {"3D layer 2", [&](FBO::Attachment& a) { a.attach(volume, 0, 2); }, GL_TEXTURE_3D, volume, 0, 12, 8},
+        {"2D level 1", [&](FBO::Attachment& a) { a.attach(levels, 1); }, GL_TEXTURE_2D, levels, 1,
+         4, 0},
+        {"3D layer 2", [&](FBO::Attachment& a) { a.attach(volume, 0, 2); }, GL_TEXTURE_3D, volume,
+         0, 12, 8},
     };
     for (const Case& c : cases) {
         FBO fbo;

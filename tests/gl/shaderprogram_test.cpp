@@ -25,8 +25,12 @@ using support::GLWindow;
 using support::RGBA;
 using Lines = std::vector<std::string>;
 
-const Lines passVertex = {"void main() {", "  gl_Position = gl_Vertex;",
-                          "  gl_TexCoord[0] = gl_MultiTexCoord0;", "}"};
+const Lines passVertex = {
+    "void main() {",
+    "  gl_Position = gl_Vertex;",
+    "  gl_TexCoord[0] = gl_MultiTexCoord0;",
+    "}",
+};
 
 class ShaderProgramTest : public support::GLTest {
 protected:
@@ -94,12 +98,19 @@ void expectColour(const RGBA& expected, const RGBA& actual, const std::string& w
 TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
     // Line comments and preprocessor lines work because each line keeps its line feed.
     std::string vertex = writeFile("flat_vertex.glsl", passVertex);
-    std::string pixel = writeFile("flat_pixel.glsl",
-                                  {"// flat colour, scaled", "#define HALF 0.5", "",
-                                   "uniform vec4 color; // the colour", "uniform float gain;",
-                                   "uniform bool inverted;", "void main() {",
-                                   "  vec4 c = color * gain * HALF;",
-                                   "  gl_FragColor = inverted ? vec4(1.0) - c : c;", "}"});
+    const Lines pixelLines = {
+        "// flat colour, scaled",
+        "#define HALF 0.5",
+        "",
+        "uniform vec4 color; // the colour",
+        "uniform float gain;",
+        "uniform bool inverted;",
+        "void main() {",
+        "  vec4 c = color * gain * HALF;",
+        "  gl_FragColor = inverted ? vec4(1.0) - c : c;",
+        "}",
+    };
+    std::string pixel = writeFile("flat_pixel.glsl", pixelLines);
     ShaderProgram program(vertex, pixel);
     program.setUniform("color", util::geometry::vec4f(0.2f, 0.4f, 0.8f, 1.0f));
     program.setUniform("gain", 1.5);
@@ -110,12 +121,17 @@ TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
 }
 
 TEST_F(ShaderProgramTest, ArrayUniformsReachEveryElement) {
-    ShaderProgram program("arrays_vertex", passVertex, "arrays_pixel",
-                          {"uniform float weights[3];", "uniform vec3 offsets[2];",
-                           "uniform vec4 tints[2];", "void main() {",
-                           "  float w = weights[0] + weights[1] + weights[2];",
-                           "  gl_FragColor = vec4(offsets[0] + offsets[1], w) * tints[0] * tints[1];",
-                           "}"});
+    ShaderProgram program(
+        "arrays_vertex", passVertex, "arrays_pixel",
+        {
+            "uniform float weights[3];",
+            "uniform vec3 offsets[2];",
+            "uniform vec4 tints[2];",
+            "void main() {",
+            "  float w = weights[0] + weights[1] + weights[2];",
+            "  gl_FragColor = vec4(offsets[0] + offsets[1], w) * tints[0] * tints[1];",
+            "}",
+        });
     const float weights[] = {0.1f, 0.2f, 0.3f};
     const util::geometry::vec3f offsets[] = {{0.1f, 0.2f, 0.3f}, {0.3f, 0.2f, 0.1f}};
     const util::geometry::vec4f tints[] = {{1, 0.5f, 1, 1}, {0.5f, 1, 1, 1}};
@@ -127,7 +143,11 @@ TEST_F(ShaderProgramTest, ArrayUniformsReachEveryElement) {
 
 TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
     const Lines good = {"void main() { gl_FragColor = vec4(1.0); }"};
-    const Lines bad = {"void main() {", "  gl_FragColor = undeclared;", "}"};
+    const Lines bad = {
+        "void main() {",
+        "  gl_FragColor = undeclared;",
+        "}",
+    };
     struct Case {
         const char* name;
         Lines vertex, pixel;
@@ -158,7 +178,12 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
 TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
     try {
         ShaderProgram program("lines_vertex", passVertex, "lines_pixel",
-                              {"void main() {", "  float a = 1.0;", "  gl_FragColor = oops;", "}"});
+                              {
+                                  "void main() {",
+                                  "  float a = 1.0;",
+                                  "  gl_FragColor = oops;",
+                                  "}",
+                              });
         FAIL() << "compiled";
     } catch (const gl::CompileError& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("0:3(")) << e.what();
@@ -167,7 +192,9 @@ TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
 
 TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
     std::string vertex = writeFile("nomain_vertex.glsl", passVertex);
-    std::string pixel = writeFile("nomain_pixel.glsl", {"vec4 shade() { return vec4(1.0); }"});
+    std::string pixel = writeFile("nomain_pixel.glsl", {
+                                                           "vec4 shade() { return vec4(1.0); }",
+                                                       });
     try {
         ShaderProgram program(vertex, pixel);
         FAIL() << "linked";
@@ -190,8 +217,12 @@ TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {
 
 TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
     ShaderProgram program("unread_vertex", passVertex, "unread_pixel",
-                          {"uniform float used;", "uniform float unused;", "uniform sampler2D tex;",
-                           "void main() { gl_FragColor = vec4(used); }"});
+                          {
+                              "uniform float used;",
+                              "uniform float unused;",
+                              "uniform sampler2D tex;",
+                              "void main() { gl_FragColor = vec4(used); }",
+                          });
     Texture2D texture = solid(0, 0, 0);
     struct Case {
         const char* name;
@@ -217,8 +248,14 @@ TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
 }
 
 TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
-    ShaderProgram a("a_vertex", passVertex, "a_pixel", {"void main() { gl_FragColor = vec4(1.0); }"});
-    ShaderProgram b("b_vertex", passVertex, "b_pixel", {"void main() { gl_FragColor = vec4(0.5); }"});
+    ShaderProgram a("a_vertex", passVertex, "a_pixel",
+                    {
+                        "void main() { gl_FragColor = vec4(1.0); }",
+                    });
+    ShaderProgram b("b_vertex", passVertex, "b_pixel",
+                    {
+                        "void main() { gl_FragColor = vec4(0.5); }",
+                    });
     ShaderProgram::none().use();
     support::GLCallCount<glUseProgram> uses;
     a.use();
@@ -239,9 +276,14 @@ TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
 
 TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
     ShaderProgram program("units_vertex", passVertex, "units_pixel",
-                          {"uniform sampler2D first;", "uniform sampler2D third;", "void main() {",
-                           "  gl_FragColor = texture2D(first, gl_TexCoord[0].st)",
-                           "               + texture2D(third, gl_TexCoord[0].st);", "}"});
+                          {
+                              "uniform sampler2D first;",
+                              "uniform sampler2D third;",
+                              "void main() {",
+                              "  gl_FragColor = texture2D(first, gl_TexCoord[0].st)",
+                              "               + texture2D(third, gl_TexCoord[0].st);",
+                              "}",
+                          });
     Texture2D red = solid(255, 0, 0), blue = solid(0, 0, 255), untouched = solid(0, 255, 0);
     program.setTexture("first", 0, red);
     program.setTexture("third", 2, blue);
@@ -309,8 +351,10 @@ TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
 
 TEST_F(ShaderProgramTest, TextureUnitOutsideTheProgramsRangeIsRejected) {
     ShaderProgram program("range_vertex", passVertex, "range_pixel",
-                          {"uniform sampler2D tex;",
-                           "void main() { gl_FragColor = texture2D(tex, vec2(0.0)); }"});
+                          {
+                              "uniform sampler2D tex;",
+                              "void main() { gl_FragColor = texture2D(tex, vec2(0.0)); }",
+                          });
     Texture2D texture = solid(1, 2, 3);
     EXPECT_THROW(program.setTexture("tex", program.textureUnits(), texture), gl::ShaderError);
     EXPECT_THROW(program.setTexture("tex", -1, texture), gl::ShaderError);
@@ -318,7 +362,10 @@ TEST_F(ShaderProgramTest, TextureUnitOutsideTheProgramsRangeIsRejected) {
 
 TEST_F(ShaderProgramTest, MovedProgramStaysCurrentAndTheSourceIsEmpty) {
     ShaderProgram program("move_vertex", passVertex, "move_pixel",
-                          {"uniform float level;", "void main() { gl_FragColor = vec4(level); }"});
+                          {
+                              "uniform float level;",
+                              "void main() { gl_FragColor = vec4(level); }",
+                          });
     program.use();
     ShaderProgram moved(std::move(program));
     EXPECT_EQ(0u, program.getId());

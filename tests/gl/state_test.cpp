@@ -90,21 +90,24 @@ struct BlendCase {
 constexpr RGBA S{0.8f, 0.6f, 0.4f, 0.7f};
 constexpr RGBA D{0.2f, 0.4f, 0.6f, 0.5f};
 
+using enum BlendMode;
+using enum BlendFactor;
+
 // The window stores 8 bits per channel, so results are kept inside [0, 1].
 const BlendCase blendCases[] = {
-    {"source only", BlendMode::ADD, BlendFactor::ONE, BlendFactor::ZERO, {0.8f, 0.6f, 0.4f, 0.7f}},
-    {"destination only", BlendMode::ADD, BlendFactor::ZERO, BlendFactor::ONE, {0.2f, 0.4f, 0.6f, 0.5f}},
-    {"S * D", BlendMode::ADD, BlendFactor::DST_COLOR, BlendFactor::ZERO, {0.16f, 0.24f, 0.24f, 0.35f}},
-    {"S * S", BlendMode::ADD, BlendFactor::SRC_COLOR, BlendFactor::ZERO, {0.64f, 0.36f, 0.16f, 0.49f}},
-    {"S * (1 - D)", BlendMode::ADD, BlendFactor::ONE_MINUS_DST_COLOR, BlendFactor::ZERO, {0.64f, 0.36f, 0.16f, 0.35f}},
-    {"D * (1 - S)", BlendMode::ADD, BlendFactor::ZERO, BlendFactor::ONE_MINUS_SRC_COLOR, {0.04f, 0.16f, 0.36f, 0.15f}},
-    {"over by source alpha", BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, {0.62f, 0.54f, 0.46f, 0.64f}},
-    {"over by destination alpha", BlendMode::ADD, BlendFactor::DST_ALPHA, BlendFactor::ONE_MINUS_DST_ALPHA, {0.5f, 0.5f, 0.5f, 0.6f}},
-    {"alpha saturate", BlendMode::ADD, BlendFactor::SRC_ALPHA_SATURATE, BlendFactor::ZERO, {0.4f, 0.3f, 0.2f, 0.7f}},
-    {"S - D", BlendMode::SUBTRACT, BlendFactor::ONE, BlendFactor::ONE, {0.6f, 0.2f, 0.0f, 0.2f}},
-    {"D - S", BlendMode::REVERSE_SUBTRACT, BlendFactor::ONE, BlendFactor::ONE, {0.0f, 0.0f, 0.2f, 0.0f}},
-    {"minimum", BlendMode::MIN, BlendFactor::ONE, BlendFactor::ONE, {0.2f, 0.4f, 0.4f, 0.5f}},
-    {"maximum", BlendMode::MAX, BlendFactor::ONE, BlendFactor::ONE, {0.8f, 0.6f, 0.6f, 0.7f}},
+    {"source only", ADD, ONE, ZERO, {0.8f, 0.6f, 0.4f, 0.7f}},
+    {"destination only", ADD, ZERO, ONE, {0.2f, 0.4f, 0.6f, 0.5f}},
+    {"S * D", ADD, DST_COLOR, ZERO, {0.16f, 0.24f, 0.24f, 0.35f}},
+    {"S * S", ADD, SRC_COLOR, ZERO, {0.64f, 0.36f, 0.16f, 0.49f}},
+    {"S * (1 - D)", ADD, ONE_MINUS_DST_COLOR, ZERO, {0.64f, 0.36f, 0.16f, 0.35f}},
+    {"D * (1 - S)", ADD, ZERO, ONE_MINUS_SRC_COLOR, {0.04f, 0.16f, 0.36f, 0.15f}},
+    {"over by source alpha", ADD, SRC_ALPHA, ONE_MINUS_SRC_ALPHA, {0.62f, 0.54f, 0.46f, 0.64f}},
+    {"over by destination alpha", ADD, DST_ALPHA, ONE_MINUS_DST_ALPHA, {0.5f, 0.5f, 0.5f, 0.6f}},
+    {"alpha saturate", ADD, SRC_ALPHA_SATURATE, ZERO, {0.4f, 0.3f, 0.2f, 0.7f}},
+    {"S - D", SUBTRACT, ONE, ONE, {0.6f, 0.2f, 0.0f, 0.2f}},
+    {"D - S", REVERSE_SUBTRACT, ONE, ONE, {0.0f, 0.0f, 0.2f, 0.0f}},
+    {"minimum", MIN, ONE, ONE, {0.2f, 0.4f, 0.4f, 0.5f}},
+    {"maximum", MAX, ONE, ONE, {0.8f, 0.6f, 0.6f, 0.7f}},
 };
 
 TEST_F(GLStateTest, BlendGivesTheSamePictureWithAndWithoutSeparateBlending) {
@@ -146,8 +149,8 @@ TEST_F(GLStateTest, BlendSetsAlphaApartFromColourWhenGLAllowsIt) {
 
 TEST_F(GLStateTest, BlendDoesNotSwitchBlendingOn) {
     glDisable(GL_BLEND);
-    GL::blend(BlendMode::ADD, BlendFactor::ONE, BlendFactor::ONE, BlendMode::ADD,
-              BlendFactor::ONE, BlendFactor::ONE);
+    GL::blend(BlendMode::ADD, BlendFactor::ONE, BlendFactor::ONE, BlendMode::ADD, BlendFactor::ONE,
+              BlendFactor::ONE);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 

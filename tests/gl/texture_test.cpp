@@ -142,10 +142,14 @@ TEST_F(TextureTest, FilterAndWrapSettersReachGL) {
 
 TEST_F(TextureTest, InternalFormatIsTheOneChosenAtConstruction) {
     const std::pair<IFormat, GLint> cases[] = {
-        {IFormat::LUMINANCE, GL_LUMINANCE},       {IFormat::LUMINANCE16F, GL_LUMINANCE16F_ARB},
-        {IFormat::LUMINANCE32F, GL_LUMINANCE32F_ARB}, {IFormat::RGB, GL_RGB},
-        {IFormat::RGB16F, GL_RGB16F_ARB},         {IFormat::RGB32F, GL_RGB32F_ARB},
-        {IFormat::RGBA, GL_RGBA},                 {IFormat::RGBA16F, GL_RGBA16F_ARB},
+        {IFormat::LUMINANCE, GL_LUMINANCE},
+        {IFormat::LUMINANCE16F, GL_LUMINANCE16F_ARB},
+        {IFormat::LUMINANCE32F, GL_LUMINANCE32F_ARB},
+        {IFormat::RGB, GL_RGB},
+        {IFormat::RGB16F, GL_RGB16F_ARB},
+        {IFormat::RGB32F, GL_RGB32F_ARB},
+        {IFormat::RGBA, GL_RGBA},
+        {IFormat::RGBA16F, GL_RGBA16F_ARB},
         {IFormat::RGBA32F, GL_RGBA32F_ARB},
     };
     for (auto [iformat, expected] : cases) {
@@ -175,27 +179,38 @@ std::vector<std::uint8_t> bytesOf(std::initializer_list<T> values) {
 }
 
 TEST_F(TextureTest, ClientFormatsAndTypesAreReadAsDeclared) {
+    using enum Format;
+    using enum Type;
     const UploadCase cases[] = {
-        {"RGBA bytes", Format::RGBA, Type::UNSIGNED_BYTE, {255, 0, 51, 102}, {1, 0, 0.2f, 0.4f}},
-        {"BGRA bytes", Format::BGRA, Type::UNSIGNED_BYTE, {255, 0, 51, 102}, {0.2f, 0, 1, 0.4f}},
-        {"RGB bytes", Format::RGB, Type::UNSIGNED_BYTE, {0, 255, 51}, {0, 1, 0.2f, 1}},
-        {"BGR bytes", Format::BGR, Type::UNSIGNED_BYTE, {0, 255, 51}, {0.2f, 1, 0, 1}},
-        {"luminance bytes", Format::LUMINANCE, Type::UNSIGNED_BYTE, {51}, {0.2f, 0.2f, 0.2f, 1}},
-        {"signed bytes", Format::RGBA, Type::BYTE, bytesOf<std::int8_t>({127, 0, 127, 127}), {1, 0, 1, 1}},
-        {"unsigned shorts", Format::RGBA, Type::UNSIGNED_SHORT,
-         bytesOf<std::uint16_t>({65535, 0, 0, 65535}), {1, 0, 0, 1}},
-        {"shorts", Format::RGBA, Type::SHORT, bytesOf<std::int16_t>({0, 32767, 0, 32767}), {0, 1, 0, 1}},
-        {"unsigned ints", Format::RGBA, Type::UNSIGNED_INT,
-         bytesOf<std::uint32_t>({0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}), {0, 0, 1, 1}},
-        {"ints", Format::RGBA, Type::INT, bytesOf<std::int32_t>({0x7FFFFFFF, 0, 0, 0x7FFFFFFF}), {1, 0, 0, 1}},
-        {"floats", Format::RGBA, Type::FLOAT, bytesOf<float>({2.5f, -1.0f, 0.5f, 1.0f}),
+        {"RGBA bytes", RGBA, UNSIGNED_BYTE, {255, 0, 51, 102}, {1, 0, 0.2f, 0.4f}},
+        {"BGRA bytes", BGRA, UNSIGNED_BYTE, {255, 0, 51, 102}, {0.2f, 0, 1, 0.4f}},
+        {"RGB bytes", RGB, UNSIGNED_BYTE, {0, 255, 51}, {0, 1, 0.2f, 1}},
+        {"BGR bytes", BGR, UNSIGNED_BYTE, {0, 255, 51}, {0.2f, 1, 0, 1}},
+        {"luminance bytes", LUMINANCE, UNSIGNED_BYTE, {51}, {0.2f, 0.2f, 0.2f, 1}},
+        {"signed bytes", RGBA, BYTE, bytesOf<std::int8_t>({127, 0, 127, 127}), {1, 0, 1, 1}},
+        {"unsigned shorts",
+         RGBA,
+         UNSIGNED_SHORT,
+         bytesOf<std::uint16_t>({65535, 0, 0, 65535}),
+         {1, 0, 0, 1}},
+        {"shorts", RGBA, SHORT, bytesOf<std::int16_t>({0, 32767, 0, 32767}), {0, 1, 0, 1}},
+        {"unsigned ints",
+         RGBA,
+         UNSIGNED_INT,
+         bytesOf<std::uint32_t>({0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}),
+         {0, 0, 1, 1}},
+        {"ints", RGBA, INT, bytesOf<std::int32_t>({0x7FFFFFFF, 0, 0, 0x7FFFFFFF}), {1, 0, 0, 1}},
+        {"floats",
+         RGBA,
+         FLOAT,
+         bytesOf<float>({2.5f, -1.0f, 0.5f, 1.0f}),
          {2.5f, -1.0f, 0.5f, 1.0f}},
     };
     for (const UploadCase& c : cases) {
         Texture2D texture(IFormat::RGBA32F);
         texture.setImage(0, 1, 1, c.format, c.type, c.bytes.data());
         std::vector<float> got = texels(texture, 0, 1);
-        const RGBA p{got[0], got[1], got[2], got[3]};
+        const support::RGBA p{got[0], got[1], got[2], got[3]};
         const float tolerance = 1.0f / 255;
         EXPECT_NEAR(c.expected.r, p.r, tolerance) << c.name << " got " << toString(p);
         EXPECT_NEAR(c.expected.g, p.g, tolerance) << c.name << " got " << toString(p);
@@ -348,8 +363,8 @@ TEST_F(TextureTest, LoadTextureUploadsThePictureFirstRowFirst) {
     const auto path = scratch("rows.ppm");
     // 2 x 2: red, green on the first row; blue, white on the second.
     writePpm(path, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    Texture2D texture =
-        gl::loadTexture(path.string(), Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true);
+    Texture2D texture = gl::loadTexture(path.string(), Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR,
+                                        Wrap::REPEAT, true);
     EXPECT_EQ(2, texture.width());
     EXPECT_EQ(2, texture.height());
     EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, parameter(texture, GL_TEXTURE_MIN_FILTER));
