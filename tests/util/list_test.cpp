@@ -9,6 +9,11 @@
 #include "util/linkedlist.h"
 #include "util/vector.h"
 
+static_assert(util::List<util::Vector<int>> && util::List<util::LinkedList<std::string>>);
+static_assert(util::ListIterator<util::Vector<int>::VectorIterator, int>);
+static_assert(util::ListIterator<util::LinkedList<int>::LinkedListIterator, int>);
+static_assert(std::forward_iterator<util::LinkedList<int>::Walker<true>>);
+
 namespace {
 
 template <class L>
