@@ -28,6 +28,8 @@ struct Options {
     std::optional<double> from; // seconds of demo time, >= 0, < to when both are given
     std::optional<double> to;   // seconds of demo time, >= 0
     bool help = false;          // -help was asked for: print helpText() and do nothing else
+
+    bool operator==(const Options&) const = default;
 };
 
 // Parses the option words (without the program's own path). Later options override earlier

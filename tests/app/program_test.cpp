@@ -1,0 +1,248 @@
+// The built program end to end: exit status, the one-line error report on standard error,
+// -help on standard output, and a window that ends on SIGTERM or on the release of Escape.
+// Runs ./ql01 of the build tree from another working directory.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Words = std::vector<std::string>;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program running in a child process, its output going to files (no pipe can fill up).
+class Program {
+public:
+    explicit Program(const Words& words) {
+        char dir[] = "/tmp/ql01-app-XXXXXX";
+        if (mkdtemp(dir) == nullptr) throw std::runtime_error("no temporary folder");
+        dir_ = dir;
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            // Started from elsewhere: the program finds its own folder.
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            const int out = open((dir_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            const std::string path = std::string(QL_BINARY_DIR) + "/ql01";
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+
+    ~Program() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::remove((dir_ + "/out").c_str());
+        std::remove((dir_ + "/err").c_str());
+        rmdir(dir_.c_str());
+    }
+
+    // The wait status once the program has ended within `limit`.
+    std::optional<int> waitFor(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!status_ && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = status;
+            } else {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        return status_;
+    }
+
+    void signal(int number) { kill(pid_, number); }
+    std::string out() const { return readFile(dir_ + "/out"); }
+    std::string err() const { return readFile(dir_ + "/err"); }
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+std::string describe(const std::optional<int>& status) {
+    if (!status) return "still running";
+    if (WIFEXITED(*status)) return "exit " + std::to_string(WEXITSTATUS(*status));
+    if (WIFSIGNALED(*status)) return "killed by signal " + std::to_string(WTERMSIG(*status));
+    return "stopped";
+}
+
+std::string joined(const Words& words) {
+    std::string text;
+    for (const std::string& word : words) text += "[" + word + "] ";
+    return text;
+}
+
+TEST(Program, CommandLineFaultsReportOneLineAndExitOne) {
+    const struct {
+        Words words;
+        std::string message;
+    } cases[] = {
+        {{"-x"}, "Unknown argument : -x"},
+        {{"-w"}, "Missing width"},
+        {{"-w", "abc"}, "integer expected for width, not abc"},
+        {{"-w", "99999999999"}, "integer out of range for width: 99999999999"},
+        {{"-g", "2,2"}, "float expected for Gamma, not 2,2"},
+        {{"-a", "3", "-w", "640"}, "No such FSAA option (should be 1, 2, 4, 8 or 16)"},
+        {{"-a", "3", "-x"}, "Unknown argument : -x"},
+        {{"-r", "16/9 "}, "Use 4/3, 5/4, 16/9 or 16/10 as ratio"},
+        {{"-capture"}, "Missing capture path"},
+        {{"-fps", "0"}, "fps must be between 1 and 1000, not 0"},
+        {{"-from", "later"}, "float expected for from, not later"},
+        {{"-from", "2", "-to", "1"}, "from must be less than to, not 2 and 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        Program program(c.words);
+        const auto status = program.waitFor(30s);
+        EXPECT_EQ(describe(status), "exit 1");
+        EXPECT_EQ(program.err(), "Error: " + c.message + "\n");
+        EXPECT_EQ(program.out(), "");
+    }
+}
+
+TEST(Program, HelpListsTheOptionsOnStandardOutput) {
+    for (const Words& words : {Words{"-help"}, Words{"--help"}, Words{"-nf", "-help", "-x"}}) {
+        SCOPED_TRACE(joined(words));
+        Program program(words);
+        EXPECT_EQ(describe(program.waitFor(30s)), "exit 0");
+        EXPECT_EQ(program.err(), "");
+        const std::string out = program.out();
+        for (const char* option : {"-fullscreen", "-no-fullscreen", "-fsaa", "-gamma", "-height",
+                                   "-width", "-ratio", "-nosound", "-no-music", "-no-sound",
+                                   "-capture", "-fps", "-from", "-to", "--help"}) {
+            EXPECT_NE(out.find(option), std::string::npos) << option;
+        }
+    }
+}
+
+// The X side of the program's window, found by its caption.
+class Display {
+public:
+    Display() : display_(XOpenDisplay(nullptr)) {}
+    ~Display() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    explicit operator bool() const { return display_ != nullptr; }
+
+    std::optional<Window> findWindow(const std::string& caption, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (auto window = find(DefaultRootWindow(display_), caption)) return window;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    std::pair<int, int> size(Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+
+    void sendKey(Window window, KeySym key, bool press) {
+        XKeyEvent event{};
+        event.type = press ? KeyPress : KeyRelease;
+        event.display = display_;
+        event.window = window;
+        event.root = DefaultRootWindow(display_);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.keycode = XKeysymToKeycode(display_, key);
+        XSendEvent(display_, window, True, press ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+        XFlush(display_);
+    }
+
+private:
+    std::optional<Window> find(Window parent, const std::string& caption) {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+                if (caption == name) found = children[i];
+                XFree(name);
+            }
+            if (!found) found = find(children[i], caption);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    ::Display* display_;
+};
+
+TEST(Program, WindowOfTheRequestedSizeEndsOnSigterm) {
+    Display display;
+    ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
+    Program program({"-nf", "-nosound", "-w", "320", "-h", "200"});
+    const auto window = display.findWindow("ql-01", 60s);
+    ASSERT_TRUE(window) << describe(program.waitFor(0ms)) << "\n" << program.err();
+    EXPECT_EQ(display.size(*window), (std::pair<int, int>{320, 200}));
+    program.signal(SIGTERM);
+    EXPECT_EQ(describe(program.waitFor(60s)), "exit 0");
+    EXPECT_EQ(program.err(), "");
+    EXPECT_EQ(program.out(), "");
+}
+
+TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
+    Display display;
+    ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
+    Program program({"-nf", "-nosound", "-w", "320", "-h", "180"});
+    const auto window = display.findWindow("ql-01", 60s);
+    ASSERT_TRUE(window) << describe(program.waitFor(0ms)) << "\n" << program.err();
+    display.sendKey(*window, XK_Escape, true);
+    EXPECT_EQ(describe(program.waitFor(1500ms)), "still running");
+    display.sendKey(*window, XK_Escape, false);
+    EXPECT_EQ(describe(program.waitFor(60s)), "exit 0");
+    EXPECT_EQ(program.err(), "");
+}
+
+TEST(Program, WindowFailureIsReportedAsAnError) {
+    Display display;
+    ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
+    Program program({"-nf", "-nosound", "-w", "-5", "-h", "200"});
+    EXPECT_EQ(describe(program.waitFor(60s)), "exit 1");
+    EXPECT_EQ(program.err().rfind("Error: Unable to create screen surface : ", 0), 0u)
+        << program.err();
+}
+
+}  // namespace
