@@ -1,0 +1,101 @@
+// Runs the real ql01 program as a child process (under the X server of the test run, or under
+// a virtual X server of its own for screens larger than that one) and reads back what it wrote:
+// captured PNG frames and its error report.
+#pragma once
+
+#include <IL/il.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard error and standard output together
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs `program` with `args` (already quoted where needed); xvfbScreen, e.g. "1920x1200x24",
+// starts a virtual X server of that size for this run alone.
+inline RunResult runProgram(const std::string& program, const std::string& args, const std::string& xvfbScreen = "") {
+    std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
+    if (!xvfbScreen.empty())
+        command += "xvfb-run -a -s " + shellQuote("-screen 0 " + xvfbScreen + " -noreset") + " ";
+    command += shellQuote(program) + " " + args + " 2>&1";
+    RunResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline std::string ql01() { return std::string(QL_BINARY_DIR) + "/ql01"; }
+
+// A fresh empty folder under the build tree for one test's files.
+inline std::filesystem::path scratchFolder(const std::string& name) {
+    const auto path = std::filesystem::path(QL_BINARY_DIR) / "test-scratch" / name;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// An 8-bit RGB picture, first row at the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+inline Picture readPicture(const std::filesystem::path& file) {
+    static const bool initialised = [] {
+        ilInit();
+        return true;
+    }();
+    (void)initialised;
+    Picture picture;
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    if (ilLoadImage(file.c_str())) {
+        picture.width = ilGetInteger(IL_IMAGE_WIDTH);
+        picture.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+        ilCopyPixels(0, 0, 0, picture.width, picture.height, 1, IL_RGB, IL_UNSIGNED_BYTE, picture.rgb.data());
+    }
+    ilDeleteImage(image);
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+    return picture;
+}
+
+inline void writePicture(const Picture& picture, const std::filesystem::path& file) {
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    ilTexImage(picture.width, picture.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE,
+               const_cast<unsigned char*>(picture.rgb.data()));
+    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSave(IL_PNG, file.c_str());
+    ilDeleteImage(image);
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+}
+
+}  // namespace support

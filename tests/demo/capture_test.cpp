@@ -1,0 +1,181 @@
+// The application as a user runs it: frame-exact capture of the opening section compared with
+// golden frames, capture determinism, the letterbox bars of captured windows and the errors of
+// a capture path that cannot be written.
+//
+// Golden frames live in tests/demo/golden/. After a deliberate change of the picture, rebuild
+// and regenerate them with
+//   cd build && QL_UPDATE_GOLDEN=1 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+//     tests/test_demo --gtest_filter='Capture.OpeningSceneMatchesGoldenFrames'
+// then look at the new PNGs before committing them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "apprunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Picture;
+
+constexpr double beat = 60.0 / 110.0;
+
+std::string frameName(long long n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06lld.png", n);
+    return name;
+}
+
+// Captures frames first..last (at 60 fps) of a windowed run into a fresh folder.
+fs::path capture(const std::string& name, long long first, long long last, const std::string& extra = "",
+                 const std::string& xvfb = "") {
+    const fs::path folder = support::scratchFolder(name);
+    char span[96];
+    std::snprintf(span, sizeof span, "-from %.9f -to %.9f", (first - 0.25) / 60.0, (last + 0.5) / 60.0);
+    const auto run = support::runProgram(support::ql01(), "-nf " + extra + " " + span + " -capture " +
+                                                               support::shellQuote(folder.string()),
+                                         xvfb);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return folder;
+}
+
+struct Difference {
+    double meanMax = 0;       // mean over pixels of the largest channel difference
+    double strongShare = 0;   // share of pixels whose largest channel difference is above 40
+};
+
+Difference compare(const Picture& a, const Picture& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.meanMax = 255;
+        d.strongShare = 1;
+        return d;
+    }
+    long long strong = 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int m = 0;
+        for (int c = 0; c < 3; ++c)
+            m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        sum += m;
+        strong += m > 40;
+    }
+    const double pixels = static_cast<double>(a.rgb.size() / 3);
+    d.meanMax = sum / pixels;
+    d.strongShare = static_cast<double>(strong) / pixels;
+    return d;
+}
+
+TEST(Capture, OpeningSceneMatchesGoldenFrames) {
+    // Beats 8, 12, 16 and 20 bring the four messages, on the paper page with its ripples.
+    const bool update = std::getenv("QL_UPDATE_GOLDEN") != nullptr;
+    for (double b : {8.5, 12.5, 16.5, 20.5}) {
+        const auto n = static_cast<long long>(std::llround(b * beat * 60));
+        const fs::path folder = capture("golden-beat" + std::to_string(int(b)), n, n, "-w 640 -h 360");
+        const Picture got = support::readPicture(folder / frameName(n));
+        ASSERT_EQ(got.width, 640) << "frame " << n << " missing";
+        const fs::path golden =
+            fs::path(QL_SOURCE_DIR) / "tests/demo/golden" / ("opening-beat" + std::to_string(int(b)) + ".png");
+        if (update) {
+            support::writePicture(got, golden);
+            continue;
+        }
+        const Picture expected = support::readPicture(golden);
+        const Difference d = compare(got, expected);
+        EXPECT_LT(d.meanMax, 3.0) << "beat " << b << " against " << golden;
+        EXPECT_LT(d.strongShare, 0.002) << "beat " << b << " against " << golden;
+    }
+}
+
+TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
+    // Frame 700 (11.67 s) from a capture that starts at it and from one that starts earlier
+    // and draws the frames before it: the effects and the sound were advanced identically.
+    const fs::path late = capture("determinism-late", 700, 701, "-w 320 -h 180");
+    const fs::path early = capture("determinism-early", 640, 701, "-w 320 -h 180");
+    for (long long n : {700, 701}) {
+        const Picture a = support::readPicture(late / frameName(n));
+        const Picture b = support::readPicture(early / frameName(n));
+        ASSERT_EQ(a.width, 320);
+        EXPECT_TRUE(a.rgb == b.rgb) << "frame " << n << " differs: mean " << compare(a, b).meanMax;
+    }
+    // The sound beside the frames is the same stretch of the same sound.
+    EXPECT_TRUE(fs::exists(late / "sound.wav"));
+}
+
+TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
+    // The opening page is white: every row or column of the window is either all bar (black)
+    // or crosses the picture.
+    const struct {
+        int width, height;
+        const char* ratio;
+        int x, y, w, h;
+    } cases[] = {
+        {1920, 1080, "16/9", 0, 0, 1920, 1079},
+        {1280, 1024, "16/9", 0, 152, 1280, 719},
+        {1280, 1024, "4/3", 0, 32, 1280, 959},
+        {1920, 1080, "4/3", 240, 0, 1440, 1080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.ratio);
+        const std::string name = "letterbox-" + std::to_string(c.width) + "x" + std::to_string(c.height) + "-" +
+                                 std::string(c.ratio == std::string("4/3") ? "4_3" : "16_9");
+        const fs::path folder = capture(name, 30, 30,
+                                        "-nosound -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) +
+                                            " -r " + c.ratio,
+                                        "1920x1200x24");
+        const Picture p = support::readPicture(folder / frameName(30));
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        // Picture rows from the top of the window: GL's y counts from the bottom.
+        const int top = c.height - (c.y + c.h);
+        auto bright = [&](int x, int y) { return p.at(x, y)[0] > 100; };
+        auto black = [&](int x, int y) { return p.at(x, y)[0] == 0 && p.at(x, y)[1] == 0 && p.at(x, y)[2] == 0; };
+        const int midX = c.x + c.w / 2;
+        const int midY = top + c.h / 2;
+        for (int y = 0; y < c.height; ++y) {
+            const bool inside = y >= top && y < top + c.h;
+            ASSERT_EQ(inside ? bright(midX, y) : black(midX, y), true) << "row " << y;
+        }
+        for (int x = 0; x < c.width; ++x) {
+            const bool inside = x >= c.x && x < c.x + c.w;
+            ASSERT_EQ(inside ? bright(x, midY) : black(x, midY), true) << "column " << x;
+        }
+    }
+}
+
+TEST(Capture, UnwritablePathIsAClearError) {
+    const fs::path blocker = support::scratchFolder("unwritable") / "file";
+    { std::FILE* f = std::fopen(blocker.c_str(), "w"); std::fclose(f); }
+    const struct {
+        std::string path;
+    } cases[] = {{(blocker / "frames").string()}, {(blocker / "video.mp4").string()}};
+    for (const auto& c : cases) {
+        const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -capture " +
+                                                                  support::shellQuote(c.path));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("Error: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.path), std::string::npos) << run.output;
+    }
+}
+
+TEST(Capture, VideoHasPictureAndSound) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path video = support::scratchFolder("video") / "clip.mp4";
+    const auto run = support::runProgram(support::ql01(), "-nf -w 320 -h 180 -from 4 -to 4.5 -capture " +
+                                                              support::shellQuote(video.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto probe = support::runProgram(
+        "ffprobe", "-v error -show_entries stream=codec_type,nb_frames,width,height -of compact " +
+                       support::shellQuote(video.string()));
+    EXPECT_NE(probe.output.find("codec_type=video|width=320|height=180|nb_frames=30"), std::string::npos)
+        << probe.output;
+    EXPECT_NE(probe.output.find("codec_type=audio"), std::string::npos) << probe.output;
+    EXPECT_FALSE(fs::exists(video.string() + ".video.mp4"));
+}
+
+}  // namespace
