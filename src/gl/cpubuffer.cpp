@@ -1,3 +1,4 @@
+// Client-memory pixel buffers; see cpubuffer.h.
 #include "gl/cpubuffer.h"
 
 #include "gl/state.h"

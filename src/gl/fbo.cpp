@@ -1,3 +1,4 @@
+// Framebuffers, their attachments and the binding and write-mask caches; see fbo.h.
 #include "gl/fbo.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// GLU owns the error strings; a code it does not know still gives a message.
 #include "gl/glerror.h"
 
 #include <GL/glu.h>

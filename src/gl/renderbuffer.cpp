@@ -1,3 +1,4 @@
+// Renderbuffers and the cache of the bound one; see renderbuffer.h.
 #include "gl/renderbuffer.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Shader objects; see shader.h.
 #include "gl/shader.h"
 
 #include <utility>

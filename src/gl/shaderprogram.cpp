@@ -1,3 +1,5 @@
+// Programs, their uniforms and texture units, and the caches of the current program and
+// of the program whose textures are bound; see shaderprogram.h.
 #include "gl/shaderprogram.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The enumeration tables and the static GL helpers; see state.h.
 #include "gl/state.h"
 
 namespace gl {

@@ -1,3 +1,4 @@
+// The enumeration tables and the texture base's name handling; see texture.h.
 #include "gl/texture.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// 1D textures; see texture1d.h.
 #include "gl/texture1d.h"
 
 namespace gl {

@@ -1,3 +1,4 @@
+// 2D textures, their uploads from pictures and loadTexture; see texture2d.h.
 #include "gl/texture2d.h"
 
 #include <GL/glu.h>

@@ -1,3 +1,4 @@
+// 3D textures; see texture3d.h.
 #include "gl/texture3d.h"
 
 namespace gl {
