@@ -1,0 +1,65 @@
+// The audio device: SDL's audio thread calls back for each 1024-frame buffer, and the renderer
+// fills it by ticking its DAC sixteen times and converting each block to 16-bit stereo.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <SDL.h>
+
+#include "audio/modules/dac.h"
+#include "audio/utils.h"
+
+namespace audio {
+
+// The one float-to-device conversion: clamp to [-1, 1], scale by 32767, truncate toward zero.
+// A NaN becomes silence. Exact for every float (the product is formed in double).
+inline std::int16_t toDeviceSample(float x) {
+    if (!(x == x)) {
+        return 0;
+    }
+    return static_cast<std::int16_t>(static_cast<double>(clampUnit(x)) * 32767.0);
+}
+
+class SDLRenderer {
+public:
+    static constexpr int FREQUENCY = 44100;
+    static constexpr int CHANNELS = 2;
+    static constexpr int BUFFER_FRAMES = 1024;
+
+    // Initialises SDL's audio subsystem if needed and opens the device, paused, at 44100 Hz,
+    // signed 16-bit little-endian stereo, 1024-frame buffers; SDL converts if the hardware wants
+    // something else. Throws sdl::SDLError if the subsystem or the device cannot be opened.
+    SDLRenderer();
+    // Closes the device, which stops and joins SDL's audio thread before the DAC goes away.
+    ~SDLRenderer();
+
+    // SDL keeps a pointer to the renderer: it never moves.
+    SDLRenderer(const SDLRenderer&) = delete;
+    SDLRenderer& operator=(const SDLRenderer&) = delete;
+
+    // The graph's sink: connect the graph's stereo output to dac().in.
+    modules::DAC& dac() { return *dac_; }
+
+    // Starts (and stops) SDL calling back; connect the graph before play().
+    void play();
+    void pause();
+
+    // The format the callback is handed.
+    const SDL_AudioSpec& audioSpec() const { return spec; }
+    // Device buffers filled so far.
+    int callbackCount() const { return callbacks.load(std::memory_order_relaxed); }
+
+private:
+    static void fill(void* renderer, Uint8* stream, int length);
+
+    std::unique_ptr<modules::DAC> dac_;
+    SDL_AudioSpec spec{};
+    bool opened = false;
+    // Written by SDL's audio thread, read by anyone.
+    std::atomic<int> callbacks{0};
+};
+
+}  // namespace audio

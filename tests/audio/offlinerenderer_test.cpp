@@ -1,0 +1,187 @@
+// OfflineRenderer: any split of a rendering gives the same frames as one call, the graph has run
+// exactly as far as the frames handed out, and WAV files read back (by sox) as what was rendered.
+#include "audio/offlinerenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "audio/audiodata.h"
+#include "audio/errors.h"
+#include "audio/modules/oggplayer.h"
+#include "audio/modules/triplefollower.h"
+#include "audio/oggbuffer.h"
+#include "audio/oggfile.h"
+#include "audio/sdlrenderer.h"
+#include "support/oggfixture.h"
+
+namespace {
+
+using audio::OfflineRenderer;
+using Format = OfflineRenderer::SampleFormat;
+
+class OfflineRendererTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new support::TempDir;
+        file = new audio::OGGFile(support::makeOgg(dir->path("m.ogg"), 2, 1.0, "sine 200-900 pinknoise vol 0.9"));
+        buffer = new audio::OGGBuffer(*file);
+    }
+    static void TearDownTestSuite() {
+        delete buffer;
+        delete file;
+        delete dir;
+    }
+
+    // The demo's graph (player -> follower) feeding a renderer of its own.
+    struct Graph {
+        Graph() : player(*buffer) {
+            follower.in.connect(player.out.data());
+            renderer.dac().in.connect(follower.out.data());
+        }
+        audio::modules::OGGPlayer player;
+        audio::modules::TripleFollower follower;
+        OfflineRenderer renderer;
+    };
+
+    static support::TempDir* dir;
+    static audio::OGGFile* file;
+    static audio::OGGBuffer* buffer;
+};
+
+support::TempDir* OfflineRendererTest::dir = nullptr;
+audio::OGGFile* OfflineRendererTest::file = nullptr;
+audio::OGGBuffer* OfflineRendererTest::buffer = nullptr;
+
+TEST_F(OfflineRendererTest, AnySplitRendersTheSameFramesAndRunsTheGraphOnlyThatFar) {
+    constexpr std::size_t total = 20000;
+    Graph whole;
+    const std::vector<std::int16_t> reference = whole.renderer.renderInt16(total);
+    // Follower levels block by block, to compare with the level seen between split calls.
+    std::vector<float> levelAfterBlock;
+    {
+        Graph stepped;
+        for (std::size_t f = 0; f < total; f += 64) {
+            stepped.renderer.renderInt16(64);
+            levelAfterBlock.push_back(stepped.follower.level());
+        }
+    }
+    for (std::size_t chunk : {1u, 63u, 64u, 65u, 735u, 1000u, 4096u}) {
+        SCOPED_TRACE(testing::Message() << "chunks of " << chunk << " frames");
+        Graph split;
+        std::vector<std::int16_t> frames;
+        for (std::size_t done = 0; done < total;) {
+            const std::size_t n = std::min(chunk, total - done);
+            const auto part = split.renderer.renderInt16(n);
+            frames.insert(frames.end(), part.begin(), part.end());
+            done += n;
+            const std::size_t blocks = (done + 63) / 64;
+            ASSERT_EQ(split.renderer.dac().getBlocks(), static_cast<std::int32_t>(blocks)) << "after " << done;
+            ASSERT_EQ(split.follower.level(), levelAfterBlock[blocks - 1]) << "after " << done;
+        }
+        EXPECT_EQ(split.renderer.framesRendered(), static_cast<std::int64_t>(total));
+        ASSERT_EQ(frames.size(), reference.size());
+        EXPECT_TRUE(frames == reference);
+    }
+    EXPECT_DOUBLE_EQ(whole.renderer.secondsRendered(), total / 44100.0);
+}
+
+// A hand-fed block of awkward values: float output is the DAC's values untouched, 16-bit output
+// is the device conversion of each.
+TEST(OfflineRenderer, FloatOutputIsUnclampedAnd16BitIsTheDeviceConversion) {
+    audio::StereoAnalogData source;
+    const float values[] = {2.0f, -3.0f, 0.5f, -0.5f, std::nanf(""), 1e-3f, -1.0f, 0.0f};
+    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+        source.left[i] = values[i % 8];
+        source.right[i] = values[(i + 3) % 8] * 0.75f;
+    }
+    OfflineRenderer renderer;
+    renderer.dac().in.connect(&source);
+    const auto floats = renderer.renderFloat(100);
+    OfflineRenderer again;
+    again.dac().in.connect(&source);
+    const auto ints = again.renderInt16(100);
+    for (std::size_t f = 0; f < 100; ++f) {
+        const float left = source.left[f % 64], right = source.right[f % 64];
+        ASSERT_EQ(std::memcmp(&floats[2 * f], &left, 4), 0) << "frame " << f;
+        ASSERT_EQ(std::memcmp(&floats[2 * f + 1], &right, 4), 0) << "frame " << f;
+        ASSERT_EQ(ints[2 * f], audio::toDeviceSample(left)) << "frame " << f;
+        ASSERT_EQ(ints[2 * f + 1], audio::toDeviceSample(right)) << "frame " << f;
+    }
+    EXPECT_EQ(ints[0], 32767);
+    EXPECT_EQ(ints[2], -32767);
+    EXPECT_EQ(ints[8], 0) << "NaN is silence";
+}
+
+// WAV files are checked by sox, an independent reader: format, length and the samples.
+TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
+    struct Case { Format format; const char* soxEncoding; const char* soxPrecision; };
+    const Case cases[] = {{Format::INT16, "16-bit Signed Integer PCM", "16-bit"},
+                          {Format::FLOAT32, "32-bit Floating Point PCM", "25-bit"}};
+    constexpr std::size_t total = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.soxEncoding);
+        const std::string wav = dir->path("out.wav");
+        Graph recorded;
+        recorded.renderer.startRecording(wav, c.format);
+        EXPECT_TRUE(recorded.renderer.isRecording());
+        for (std::size_t n : {1000u, 37u, 4963u, 4000u}) recorded.renderer.renderInt16(n);
+        recorded.renderer.stopRecording();
+        EXPECT_FALSE(recorded.renderer.isRecording());
+        recorded.renderer.renderInt16(500);  // no longer recorded
+
+        const std::string info = dir->path("info.txt");
+        support::run("soxi " + support::quoted(wav) + " > " + support::quoted(info));
+        const auto infoBytes = support::readBytes(info);
+        const std::string text(infoBytes.begin(), infoBytes.end());
+        EXPECT_NE(text.find("Channels       : 2"), std::string::npos) << text;
+        EXPECT_NE(text.find("Sample Rate    : 44100"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("Precision      : ") + c.soxPrecision), std::string::npos) << text;
+        EXPECT_NE(text.find("10000 samples"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.soxEncoding), std::string::npos) << text;
+
+        const std::string raw = dir->path("out.raw");
+        Graph reference;
+        if (c.format == Format::INT16) {
+            support::run("sox " + support::quoted(wav) + " -t raw -e signed -b 16 -L " + support::quoted(raw));
+            EXPECT_TRUE(support::samplesFromLE16(support::readBytes(raw)) == reference.renderer.renderInt16(total));
+        } else {
+            // sox reads float data only to 25 bits: compare the data chunk itself, whose layout
+            // soxi has just vouched for.
+            const auto bytes = support::readBytes(wav);
+            const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            const std::size_t data = view.find("data");
+            ASSERT_NE(data, std::string_view::npos);
+            const auto expected = reference.renderer.renderFloat(total);
+            ASSERT_EQ(bytes.size() - (data + 8), expected.size() * 4);
+            EXPECT_EQ(std::memcmp(bytes.data() + data + 8, expected.data(), expected.size() * 4), 0);
+        }
+    }
+}
+
+TEST_F(OfflineRendererTest, RenderToWavMatchesRendering) {
+    const std::string wav = dir->path("whole.wav");
+    Graph recorded;
+    recorded.renderer.renderToWav(wav, 50000, Format::INT16);
+    const std::string raw = dir->path("whole.raw");
+    support::run("sox " + support::quoted(wav) + " -t raw -e signed -b 16 -L " + support::quoted(raw));
+    Graph reference;
+    EXPECT_TRUE(support::samplesFromLE16(support::readBytes(raw)) == reference.renderer.renderInt16(50000));
+}
+
+TEST(OfflineRenderer, UnwritableRecordingIsAnAudioError) {
+    OfflineRenderer renderer;
+    try {
+        renderer.startRecording("/no/such/folder/out.wav", Format::INT16);
+        ADD_FAILURE() << "recording started";
+    } catch (const audio::AudioError& e) {
+        EXPECT_STREQ(e.what(), "Unable to create /no/such/folder/out.wav : No such file or directory");
+    }
+    EXPECT_FALSE(renderer.isRecording());
+    EXPECT_EQ(renderer.renderInt16(10).size(), 20u);
+}
+
+}  // namespace
