@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "demo/picturetexture.h"
 #include "gl/state.h"
 
 namespace demo {
@@ -41,9 +40,9 @@ BitmapFont::BitmapFont(const std::string& atlasFile, const std::string& fillFile
     using gl::Filter;
     using gl::Wrap;
     atlas_ = std::make_unique<gl::Texture2D>(
-        loadPictureTexture(atlasFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+        gl::loadTexture(atlasFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
     fill_ = std::make_unique<gl::Texture2D>(
-        loadPictureTexture(fillFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true));
+        gl::loadTexture(fillFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true));
     {
         // The uploaded level 0 is the picture itself; reading it back spares a second decode.
         // RGBA bytes read as little-endian words put alpha in the top 8 bits.

@@ -19,8 +19,8 @@
 #else
 #define QL_AUDIO_GRAPH 0
 #endif
-#include "demo/picturetexture.h"
 #include "gl/state.h"
+#include "util/error.h"
 
 namespace demo {
 
@@ -75,9 +75,9 @@ Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioO
     }
 
     loadingTexture_ = std::make_unique<gl::Texture2D>(
-        loadPictureTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+        gl::loadTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
     paperTexture_ = std::make_unique<gl::Texture2D>(
-        loadPictureTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false));
+        gl::loadTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false));
 
     sceneTexture_ = makeTarget(width_, height_, IFormat::RGBA16F, Filter::NEAREST);
     sceneTarget_ = makeFBO(*sceneTexture_);
@@ -145,7 +145,15 @@ void Demo::load() {
         drawLoadingScreen(0.99f);
         Audio& a = *audio_;
         a.file = std::make_unique<audio::OGGFile>(music_);
-        a.buffer = std::make_unique<audio::OGGBuffer>(*a.file);
+        try {
+            a.buffer = std::make_unique<audio::OGGBuffer>(*a.file);
+        } catch (const util::Error& e) {
+            // Vorbis's own messages do not say which file they are about.
+            const std::string what = e.what();
+            if (what.find(music_) != std::string::npos)
+                throw;
+            throw util::Error(music_ + " : " + what);
+        }
 #if QL_AUDIO_GRAPH
         a.player = std::make_unique<audio::modules::OGGPlayer>(*a.buffer);
         // Silent while loading goes on with the device already running; start() clears it.

@@ -162,6 +162,38 @@ TEST(Capture, UnwritablePathIsAClearError) {
     }
 }
 
+TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
+    const struct {
+        const char* file;
+        bool broken;  // replaced by bytes that are no picture, shader or music instead of removed
+    } cases[] = {
+        {"data/tex/loading.jpg", false},        {"data/tex/paper.jpg", true},
+        {"data/tex/kelso_bold2.png", false},    {"data/tex/font2.jpg", true},
+        {"data/shaders/tonemapping_pixel.glsl", false}, {"data/shaders/put_vertex.glsl", false},
+        {"data/shaders/font_pixel.glsl", true}, {"data/music/drefin_orange_guy.ogg", false},
+        {"data/music/drefin_orange_guy.ogg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << (c.broken ? " broken" : " missing"));
+        // A copy of the program and its data, since it reads data/ beside itself.
+        const fs::path app = support::scratchFolder("datafault");
+        fs::copy_file(support::ql01(), app / "ql01");
+        fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
+        fs::remove(app / c.file);
+        if (c.broken) {
+            std::FILE* f = std::fopen((app / c.file).c_str(), "wb");
+            std::fputs("#@! not what it should be\n", f);
+            std::fclose(f);
+        }
+        const auto run = support::runProgram((app / "ql01").string(),
+                                             "-nf -w 160 -h 90 -to 0.05 -capture " +
+                                                 support::shellQuote((app / "frames").string()));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("Error: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(fs::path(c.file).filename().string()), std::string::npos) << run.output;
+    }
+}
+
 TEST(Capture, VideoHasPictureAndSound) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
