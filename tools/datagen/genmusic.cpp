@@ -235,59 +235,18 @@ void echo(const Stereo& send, Stereo& out) {
   }
 }
 
-// A small room: eight damped feedback combs and two all-passes per side (Schroeder's design,
-// with the comb lengths of the well-known Freeverb tuning), the right side's delays a little
-// longer for width. Gives the pad, claps and plucks some air.
-void reverb(const Stereo& send, Stereo& out, double wet) {
-  static const int combs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-  static const int allpasses[2] = {556, 441};
-  for (int side = 0; side < 2; ++side) {
-    const int spread = side == 0 ? 0 : 23;
-    std::vector<std::vector<double>> comb(8), ap(2);
-    std::vector<double> damp(8, 0.0);
-    for (int k = 0; k < 8; ++k) comb[k].assign(combs[k] + spread, 0.0);
-    for (int k = 0; k < 2; ++k) ap[k].assign(allpasses[k] + spread, 0.0);
-    const std::vector<float>& in = side == 0 ? send.l : send.r;
-    std::vector<float>& dst = side == 0 ? out.l : out.r;
-    for (size_t i = 0; i < out.size(); ++i) {
-      const double x = in[i] * 0.015;
-      double y = 0;
-      for (int k = 0; k < 8; ++k) {
-        double& slot = comb[k][i % comb[k].size()];
-        const double delayed = slot;
-        damp[k] = delayed * 0.7 + damp[k] * 0.3;
-        slot = x + damp[k] * 0.84;
-        y += delayed;
-      }
-      for (int k = 0; k < 2; ++k) {
-        double& slot = ap[k][i % ap[k].size()];
-        const double delayed = slot;
-        slot = y + delayed * 0.5;
-        y = delayed - y;
-      }
-      dst[i] += static_cast<float>(wet * y);
-    }
-  }
-}
-
 Stereo compose() {
   Stereo mix(sampleAt(beatTime(kBeats) + kTail));
-  Stereo send(mix.size());  // to the echo
-  Stereo room(mix.size());  // to the reverb
+  Stereo send(mix.size());
   datagen::Rng rng(0xD7EF1);
 
   for (int b = 0; b <= kBeats; ++b) kick(mix, beatTime(b), b == kBeats ? 0.9 : 0.8);
 
-  Stereo pad(mix.size());
   for (int bar = 0; bar * 4 < kBeats; ++bar) {
     const double b0 = bar * 4;
-    padChord(pad, b0, 4, kPadChords[bar % 4], b0 < 8 ? 0.03 : 0.034);
+    padChord(mix, b0, 4, kPadChords[bar % 4], b0 < 8 ? 0.03 : 0.034);
   }
-  padChord(pad, kBeats, 3, kPadChords[0], 0.05);
-  for (size_t i = 0; i < mix.size(); ++i) {
-    mix.add(i, pad.l[i], pad.r[i]);
-    room.add(i, 0.5 * pad.l[i], 0.5 * pad.r[i]);
-  }
+  padChord(mix, kBeats, 3, kPadChords[0], 0.05);
 
   for (int step = 0; step < kBeats * 4; ++step) {
     const double b = step / 4.0;
@@ -317,9 +276,7 @@ Stereo compose() {
     }
   }
   for (int b : {24, 72, 88, 120, 200, kBeats}) crash(mix, rng, beatTime(b), 0.14);
-  for (size_t i = 0; i < mix.size(); ++i) room.add(i, send.l[i], send.r[i]);
   echo(send, mix);
-  reverb(room, mix, 1.4);
 
   // The closing chord fades out before the file ends.
   const size_t fadeStart = sampleAt(beatTime(kBeats) + kTail - 1.5);
