@@ -1,0 +1,160 @@
+// The demo driver on the real GL: the loading sequence and its progress bar, the demo clock,
+// which effects are updated and drawn when, their drawing order, and the end of the run.
+#include "demo/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/glwindow.h"
+
+namespace {
+
+using util::geometry::vec2d;
+
+constexpr int width = 160;
+constexpr int height = 90;
+
+// Records every call the driver makes, with the effect's time fields at that moment.
+class Recorder : public demo::Effect {
+public:
+    Recorder(std::string tag, vec2d interval, int layer, std::vector<std::string>& log)
+        : Effect("Recorder", interval, layer), tag_(std::move(tag)), log_(log) {}
+    void load() override { log_.push_back(tag_ + " load"); }
+    void update(double dt) override {
+        log_.push_back(tag_ + " update t=" + fmt(time()) + " local=" + fmt(localTime()) + " p=" + fmt(progress()) +
+                       " dt=" + fmt(dt));
+    }
+    void draw() override { log_.push_back(tag_ + " draw t=" + fmt(time())); }
+    bool usesPaper() const override { return false; }
+
+private:
+    static std::string fmt(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+    std::string tag_;
+    std::vector<std::string>& log_;
+};
+
+class DemoDriver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { support::GLWindow::open(width, height); }
+};
+
+TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
+    std::vector<std::string> log;
+    demo::Demo d(demo::Viewport{0, 0, width, height}, "", 2.2f);
+    d.add(std::make_unique<Recorder>("A", vec2d(0, 1), 0, log));
+    d.add(std::make_unique<Recorder>("B", vec2d(0.5, 2), 0, log));
+    d.add(std::make_unique<Recorder>("C", vec2d(0.5, 2), -1, log));
+    d.add(std::make_unique<Recorder>("Never", vec2d(1.5, 1.5), 5, log));
+
+    std::vector<float> bar;
+    d.setLoadingObserver([&](float p) { bar.push_back(p); });
+    d.update(7, 0.1);  // before loading: nothing happens
+    d.render(7);
+    d.load();
+    d.load();  // once only
+    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1.0001f}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A load", "B load", "C load", "Never load"}));
+    log.clear();
+
+    // The first update after loading is demo time 0, whatever the frame counter says.
+    d.update(100, 1 / 30.0);
+    d.render(100);
+    d.update(100.5, 0.5);
+    d.render(100.5);
+    d.update(101, 0.5);  // A ends at 1: no longer active
+    EXPECT_FALSE(d.finished());
+    d.update(101.999, 0.999);
+    EXPECT_FALSE(d.finished());
+    d.update(102, 0.001);  // every effect ends at or before 2
+    EXPECT_TRUE(d.finished());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "A update t=0 local=0 p=0 dt=0.0333333",
+                       "A draw t=0",
+                       "A update t=0.5 local=0.5 p=0.5 dt=0.5",
+                       "B update t=0.5 local=0 p=0 dt=0.5",
+                       "C update t=0.5 local=0 p=0 dt=0.5",
+                       // Layers 0, 0, -1 in list order A, B, C: the exchange sort gives C, B, A.
+                       "C draw t=0.5",
+                       "B draw t=0.5",
+                       "A draw t=0.5",
+                       "B update t=1 local=0.5 p=0.333333 dt=0.5",
+                       "C update t=1 local=0.5 p=0.333333 dt=0.5",
+                       "B update t=1.999 local=1.499 p=0.999333 dt=0.999",
+                       "C update t=1.999 local=1.499 p=0.999333 dt=0.999",
+                   }));
+}
+
+TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
+    std::vector<std::string> log;
+    const struct {
+        std::vector<int> layers;  // in list order, tagged 0, 1, 2...
+        std::string order;
+    } cases[] = {
+        {{0, 0, -1}, "210"},
+        {{2, 0}, "10"},
+        {{2, 2, 0}, "210"},  // white fade, black fade, ball: the ball swaps with the white fade
+        {{2, 0, 2}, "102"},
+        {{1, 0}, "10"},
+        {{0, 1, 2}, "012"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<Recorder>> effects;
+        std::vector<demo::Effect*> table;
+        for (size_t i = 0; i < c.layers.size(); ++i) {
+            effects.push_back(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), c.layers[i], log));
+            table.push_back(effects.back().get());
+        }
+        demo::Demo::sortByLayer(table.data(), static_cast<int>(table.size()));
+        std::string order;
+        for (auto* e : table)
+            for (size_t i = 0; i < effects.size(); ++i)
+                if (effects[i].get() == e)
+                    order += std::to_string(i);
+        EXPECT_EQ(order, c.order) << "layers " << testing::PrintToString(c.layers);
+    }
+}
+
+TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
+    std::vector<std::string> log;
+    demo::Demo d(demo::Viewport{0, 0, width, height}, "", 2.2f);
+    for (int i = 0; i < 4; ++i)
+        d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), 0, log));
+    // The bar is the middle row of the picture from x = -0.8 ratio to +0.8 ratio, that is from
+    // a tenth of the width to nine tenths: compare each frame's row with the empty bar's.
+    std::vector<std::vector<support::RGBA>> rows;
+    std::vector<float> progress;
+    d.setLoadingObserver([&](float p) {
+        progress.push_back(p);
+        rows.push_back(support::GLWindow::readPixels(0, height / 2, width, 1));
+    });
+    d.load();
+    ASSERT_EQ(progress.size(), 6u);
+    const auto& empty = rows[0];
+    const float left = 0.1f * width;
+    const float span = 0.8f * width;
+    for (size_t f = 1; f < rows.size(); ++f) {
+        const float end = left + span * std::min(progress[f], 1.0f);
+        for (int x = 0; x < width; ++x) {
+            const float cx = x + 0.5f;
+            if (std::abs(cx - end) < 1.5f || std::abs(cx - left) < 1.5f)
+                continue;  // edge pixels
+            const bool inBar = cx > left && cx < end;
+            const auto& a = rows[f][x];
+            const auto& b = empty[x];
+            const float diff = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            if (inBar)
+                EXPECT_GT(a.r + a.g + a.b, 2.0f) << "progress " << progress[f] << " column " << x;
+            else
+                EXPECT_LT(diff, 0.01f) << "progress " << progress[f] << " column " << x;
+        }
+    }
+}
+
+}  // namespace
