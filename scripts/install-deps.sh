@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  vorbis-tools sox ffmpeg
+  vorbis-tools sox ffmpeg jq
 )
 
 missing=()

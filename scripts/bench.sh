@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a build tree (default: build) and prints a summary against the targets.
+# Each suite is a pair of functions, run_NAME (runs its benchmark executable, writing JSON to
+# $out/NAME.json) and summarise_NAME (prints its lines from that JSON); to add a suite, write
+# both and add NAME to SUITES. Exits non-zero when a benchmark is missing or fails to run, not
+# when a target is missed: targets are reported, machines differ.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD:-build}
+SUITES=(audio)
+
+command -v jq >/dev/null || { echo "bench: jq is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# bench_json SUITE EXECUTABLE [ARGS...]: runs one benchmark executable with console and JSON output.
+bench_json() {
+  local suite=$1 exe=$2
+  shift 2
+  if [[ ! -x "$exe" ]]; then
+    echo "bench: $exe is missing (is libbenchmark-dev installed and the tree built?)" >&2
+    exit 1
+  fi
+  "$exe" --benchmark_out="$out/$suite.json" --benchmark_out_format=json "$@"
+}
+
+# field SUITE BENCHMARK-NAME-PREFIX JQ-EXPRESSION: one value of the first matching benchmark.
+field() {
+  jq -r --arg name "$2" "[.benchmarks[] | select(.name | startswith(\$name))][0] | $3" "$out/$1.json"
+}
+
+# verdict VALUE LIMIT: "ok" when VALUE <= LIMIT, else "MISSED".
+verdict() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "ok" : "MISSED" }'; }
+
+run_audio() { bench_json audio "$BUILD/bench/bench_audio"; }
+
+summarise_audio() {
+  local block_ns second_cpu_ms core_pct ours oggdec ratio wall_ratio
+  # Times are in each benchmark's own unit: ns for the block, us for the second of audio.
+  block_ns=$(field audio BM_PlayerFollowerDacBlock .cpu_time)
+  second_cpu_ms=$(field audio BM_DemoGraphSecondOfAudio '.cpu_time / 1000')
+  core_pct=$(awk -v ms="$second_cpu_ms" 'BEGIN { printf "%.3f", ms / 10 }')
+  ours=$(field audio BM_DecodeMusicVsOggdec .ours_cpu_s)
+  oggdec=$(field audio BM_DecodeMusicVsOggdec .oggdec_cpu_s)
+  ratio=$(field audio BM_DecodeMusicVsOggdec .cpu_ratio)
+  wall_ratio=$(field audio BM_DecodeMusicVsOggdec .wall_ratio)
+  printf '  %-44s %10.0f ns CPU (block period 1451 us)\n' "player -> follower -> DAC, one block" "$block_ns"
+  printf '  %-44s %10s %% of one core   [target <= 0.5 %%]  %s\n' \
+    "demo graph, one second of audio" "$core_pct" "$(verdict "$core_pct" 0.5)"
+  printf '  %-44s %10.3f x oggdec (CPU %.3f s vs %.3f s; wall %.3f x)   [target <= 1.05 x]  %s\n' \
+    "decoding 125 s of stereo music" "$ratio" "$ours" "$oggdec" "$wall_ratio" "$(verdict "$ratio" 1.05)"
+}
+
+for suite in "${SUITES[@]}"; do
+  "run_$suite"
+done
+
+echo
+echo "Summary (CPU time; best of the runs where stated)"
+for suite in "${SUITES[@]}"; do
+  echo " $suite:"
+  "summarise_$suite"
+done
