@@ -20,15 +20,15 @@ std::vector<std::string> linesOf(const std::string& fileName) {
 }  // namespace
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile)
-    : fragment_(GL_FRAGMENT_SHADER), vertex_(GL_VERTEX_SHADER) {
-    build(vertexFile, linesOf(vertexFile), pixelFile, linesOf(pixelFile));
-}
+    : ShaderProgram(vertexFile, linesOf(vertexFile), pixelFile, linesOf(pixelFile)) {}
 
+// Delegating to the empty program makes this one complete before build() runs, so that a
+// failed build is cleaned up by the destructor instead of leaking the GL program.
 ShaderProgram::ShaderProgram(const std::string& vertexName,
                              const std::vector<std::string>& vertexLines,
                              const std::string& pixelName,
                              const std::vector<std::string>& pixelLines)
-    : fragment_(GL_FRAGMENT_SHADER), vertex_(GL_VERTEX_SHADER) {
+    : ShaderProgram() {
     build(vertexName, vertexLines, pixelName, pixelLines);
 }
 
@@ -41,8 +41,10 @@ void ShaderProgram::build(const std::string& vertexName,
     textures_.assign(static_cast<size_t>(units), nullptr);
     samplers_.assign(static_cast<size_t>(units), -1);
 
+    vertex_ = Shader(GL_VERTEX_SHADER);
     vertex_.setSource(vertexLines);
     if (!vertex_.compile()) throw CompileError(vertexName, vertex_.infoLog());
+    fragment_ = Shader(GL_FRAGMENT_SHADER);
     fragment_.setSource(pixelLines);
     if (!fragment_.compile()) throw CompileError(pixelName, fragment_.infoLog());
 

@@ -87,6 +87,24 @@ protected:
     std::filesystem::path dir_;
 };
 
+// Watches the GL program and shader names made while it lives: a program abandoned by a
+// failed build must give every one of them back.
+class GLNames {
+public:
+    void expectAllDeleted(const std::string& what) const {
+        EXPECT_EQ(1, createdPrograms_.calls()) << what;
+        EXPECT_EQ(createdPrograms_.calls(), deletedPrograms_.calls()) << what;
+        EXPECT_GT(createdShaders_.calls(), 0) << what;
+        EXPECT_EQ(createdShaders_.calls(), deletedShaders_.calls()) << what;
+    }
+
+private:
+    support::GLCallCount<glCreateProgram> createdPrograms_;
+    support::GLCallCount<glDeleteProgram> deletedPrograms_;
+    support::GLCallCount<glCreateShader> createdShaders_;
+    support::GLCallCount<glDeleteShader> deletedShaders_;
+};
+
 void expectColour(const RGBA& expected, const RGBA& actual, const std::string& what) {
     constexpr float tolerance = 1.5f / 255;
     EXPECT_NEAR(expected.r, actual.r, tolerance) << what << " got " << toString(actual);
@@ -161,6 +179,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
     for (const Case& c : cases) {
         std::string vertex = writeFile("bad_vertex.glsl", c.vertex);
         std::string pixel = writeFile("bad_pixel.glsl", c.pixel);
+        GLNames names;
         try {
             ShaderProgram program(vertex, pixel);
             ADD_FAILURE() << c.name << ": compiled";
@@ -172,6 +191,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
             EXPECT_NE(std::string::npos, message.find(c.culprit, prefix.size()))
                 << c.name << ": the log does not name the culprit: " << message;
         }
+        names.expectAllDeleted(c.name);
     }
 }
 
@@ -195,6 +215,7 @@ TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
     std::string pixel = writeFile("nomain_pixel.glsl", {
                                                            "vec4 shade() { return vec4(1.0); }",
                                                        });
+    GLNames names;
     try {
         ShaderProgram program(vertex, pixel);
         FAIL() << "linked";
@@ -202,6 +223,7 @@ TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
         EXPECT_EQ("LinkError : Cannot link shader (" + vertex + " + " + pixel + ")",
                   std::string(e.what()));
     }
+    names.expectAllDeleted("link failure");
 }
 
 TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {

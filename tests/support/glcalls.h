@@ -1,7 +1,8 @@
 // Counts the calls that go through one of GLEW's entry points while still forwarding each to
 // the real GL, so tests can tell that a binding cache skipped a redundant call. Also lets a
 // test withdraw an entry point to drive the code path taken on a GL without it. Only entry
-// points that GLEW loads (extensions, GL 1.2 and later) can be observed this way.
+// points that GLEW loads (extensions, GL 1.2 and later) can be observed this way, and only
+// one counter per entry point may live at a time.
 #pragma once
 
 #include <GL/glew.h>
