@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/modulefactory.h"
+#include "audio/modules/dac.h"
 #include "audio/modules/triplefollower.h"
 
 namespace audio::modules {
@@ -12,6 +13,7 @@ namespace audio::modules {
 
 const std::vector<ModuleFactory::Entry>& registeredModules() {
     static const std::vector<ModuleFactory::Entry> entries = {
+        QL_MODULE(DAC),
         QL_MODULE(TripleFollower),
     };
     return entries;

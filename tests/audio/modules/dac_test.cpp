@@ -5,6 +5,8 @@
 
 #include "audio/audiodata.h"
 #include "audio/errors.h"
+#include "audio/inputpin.h"
+#include "audio/modulefactory.h"
 
 namespace {
 
@@ -60,6 +62,13 @@ TEST(DAC, RefusesMonoInput) {
         EXPECT_STREQ(e.what(), "Bad input type for DAC::IN : stereo | void expected");
     }
     EXPECT_EQ(dac.in.source(), nullptr);
+}
+
+TEST(DAC, IsCreatedByNameThroughTheFactory) {
+    const auto module = audio::ModuleFactory::create("DAC");
+    ASSERT_NE(dynamic_cast<DAC*>(module.get()), nullptr);
+    EXPECT_EQ(module->input("IN").typeDisplay(), "stereo | void");
+    EXPECT_TRUE(module->outputs.empty());
 }
 
 }  // namespace
