@@ -72,12 +72,6 @@ void expectNear(const RGBA& expected, const RGBA& actual, float tolerance,
     EXPECT_NEAR(expected.a, actual.a, tolerance) << what << " got " << toString(actual);
 }
 
-TEST_F(GLStateTest, WindowHasAnAlphaChannelForDestinationAlphaBlending) {
-    GLint alphaBits = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    EXPECT_EQ(8, alphaBits);
-}
-
 // Source S drawn over destination D with the same equation and factors for colour and alpha.
 struct BlendCase {
     const char* name;
@@ -111,6 +105,9 @@ const BlendCase blendCases[] = {
 };
 
 TEST_F(GLStateTest, BlendGivesTheSamePictureWithAndWithoutSeparateBlending) {
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    ASSERT_EQ(8, alphaBits) << "destination alpha needs an alpha channel in the window";
     constexpr float tolerance = 2.5f / 255;
     auto drawAll = [&](const char* path) {
         for (const BlendCase& c : blendCases) {
