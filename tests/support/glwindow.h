@@ -108,7 +108,8 @@ private:
 };
 
 // Base fixture for tests that need the GL context: the window is opened before the first test
-// of the suite, and each test starts with no GL error pending.
+// of the suite, and each test starts with no GL error pending. A test program that needs
+// another window size opens it first, e.g. from its own SetUpTestSuite hiding this one.
 class GLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { GLWindow::open(); }
