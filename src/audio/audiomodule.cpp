@@ -70,9 +70,15 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
         const std::uint64_t start = readCycleCounter();
         {
             std::lock_guard guard(lock);
-            // An input may have been disconnected while upstream ran; under the lock the pins
-            // cannot change, so this is the answer process() will see.
-            for (const InputPin* in : inputs) ready = ready && in->satisfied();
+            // The pins may have been rewired while upstream ran. Under the lock they cannot
+            // change, so check again what process() will see, and pull once more: a no-op unless
+            // an input now reads a source that has not run for block t, which would otherwise
+            // hand process() a stale block. (Nesting another module's lock inside this one cannot
+            // deadlock: the other threads never hold two module locks at once.)
+            for (InputPin* in : inputs) {
+                ready = ready && in->satisfied();
+                if (AudioData* d = in->source()) d->update(t);
+            }
             if (ready) process();
         }
         const std::uint64_t elapsed = readCycleCounter() - start;

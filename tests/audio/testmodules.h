@@ -14,13 +14,13 @@
 
 namespace audio::testing {
 
-// OUT (audio): every sample of block n is n + offset.
+// OUT (audio): every sample of block t is t + offset.
 class Counter final : public AudioModule {
 public:
     explicit Counter(float offset = 0.0f) : AudioModule("Counter"), offset_(offset) {}
     void process() override {
         auto& d = static_cast<AnalogData&>(*out.data());
-        d.samples.fill(static_cast<float>(runs) + offset_);
+        d.samples.fill(static_cast<float>(d.time) + offset_);  // time is marked before process
         ++runs;
     }
     OutputPin out{*this, "OUT", AudioDataType::AUDIO};

@@ -1,0 +1,121 @@
+// The graph under two threads, as in the running program: one thread pulls blocks while another
+// reconnects inputs, sets parameters and reads the follower's level. Built with ThreadSanitizer
+// (make test-tsan) this also proves that every shared value is atomic or under the module lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "audio/modules/triplefollower.h"
+#include "audio/spinlock.h"
+#include "audio/testmodules.h"
+
+namespace audio {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Concurrency, SpinLockExcludesBothThreads) {
+    SpinLock lock;
+    long counter = 0;  // deliberately plain: only the lock protects it
+    constexpr long ROUNDS = 200000;
+    auto work = [&] {
+        for (long i = 0; i < ROUNDS; ++i) {
+            lock.lock();
+            ++counter;
+            lock.unlock();
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(counter, 2 * ROUNDS);
+    EXPECT_FALSE(lock.isLocked());
+    EXPECT_TRUE(lock.try_lock());
+    EXPECT_FALSE(lock.try_lock());
+    lock.unlock();
+}
+
+TEST(Concurrency, StressRewiringWhileBlocksRun) {
+    // counterA (block n -> n) and counterB (block n -> n + 1000) feed a gain that the control
+    // thread keeps moving between them; sum = gain + counterA. The follower listens to a stereo
+    // tone the whole time.
+    testing::Counter counterA(0.0f);
+    testing::Counter counterB(1000.0f);
+    testing::Gain gain;
+    testing::Sum sum;
+    sum.a.connect(gain.out.data());
+    sum.b.connect(counterA.out.data());
+    gain.in.connect(counterA.out.data());
+
+    testing::StereoSignal tone([](long n) {
+        const float v = 0.5f * std::sin(0.007f * static_cast<float>(n)) * (n / 4410 % 2 ? 1.0f : 0.1f);
+        return std::pair{v, v};
+    });
+    modules::TripleFollower follower;
+    follower.in.connect(tone.out.data());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> tornBlocks{0};
+    std::atomic<int> badValues{0};
+
+    std::thread audioThread([&] {
+        for (int t = 0; !stop.load(std::memory_order_relaxed); ++t, blocks.fetch_add(1, std::memory_order_relaxed)) {
+            sum.processBlock(t);
+            follower.processBlock(t);
+            const auto& g = static_cast<const AnalogData&>(*gain.out.data());
+            // While the sum has lost its other input it does not pull the gain at all.
+            if (g.time != t) continue;
+            // Every source is constant over a block, so a block that varies saw a change
+            // half-way through process().
+            for (float v : g.samples) {
+                if (v != g.samples[0]) {
+                    tornBlocks.fetch_add(1, std::memory_order_relaxed);
+                    break;
+                }
+            }
+            // Output = source(t) * gain with gain in {0.5, 1, 2}, or 0 while disconnected.
+            const float v = g.samples[0];
+            bool plausible = v == 0.0f;
+            for (float offset : {0.0f, 1000.0f}) {
+                for (float factor : {0.5f, 1.0f, 2.0f}) plausible = plausible || v == (t + offset) * factor;
+            }
+            if (!plausible) badValues.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    long changes = 0;
+    float maxLevel = 0.0f;
+    const float gains[] = {0.5f, 1.0f, 2.0f};
+    while (std::chrono::steady_clock::now() < end) {
+        switch (changes % 4) {
+            case 0: gain.in.connect(counterB.out.data()); break;
+            case 1: gain.in.disconnect(); break;
+            case 2: gain.in.connect(counterA.out.data()); break;
+            case 3: counterA.out.disconnect(); sum.b.connect(counterA.out.data()); break;
+        }
+        gain.setParameter("GAIN", Parameter::real(gains[changes % 3]));
+        const float level = follower.level();
+        ASSERT_GE(level, 0.0f);
+        ASSERT_LE(level, 1.0f);
+        maxLevel = std::max(maxLevel, level);
+        ++changes;
+        if (changes % 64 == 0) std::this_thread::yield();
+    }
+    stop.store(true);
+    audioThread.join();
+
+    EXPECT_GT(blocks.load(), 1000);
+    EXPECT_GT(changes, 1000);
+    EXPECT_EQ(tornBlocks.load(), 0);
+    EXPECT_EQ(badValues.load(), 0);
+    EXPECT_GT(maxLevel, 0.5f) << "the control thread saw the follower's level move";
+    EXPECT_FALSE(gain.lock.isLocked());
+}
+
+}  // namespace
+}  // namespace audio
