@@ -33,9 +33,10 @@ void Shader::sendSource(const std::vector<std::string>& lines) {
     glShaderSource(id_, static_cast<GLsizei>(lines.size()), pointers.data(), lengths.data());
 }
 
+// The compile status alone decides: an error left pending by unrelated earlier calls must
+// neither fail a good shader nor be consumed here, so GL::check can still report it.
 bool Shader::compile() {
     glCompileShader(id_);
-    if (glGetError() != GL_NO_ERROR) return false;
     GLint status = 0;
     glGetShaderiv(id_, GL_COMPILE_STATUS, &status);
     return status == GL_TRUE;

@@ -33,7 +33,7 @@ public:
         sendSource(terminated);
     }
 
-    // False when GL reports an error or the compile status is not set.
+    // True when GL sets the compile status.
     bool compile();
     std::string infoLog() const;
 

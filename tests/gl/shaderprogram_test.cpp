@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/state.h"
 #include "gl/texture2d.h"
 #include "support/glcalls.h"
 #include "support/glwindow.h"
@@ -208,6 +209,13 @@ TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
     } catch (const gl::CompileError& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("0:3(")) << e.what();
     }
+}
+
+TEST_F(ShaderProgramTest, GLErrorLeftPendingNeitherFailsABuildNorIsLost) {
+    glEnable(0xFFFF);  // an invalid enumeration from some earlier, unrelated call
+    EXPECT_NO_THROW(ShaderProgram("pending_vertex", passVertex, "pending_pixel",
+                                  {"void main() { gl_FragColor = vec4(1.0); }"}));
+    EXPECT_THROW(gl::GL::check(), gl::GLError);
 }
 
 TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
