@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build}
-SUITES=(audio)
+SUITES=(audio demo)
 
 command -v jq >/dev/null || { echo "bench: jq is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 out=$(mktemp -d)
@@ -50,6 +50,31 @@ summarise_audio() {
     "demo graph, one second of audio" "$core_pct" "$(verdict "$core_pct" 0.5)"
   printf '  %-44s %10.3f x oggdec (CPU %.3f s vs %.3f s; wall %.3f x)   [target <= 1.05 x]  %s\n' \
     "decoding 125 s of stereo music" "$ratio" "$ours" "$oggdec" "$wall_ratio" "$(verdict "$ratio" 1.05)"
+}
+
+# The demo's frames need an X server: the display if there is one, else a virtual one.
+run_demo() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    SDL_VIDEODRIVER=x11 bench_json demo "$BUILD/bench/bench_demo"
+  else
+    local exe="$BUILD/bench/bench_demo"
+    [[ -x "$exe" ]] || { echo "bench: $exe is missing" >&2; exit 1; }
+    xvfb-run -a -s "-screen 0 1280x720x24 -noreset" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+      "$exe" --benchmark_out="$out/demo.json" --benchmark_out_format=json
+  fi
+}
+
+summarise_demo() {
+  local post effect ratio name
+  post=$(field demo BM_PostProcessingOnly .real_time)
+  printf '  %-44s %10.1f ms a frame (%.1f frames/s)\n' "post-processing chain alone, 1280 x 720" "$post" \
+    "$(awk -v t="$post" 'BEGIN { print 1000 / t }')"
+  for name in Scene10 Fade; do
+    effect=$(field demo "BM_$name" .real_time)
+    ratio=$(awk -v e="$effect" -v p="$post" 'BEGIN { printf "%.2f", e / p }')
+    printf '  %-44s %10.1f ms a frame, %s x the chain alone   [target <= 2 x]  %s\n' \
+      "$name captured with the chain" "$effect" "$ratio" "$(verdict "$ratio" 2)"
+  done
 }
 
 for suite in "${SUITES[@]}"; do

@@ -9,16 +9,10 @@
 
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
-#if __has_include("audio/offlinerenderer.h") && __has_include("audio/modules/triplefollower.h") && \
-    __has_include("audio/modules/oggplayer.h") && __has_include("audio/sdlrenderer.h")
-#define QL_AUDIO_GRAPH 1
 #include "audio/offlinerenderer.h"
 #include "audio/sdlrenderer.h"
 #include "audio/modules/oggplayer.h"
 #include "audio/modules/triplefollower.h"
-#else
-#define QL_AUDIO_GRAPH 0
-#endif
 #include "gl/state.h"
 #include "util/error.h"
 
@@ -28,7 +22,6 @@ using gl::Filter;
 using gl::IFormat;
 using gl::Wrap;
 
-#if QL_AUDIO_GRAPH
 struct Demo::Audio {
     audio::modules::TripleFollower follower;
     std::unique_ptr<audio::OGGFile> file;
@@ -37,12 +30,6 @@ struct Demo::Audio {
     std::unique_ptr<audio::SDLRenderer> device;
     std::unique_ptr<audio::OfflineRenderer> offline;
 };
-#else
-struct Demo::Audio {
-    std::unique_ptr<audio::OGGFile> file;
-    std::unique_ptr<audio::OGGBuffer> buffer;
-};
-#endif
 
 std::unique_ptr<gl::Texture2D> Demo::makeTarget(int width, int height, IFormat format, Filter filter) {
     auto texture = std::make_unique<gl::Texture2D>(format);
@@ -154,7 +141,6 @@ void Demo::load() {
                 throw;
             throw util::Error(music_ + " : " + what);
         }
-#if QL_AUDIO_GRAPH
         a.player = std::make_unique<audio::modules::OGGPlayer>(*a.buffer);
         // Silent while loading goes on with the device already running; start() clears it.
         a.player->setPaused(true);
@@ -167,7 +153,6 @@ void Demo::load() {
             a.offline = std::make_unique<audio::OfflineRenderer>();
             a.offline->dac().in.connect(a.follower.out.data());
         }
-#endif
     }
     // Above 1 rather than equal to it: the demo runs only once progress is at least 1.
     progress_ = 1.0001f;
@@ -241,10 +226,8 @@ void Demo::drawLoadingScreen(float progress) {
 void Demo::start(double time) {
     if (started_)
         return;
-#if QL_AUDIO_GRAPH
     if (audio_->player)
         audio_->player->setPaused(false);
-#endif
     started_ = true;
     startTime_ = time;
 }
@@ -338,7 +321,6 @@ void Demo::render(double time) {
     drawQuad();
 }
 
-#if QL_AUDIO_GRAPH
 void Demo::skip(float seconds) {
     if (!audio_->player)
         return;
@@ -347,6 +329,8 @@ void Demo::skip(float seconds) {
 }
 
 float Demo::musicLevel() const { return audio_->follower.level(); }
+
+audio::modules::TripleFollower& Demo::follower() { return audio_->follower; }
 
 void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
     if (!audio_->offline)
@@ -361,11 +345,6 @@ void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
 }
 
 long long Demo::audioFramesRendered() const { return audio_->offline ? audio_->offline->framesRendered() : 0; }
-#else
-void Demo::skip(float) {}
-float Demo::musicLevel() const { return 0; }
-void Demo::renderAudioUntil(double, std::vector<std::int16_t>*) {}
-long long Demo::audioFramesRendered() const { return 0; }
-#endif
+
 
 }  // namespace demo

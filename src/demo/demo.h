@@ -17,6 +17,10 @@
 #include "gl/shaderprogram.h"
 #include "gl/texture2d.h"
 
+namespace audio::modules {
+class TripleFollower;
+}
+
 namespace demo {
 
 // Where the picture goes in the window, in window pixels, y from the bottom as GL counts.
@@ -76,7 +80,9 @@ public:
     gl::FBO& sceneTarget() { return *sceneTarget_; }
     float ratio() const { return ratio_; }
     BitmapFont& font() { return *font_; }
-    // The music's loudness in [0, 1] as the loudness follower measures it; 0 without music.
+    // The loudness follower between the music player and the output; its level is the music's
+    // loudness in [0, 1], 0 without music (the follower never runs then).
+    audio::modules::TripleFollower& follower();
     float musicLevel() const;
     const Viewport& viewport() const { return viewport_; }
 
