@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/shaderprogram.h"
 #include "support/glwindow.h"
 
 namespace {
@@ -153,6 +154,123 @@ TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
                 EXPECT_GT(a.r + a.g + a.b, 2.0f) << "progress " << progress[f] << " column " << x;
             else
                 EXPECT_LT(diff, 0.01f) << "progress " << progress[f] << " column " << x;
+        }
+    }
+}
+
+// Paints the scene target black with a centred square of `halfSize` scene units in `colour`
+// (or all of it in `colour` when halfSize is 0).
+class Paint : public demo::Effect {
+public:
+    Paint(util::geometry::vec4f colour, float halfSize, bool paper)
+        : Effect("Paint", vec2d(0, 100), 0), colour_(colour), halfSize_(halfSize), paper_(paper) {}
+    void load() override {
+        program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    }
+    void update(double) override {}
+    void draw() override {
+        demo()->sceneTarget().use();
+        program_->use();
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(halfSize_ > 0 ? 0 : colour_.x, halfSize_ > 0 ? 0 : colour_.y, halfSize_ > 0 ? 0 : colour_.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (halfSize_ > 0) {
+            const float w = halfSize_ / demo()->ratio();
+            glColor4f(colour_.x, colour_.y, colour_.z, 1);
+            glBegin(GL_QUADS);
+            glVertex2f(-w, -halfSize_);
+            glVertex2f(w, -halfSize_);
+            glVertex2f(w, halfSize_);
+            glVertex2f(-w, halfSize_);
+            glEnd();
+        }
+    }
+    bool usesPaper() const override { return paper_; }
+
+private:
+    util::geometry::vec4f colour_;
+    float halfSize_;
+    bool paper_;
+    std::unique_ptr<gl::ShaderProgram> program_;
+};
+
+// Renders one frame of a demo holding only `effect` and reads the window back.
+std::vector<support::RGBA> renderOne(std::unique_ptr<demo::Effect> effect, float gamma) {
+    demo::Demo d(demo::Viewport{0, 0, width, height}, "", gamma);
+    d.add(std::move(effect));
+    d.load();
+    d.update(0, 0.01);
+    d.render(0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return support::GLWindow::readPixels(0, 0, width, height);
+}
+
+TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
+    const struct {
+        float gamma;
+        float r, g, b;   // scene colour, all in [0, 1]
+        float er, eg, eb;  // window colour
+    } cases[] = {
+        {2.2f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f},
+        {2.2f, 1, 1, 1, 1, 1, 1},
+        {2.2f, 0, 0, 0, 0, 0, 0},
+        {1.8f, 0.5f, 0.5f, 0.5f, 0.4287f, 0.4287f, 0.4287f},  // 0.5 ^ (2.2 / 1.8)
+        {4.4f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.5f},        // 0.25 ^ 0.5
+    };
+    for (const auto& c : cases) {
+        const auto pixels = renderOne(std::make_unique<Paint>(util::geometry::vec4f(c.r, c.g, c.b, 1), 0, false), c.gamma);
+        const auto& p = pixels[static_cast<size_t>(height / 2) * width + width / 3];
+        SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " scene (" << c.r << ", " << c.g << ", " << c.b
+                                        << ") window " << support::toString(p));
+        EXPECT_NEAR(p.r, c.er, 2.5 / 255);
+        EXPECT_NEAR(p.g, c.eg, 2.5 / 255);
+        EXPECT_NEAR(p.b, c.eb, 2.5 / 255);
+    }
+}
+
+TEST_F(DemoDriver, HighlightsGlowThroughTheBloomWithTheirHue) {
+    // A square of 9 x 9 pixels in the middle of the window.
+    const float half = 0.1f;
+    const auto at = [](const std::vector<support::RGBA>& p, int dx) { return p[static_cast<size_t>(height / 2) * width + width / 2 + dx]; };
+
+    const auto hot = renderOne(std::make_unique<Paint>(util::geometry::vec4f(3, 1.5f, 0.4f, 1), half, false), 2.2f);
+    const auto centre = at(hot, 0);
+    EXPECT_NEAR(centre.r, 1, 1.0 / 255) << support::toString(centre);
+    EXPECT_GT(centre.r - centre.g, 0.1) << "the hue of a highlight is kept, not clipped to white: " << support::toString(centre);
+    EXPECT_GT(centre.g - centre.b, 0.1) << support::toString(centre);
+    // The glow falls off smoothly with the distance from the square's edge (4.5 pixels out).
+    const float near = at(hot, 9).r, middle = at(hot, 16).r, far = at(hot, 40).r;
+    EXPECT_GT(near, 0.05f);
+    EXPECT_GT(near, middle);
+    EXPECT_GT(middle, far);
+    EXPECT_LT(far, 0.02f);
+    EXPECT_GT(at(hot, 9).r, at(hot, 9).b) << "the glow has the highlight's colour";
+
+    // The same hue within range does not glow at all.
+    const auto mild = renderOne(std::make_unique<Paint>(util::geometry::vec4f(1, 0.5f, 0.1f, 1), half, false), 2.2f);
+    EXPECT_NEAR(at(mild, 0).g, 0.5, 2.0 / 255);
+    EXPECT_EQ(at(mild, 9).r, 0) << support::toString(at(mild, 9));
+}
+
+TEST_F(DemoDriver, PaperIsLaidOverThePictureOnlyWhenAnEffectAsks) {
+    for (bool paper : {false, true}) {
+        const auto pixels = renderOne(std::make_unique<Paint>(util::geometry::vec4f(1, 1, 1, 1), 0, paper), 2.2f);
+        float lowest = 1, highest = 0, sum = 0;
+        for (const auto& p : pixels) {
+            lowest = std::min(lowest, p.g);
+            highest = std::max(highest, p.g);
+            sum += p.g;
+        }
+        SCOPED_TRACE(testing::Message() << "paper " << paper << ": green from " << lowest << " to " << highest);
+        if (paper) {
+            EXPECT_LT(sum / pixels.size(), 0.98f) << "the paper tints the white page";
+            EXPECT_GT(highest - lowest, 0.02f) << "the paper has a grain";
+        } else {
+            EXPECT_EQ(lowest, 1.0f);
         }
     }
 }
