@@ -1,0 +1,270 @@
+// The qlpatch tool as a user runs it: patches written here are rendered by the built binary, and
+// the WAV files it writes are checked by their numbers (format, length, level, pitch); faulty
+// patches must fail with "file:line: message" and exit status 1, never crash or hang.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/oggfixture.h"
+
+namespace {
+
+using support::quoted;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ToolRun runTool(const support::TempDir& dir, const std::string& args) {
+    const std::string out = dir.path("stdout.txt");
+    const std::string err = dir.path("stderr.txt");
+    // timeout: a patch that hangs the renderer fails the test instead of the whole run.
+    const std::string command = "timeout 60 " + quoted(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args + " >" +
+                                quoted(out) + " 2>" + quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(out), readText(err)};
+}
+
+std::string writePatch(const support::TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.path(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+struct Wav {
+    int format = 0;  // 1 PCM, 3 float
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    std::vector<float> left, right;
+};
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+Wav readWav(const std::string& path) {
+    const auto bytes = support::readBytes(path);
+    Wav wav;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        ADD_FAILURE() << path << " is not a WAV file";
+        return wav;
+    }
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint8_t* chunk = bytes.data() + at;
+        const std::uint32_t size = le32(chunk + 4);
+        const std::uint8_t* body = chunk + 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            wav.format = le16(body);
+            wav.channels = le16(body + 2);
+            wav.rate = static_cast<int>(le32(body + 4));
+            wav.bits = le16(body + 14);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            EXPECT_LE(at + 8 + size, bytes.size()) << "data chunk runs past the end";
+            const int width = wav.bits / 8;
+            for (std::size_t i = 0; i + 2 * width <= size; i += 2 * width) {
+                float pair[2];
+                for (int c = 0; c < 2; ++c) {
+                    const std::uint8_t* s = body + i + c * width;
+                    if (wav.format == 3) {
+                        const std::uint32_t b = le32(s);
+                        std::memcpy(&pair[c], &b, 4);
+                    } else {
+                        pair[c] = static_cast<std::int16_t>(le16(s)) / 32768.0f;
+                    }
+                }
+                wav.left.push_back(pair[0]);
+                wav.right.push_back(pair[1]);
+            }
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+double rms(const std::vector<float>& x, std::size_t from) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i) sum += double(x[i]) * x[i];
+    return std::sqrt(sum / double(x.size() - from));
+}
+
+// Frequency from the rising zero crossings, interpolated between samples.
+double frequency(const std::vector<float>& x, std::size_t from) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double at = double(i - 1) + x[i - 1] / double(x[i - 1] - x[i]);
+            if (first < 0.0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0.0;
+}
+
+struct QLPatchTest : ::testing::Test {
+    support::TempDir dir;
+    std::string ogg;
+    QLPatchTest() {
+        // 3 s of a 440 Hz sine at half scale, in both channels.
+        ogg = support::makeOgg(dir.path("tone.ogg"), 2, 3.0, "sine 440 vol 0.5");
+    }
+};
+
+TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
+    const std::string patch = writePatch(dir, "follow.patch",
+                                         "# a tone through the loudness follower\n"
+                                         "ogg music tone.ogg   # relative to the patch\n"
+                                         "module follow TripleFollower\n"
+                                         "connect music.OUT follow.IN\n"
+                                         "connect follow.OUT dac.IN\n");
+    struct Case {
+        const char* options;
+        const char* output;
+        int format, bits;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"-seconds 2", "follow.wav", 1, 16, 88200},
+        {"-float -seconds 1.001", "float.wav", 3, 32, 44144},  // not a whole number of blocks
+        {"", "follow.wav", 1, 16, 132300},                       // the music's own length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = dir.path(c.output);
+        const std::string args =
+            std::string(c.options) + (std::strcmp(c.output, "follow.wav") ? " -o " + quoted(out) : "") + " " + quoted(patch);
+        const ToolRun run = runTool(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Wav wav = readWav(out);
+        EXPECT_EQ(wav.format, c.format);
+        EXPECT_EQ(wav.bits, c.bits);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.rate, 44100);
+        ASSERT_EQ(wav.left.size(), c.frames);
+        EXPECT_NEAR(rms(wav.left, 4410), 0.5 / std::sqrt(2.0), 0.01);
+        EXPECT_NEAR(rms(wav.right, 4410), 0.5 / std::sqrt(2.0), 0.01);
+        EXPECT_NEAR(frequency(wav.left, 0), 440.0, 0.5);
+        EXPECT_EQ(wav.left, wav.right);
+    }
+}
+
+TEST_F(QLPatchTest, FeedbackAndUnconnectedGraphsRenderSilenceWithoutHanging) {
+    const std::string cases[] = {
+        // The follower reads its own output: legal feedback, one block late.
+        "module loop TripleFollower\nconnect loop.OUT loop.IN\nconnect loop.OUT dac.IN\n",
+        // Two followers in a ring, with the music joining nowhere.
+        "ogg music tone.ogg\nmodule a TripleFollower\nmodule b TripleFollower\n"
+        "connect a.OUT b.IN\nconnect b.OUT a.IN\nconnect b.OUT dac.IN\n",
+        // Nothing reaches the DAC.
+        "module lonely TripleFollower\n",
+        // Comments and blank lines only.
+        "# nothing\n\n   \t\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const std::string patch = writePatch(dir, "silent.patch", text);
+        const ToolRun run = runTool(dir, "-seconds 0.5 " + quoted(patch));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Wav wav = readWav(dir.path("silent.wav"));
+        ASSERT_EQ(wav.left.size(), 22050u);
+        EXPECT_EQ(rms(wav.left, 0) + rms(wav.right, 0), 0.0);
+    }
+}
+
+TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
+    const std::string head = "ogg music tone.ogg\nmodule f TripleFollower\n";  // lines 1-2
+    struct Case {
+        std::string text;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {head + "module g Reverb\n", 3, "No module named Reverb"},
+        {head + "module g TripleFollower 3\n", 3, "Module TripleFollower accepts up to 0 arguments, not 1"},
+        {head + "connect music.OUT f.LEFT\n", 3, "No pin named LEFT in TripleFollower"},
+        {head + "connect music.out f.IN\n", 3, "No pin named out in OGGPlayer"},
+        {head + "connect f.IN music.OUT\n", 3, "No pin named IN in TripleFollower"},
+        {head + "set f.GAIN 2\n", 3, "No parameter named GAIN in TripleFollower"},
+        {head + "const f.IN 0.5\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
+        {head + "at 1 f.IN beat\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
+        {head + "at 1 f.IN wobble\n", 3, "unknown message 'wobble' (noteon, noteoff, voicestart, voicestop, start, release, beat)"},
+        {head + "at -1 f.IN beat\n", 3, "time -1 is outside 0..86400 seconds"},
+        {head + "at 1 f.IN noteon 60 300\n", 3, "velocity 300 is outside 0..127"},
+        {head + "connect music.OUT\n", 3, "usage: connect INSTANCE.OUTPUT INSTANCE.INPUT"},
+        {head + "connect music.OUT g.IN\n", 3, "no instance named 'g'"},
+        {head + "connect music f.IN\n", 3, "expected INSTANCE.PIN, got 'music'"},
+        {head + "connect music.OUT. f.IN\n", 3, "expected INSTANCE.PIN, got 'music.OUT.'"},
+        {head + "module f TripleFollower\n", 3, "'f' is already defined"},
+        {head + "module dac TripleFollower\n", 3, "'dac' is already defined"},
+        {head + "seconds soon\n", 3, "'soon' is not a number"},
+        {head + "seconds 1e999\n", 3, "'1e999' is not a number"},
+        {head + "seconds 0\n", 3, "duration 0 is outside 0..3600 seconds"},
+        {head + "play music\n", 3, "unknown command 'play' (module, ogg, set, connect, const, at, seconds)"},
+        {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
+        {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
+        {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "No module named \x01\xff\xfe"},
+        {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string patch = writePatch(dir, "bad.patch", c.text);
+        const ToolRun run = runTool(dir, quoted(patch));
+        EXPECT_EQ(run.status, 1);
+        const std::string prefix = patch + ":" + std::to_string(c.line) + ": ";
+        if (c.message.empty()) {
+            EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+        } else {
+            EXPECT_EQ(run.err, prefix + c.message + "\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path("bad.wav"))) << "no output for a faulty patch";
+    }
+}
+
+TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
+    const ToolRun list = runTool(dir, "--list");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("TripleFollower\n  input  IN         stereo\n  output OUT        stereo\n"), std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("DAC\n"), std::string::npos) << list.out;
+
+    const std::string patch = writePatch(dir, "ok.patch", "module f TripleFollower\n");
+    const struct {
+        std::string args;
+        std::string errorStart;
+    } cases[] = {
+        {"", "qlpatch: no patch file"},
+        {"-seconds 0 " + quoted(patch), "qlpatch: -seconds 0: expected a duration in 0..3600"},
+        {"-seconds x " + quoted(patch), "qlpatch: -seconds x: expected a duration in 0..3600"},
+        {quoted(patch) + " -o", "qlpatch: -o needs a file name"},
+        {"-loud " + quoted(patch), "qlpatch: unknown option -loud"},
+        {quoted(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},
+        {"-o " + quoted(dir.path("no/such/dir/x.wav")) + " " + quoted(patch), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun run = runTool(dir, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind(c.errorStart, 0), 0u) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// qlpatch: renders an audio graph described in a patch file to a WAV file without a sound
+// device, or lists the modules the factory can create. See examples/README.md for the format.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio/constants.h"
+#include "audio/inputpin.h"
+#include "audio/modulefactory.h"
+#include "audio/outputpin.h"
+#include "patch.h"
+
+namespace {
+
+constexpr double DEFAULT_SECONDS = 5.0;
+constexpr double MAX_SECONDS = 3600.0;
+
+const char* const USAGE =
+    "usage: qlpatch [-o OUT.wav] [-seconds N] [-float] FILE\n"
+    "       qlpatch --list\n";
+
+void listModules() {
+    for (const std::string& name : audio::ModuleFactory::names()) {
+        const auto module = audio::ModuleFactory::create(name);
+        std::printf("%s\n", name.c_str());
+        for (const audio::InputPin* in : module->inputs)
+            std::printf("  input  %-10s %s\n", in->name().c_str(), in->typeDisplay().c_str());
+        for (const audio::OutputPin* out : module->outputs)
+            std::printf("  output %-10s %s\n", out->name().c_str(), out->typeDisplay().c_str());
+        for (const audio::ParameterInfo& p : module->parametersInfo())
+            std::printf("  param  %-10s %s = %s\n", p.name.c_str(), audio::parameterTypeName(p.type).c_str(),
+                        p.defaultValue.toString().c_str());
+    }
+}
+
+std::string wavNameFor(const std::string& patch) {
+    const std::size_t slash = patch.find_last_of('/');
+    const std::size_t dot = patch.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) return patch.substr(0, dot) + ".wav";
+    return patch + ".wav";
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "qlpatch: %s\n%s", message.c_str(), USAGE);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string patchPath, outPath;
+    double seconds = 0.0;
+    bool useFloat = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--list") {
+            if (argc != 2) return usageError("--list takes no other argument");
+            listModules();
+            return 0;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (arg == "-o") {
+            if (++i >= argc) return usageError("-o needs a file name");
+            outPath = argv[i];
+        } else if (arg == "-seconds") {
+            if (++i >= argc) return usageError("-seconds needs a duration");
+            char* end = nullptr;
+            seconds = std::strtod(argv[i], &end);
+            if (end == argv[i] || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0 || seconds > MAX_SECONDS)
+                return usageError(std::string("-seconds ") + argv[i] + ": expected a duration in 0..3600");
+        } else if (arg == "-float") {
+            useFloat = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (patchPath.empty()) {
+            patchPath = arg;
+        } else {
+            return usageError("only one patch file, not " + arg);
+        }
+    }
+    if (patchPath.empty()) return usageError("no patch file");
+    if (outPath.empty()) outPath = wavNameFor(patchPath);
+
+    try {
+        qlpatch::Patch patch(patchPath);
+        if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
+        if (seconds == 0.0) seconds = DEFAULT_SECONDS;
+        const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
+        patch.render(outPath, frames,
+                     useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

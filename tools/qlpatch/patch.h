@@ -1,0 +1,74 @@
+// A patch: an audio graph read from the small text format of qlpatch (module instances made by
+// the module factory, parameters, connections, constant inputs, OGG music sources and timed
+// messages), ready to be rendered offline to a WAV file through the DAC.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/audiodata.h"
+#include "audio/audiomodule.h"
+#include "audio/message.h"
+#include "audio/offlinerenderer.h"
+#include "util/error.h"
+
+namespace audio {
+class OGGBuffer;
+class OGGFile;
+}  // namespace audio
+
+namespace qlpatch {
+
+// A fault in a patch file: "file:line: message".
+class PatchError : public util::Error {
+public:
+    PatchError(const std::string& file, int line, const std::string& message)
+        : util::Error(file + ":" + std::to_string(line) + ": " + message) {}
+    PatchError(const std::string& file, const std::string& message) : util::Error(file + ": " + message) {}
+};
+
+class Patch {
+public:
+    // Reads and builds the graph; raises PatchError at the first faulty line.
+    explicit Patch(const std::string& path);
+    ~Patch();
+    Patch(const Patch&) = delete;
+    Patch& operator=(const Patch&) = delete;
+
+    // The duration set by a "seconds" line, else the longest OGG source, else 0 (none known).
+    double defaultSeconds() const;
+
+    // Renders numFrames frames of what reaches the DAC into a 44100 Hz stereo WAV file, posting
+    // the timed messages at the start of their blocks. Raises audio::AudioError if the file
+    // cannot be written.
+    void render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
+
+private:
+    struct Music;
+    struct TimedMessage {
+        std::int64_t block;
+        audio::MessageData* queue;
+        audio::Message message;
+    };
+
+    void parseLine(const std::vector<std::string>& words);
+    audio::AudioModule& instance(const std::string& name);
+    void claimName(const std::string& name) const;
+
+    std::string file_;
+    int line_ = 0;
+    double seconds_ = 0.0;
+    // Declaration order is destruction order in reverse: the graph goes before the music buffers
+    // it plays from and before the data objects its inputs read.
+    std::vector<std::unique_ptr<Music>> music_;
+    std::vector<std::unique_ptr<audio::FloatData>> constants_;
+    std::map<std::string, std::unique_ptr<audio::MessageData>> queues_;  // by "instance.PIN"
+    std::vector<TimedMessage> messages_;
+    audio::OfflineRenderer renderer_;
+    std::map<std::string, std::unique_ptr<audio::AudioModule>> modules_;
+};
+
+}  // namespace qlpatch
