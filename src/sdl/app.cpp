@@ -3,8 +3,7 @@
 
 #include "sdl/app.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
+#include "util/devilimage.h"
 
 #include <cstdio>
 #include <string>
@@ -108,8 +107,7 @@ SDLApp::SDLApp(int width, int height, bool fullscreen, bool resizable, const std
         glDisable(GL_MULTISAMPLE);
     }
 
-    ilInit();
-    iluInit();
+    util::DevilState::instance();
 
     frameCounter_ = makeFrameCounter(fps);
 }
