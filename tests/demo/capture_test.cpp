@@ -1,12 +1,12 @@
 // The application as a user runs it: frame-exact capture of the opening section compared with
-// golden frames, capture determinism, the letterbox bars of captured windows and the errors of
-// a capture path that cannot be written.
+// golden frames, capture determinism, the letterbox bars of captured windows, the video with
+// its sound, and the errors of an unwritable capture path and of missing or broken data files.
 //
 // Golden frames live in tests/demo/golden/. After a deliberate change of the picture, rebuild
 // and regenerate them with
-//   cd build && QL_UPDATE_GOLDEN=1 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+//   cd build && QL_UPDATE_GOLDEN=1 xvfb-run -a -s "-screen 0 1280x720x24 -noreset"
 //     tests/test_demo --gtest_filter='Capture.OpeningSceneMatchesGoldenFrames'
-// then look at the new PNGs before committing them.
+// (one command line), then look at the new PNGs before committing them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
