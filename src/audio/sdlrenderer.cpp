@@ -25,8 +25,11 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     if (SDL_OpenAudio(&requested, nullptr) < 0) {
         throw sdl::SDLError(std::string("Unable to open audio : ") + SDL_GetError());
     }
+    // SDL's audio thread already exists; the mixer lock orders these writes before any callback.
+    SDL_LockAudio();
     spec = requested;
     opened = true;
+    SDL_UnlockAudio();
 }
 
 SDLRenderer::~SDLRenderer() {
