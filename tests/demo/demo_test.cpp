@@ -74,6 +74,7 @@ TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
     EXPECT_FALSE(d.finished());
     d.update(102, 0.001);  // every effect ends at or before 2
     EXPECT_TRUE(d.finished());
+    EXPECT_EQ(d.musicLevel(), 0) << "without music the follower never runs";
     EXPECT_EQ(log, (std::vector<std::string>{
                        "A update t=0 local=0 p=0 dt=0.0333333",
                        "A draw t=0",
@@ -89,6 +90,23 @@ TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
                        "B update t=1.999 local=1.499 p=0.999333 dt=0.999",
                        "C update t=1.999 local=1.499 p=0.999333 dt=0.999",
                    }));
+}
+
+TEST_F(DemoDriver, LoadingWithMusicShowsTheBarAtNinetyNinePercentWhileDecoding) {
+    std::vector<std::string> log;
+    demo::Demo d(demo::Viewport{0, 0, width, height}, "data/music/drefin_orange_guy.ogg", 2.2f,
+                 demo::Demo::AudioOutput::Offline);
+    d.add(std::make_unique<Recorder>("A", vec2d(0, 10), 0, log));
+    d.add(std::make_unique<Recorder>("B", vec2d(0, 10), 0, log));
+    std::vector<float> bar;
+    d.setLoadingObserver([&](float p) { bar.push_back(p); });
+    d.load();
+    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.5f, 0.99f, 1.0001f}));
+    // The music plays from the first update on: a second of it moves the loudness level.
+    d.update(3, 0.1);
+    d.renderAudioUntil(1.0, nullptr);
+    EXPECT_EQ(d.audioFramesRendered(), 44100);
+    EXPECT_GT(d.musicLevel(), 0);
 }
 
 TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
@@ -136,7 +154,7 @@ TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
         rows.push_back(support::GLWindow::readPixels(0, height / 2, width, 1));
     });
     d.load();
-    ASSERT_EQ(progress.size(), 6u);
+    ASSERT_EQ(progress, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1.0001f}));
     const auto& empty = rows[0];
     const float left = 0.1f * width;
     const float span = 0.8f * width;
