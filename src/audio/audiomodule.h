@@ -5,7 +5,11 @@
 // Subclass contract: declare the pins as members in the documented order (InputPin/OutputPin
 // register themselves), call applyDefaults() as the last step of the constructor, and compute one
 // block in process(). process() runs on the audio thread under the module's lock: it must not
-// allocate, log or throw. parameterChanged() also runs under that lock.
+// allocate, log or throw. parameterChanged() also runs under that lock, so it must not connect
+// pins or set parameters of any module (the audio thread may hold an upstream module's lock
+// inside this one; the other threads never hold two module locks at once, which rules out
+// deadlock). Modules stay alive while a graph that reaches them is being run; destroying one
+// detaches its pins from their peers.
 #pragma once
 
 #include <atomic>
