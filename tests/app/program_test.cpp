@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -84,6 +85,7 @@ public:
     }
 
     void signal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
     std::string out() const { return readFile(dir_ + "/out"); }
     std::string err() const { return readFile(dir_ + "/err"); }
 
@@ -149,7 +151,8 @@ TEST(Program, HelpListsTheOptionsOnStandardOutput) {
     }
 }
 
-// The X side of the program's window, found by its caption.
+// The X side of the program's window, found by its caption and the process that owns it (tests
+// running side by side on the same X server open windows with the same caption).
 class Display {
 public:
     Display() : display_(XOpenDisplay(nullptr)) {}
@@ -158,10 +161,11 @@ public:
     }
     explicit operator bool() const { return display_ != nullptr; }
 
-    std::optional<Window> findWindow(const std::string& caption, std::chrono::seconds limit) {
+    std::optional<Window> findWindow(const std::string& caption, pid_t pid,
+                                     std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            if (auto window = find(DefaultRootWindow(display_), caption)) return window;
+            if (auto window = find(DefaultRootWindow(display_), caption, pid)) return window;
             std::this_thread::sleep_for(100ms);
         }
         return std::nullopt;
@@ -188,7 +192,25 @@ public:
     }
 
 private:
-    std::optional<Window> find(Window parent, const std::string& caption) {
+    std::optional<pid_t> ownerOf(Window window) {
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", True);
+        if (property == None) return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::optional<pid_t> owner;
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr && format == 32 && count == 1) {
+            owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data != nullptr) XFree(data);
+        return owner;
+    }
+
+    std::optional<Window> find(Window parent, const std::string& caption, pid_t pid) {
         Window root = 0;
         Window up = 0;
         Window* children = nullptr;
@@ -198,10 +220,10 @@ private:
         for (unsigned i = 0; i < count && !found; ++i) {
             char* name = nullptr;
             if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-                if (caption == name) found = children[i];
+                if (caption == name && ownerOf(children[i]) == pid) found = children[i];
                 XFree(name);
             }
-            if (!found) found = find(children[i], caption);
+            if (!found) found = find(children[i], caption, pid);
         }
         if (children != nullptr) XFree(children);
         return found;
@@ -214,7 +236,7 @@ TEST(Program, WindowOfTheRequestedSizeEndsOnSigterm) {
     Display display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     Program program({"-nf", "-nosound", "-w", "320", "-h", "200"});
-    const auto window = display.findWindow("ql-01", 60s);
+    const auto window = display.findWindow("ql-01", program.pid(), 60s);
     ASSERT_TRUE(window) << describe(program.waitFor(0ms)) << "\n" << program.err();
     EXPECT_EQ(display.size(*window), (std::pair<int, int>{320, 200}));
     program.signal(SIGTERM);
@@ -227,7 +249,7 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     Display display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     Program program({"-nf", "-nosound", "-w", "320", "-h", "180"});
-    const auto window = display.findWindow("ql-01", 60s);
+    const auto window = display.findWindow("ql-01", program.pid(), 60s);
     ASSERT_TRUE(window) << describe(program.waitFor(0ms)) << "\n" << program.err();
     display.sendKey(*window, XK_Escape, true);
     EXPECT_EQ(describe(program.waitFor(1500ms)), "still running");
