@@ -146,7 +146,7 @@ void QL01::capture() {
     writer_->setLastAudioFrame(static_cast<long long>(std::llround((last + 1) * 44100.0 / fps)));
 
     std::vector<std::int16_t> sound;
-    const auto began = std::chrono::steady_clock::now();
+    auto began = std::chrono::steady_clock::now();
     demo_->start(0);
     for (long long n = 0; n <= last; ++n) {
         processEvents();
@@ -162,13 +162,16 @@ void QL01::capture() {
         demo_->update(t, step);
         if (n < first)
             continue;
+        // The time left is estimated from the drawn frames only, not the fast-forward.
+        if (n == first)
+            began = std::chrono::steady_clock::now();
         demo_->render(t);
         writer_->writeFrame(n);
         SDL_GL_SwapBuffers();
 
         const long long done = n - first + 1;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const double left = elapsed / done * static_cast<double>(total - done);
+        const double left = elapsed / static_cast<double>(done) * static_cast<double>(total - done);
         std::fprintf(stderr, "\rframe %lld of %lld, %.0f s left   ", done, total, left);
         std::fflush(stderr);
     }
