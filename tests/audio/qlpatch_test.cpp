@@ -190,6 +190,7 @@ TEST_F(QLPatchTest, FeedbackAndUnconnectedGraphsRenderSilenceWithoutHanging) {
 }
 
 TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
+    support::makeOgg(dir.path("low.ogg"), 1, 0.5, "sine 440", 22050);
     const std::string head = "ogg music tone.ogg\nmodule f TripleFollower\n";  // lines 1-2
     struct Case {
         std::string text;
@@ -220,6 +221,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "play music\n", 3, "unknown command 'play' (module, ogg, set, connect, const, at, seconds)"},
         {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
+        {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
         {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "No module named \x01\xff\xfe"},
         {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break
     };

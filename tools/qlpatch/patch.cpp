@@ -132,6 +132,10 @@ audio::Message message(const std::vector<std::string>& words, std::size_t first)
 struct Patch::Music {
     explicit Music(const std::string& path) : file(path) {
         file.open();
+        // The player hands out the file's frames at the engine's rate, whatever the file's own.
+        if (file.rate() != audio::SAMPLE_RATE) {
+            fail(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at 44100 Hz");
+        }
         buffer = std::make_unique<audio::OGGBuffer>(file);
     }
     audio::OGGFile file;
