@@ -45,7 +45,7 @@ TEST(AudioModule, ChainRunsDepthFirstOncePerBlock) {
         EXPECT_FLOAT_EQ(firstSample(sum.out), (10.0f + t) * 3.0f);
     }
     EXPECT_EQ(sum.out.data()->time, 2);
-    EXPECT_GE(sum.cycles(), 0.0f);
+    EXPECT_GT(sum.cycles(), 0.0f) << "the cost of process() is measured";
 }
 
 TEST(AudioModule, FeedbackLoopReadsThePreviousBlock) {
