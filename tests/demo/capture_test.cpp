@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -102,8 +103,26 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
         ASSERT_EQ(a.width, 320);
         EXPECT_TRUE(a.rgb == b.rgb) << "frame " << n << " differs: mean " << compare(a, b).meanMax;
     }
-    // The sound beside the frames is the same stretch of the same sound.
-    EXPECT_TRUE(fs::exists(late / "sound.wav"));
+    // The sound beside the frames starts at the first captured frame (735 sound frames a
+    // picture frame at 60 per second) and is the same sound in both captures.
+    auto samples = [](const fs::path& wav) {
+        std::vector<std::int16_t> data;
+        std::FILE* f = std::fopen(wav.c_str(), "rb");
+        if (!f)
+            return data;
+        std::fseek(f, 44, SEEK_SET);
+        std::int16_t v;
+        while (std::fread(&v, 2, 1, f) == 1)
+            data.push_back(v);
+        std::fclose(f);
+        return data;
+    };
+    const auto lateSound = samples(late / "sound.wav");
+    const auto earlySound = samples(early / "sound.wav");
+    ASSERT_EQ(lateSound.size(), 2u * 735 * 2);
+    ASSERT_EQ(earlySound.size(), 62u * 735 * 2);
+    EXPECT_TRUE(std::equal(lateSound.begin(), lateSound.end(), earlySound.begin() + 60 * 735 * 2));
+    EXPECT_TRUE(std::any_of(lateSound.begin(), lateSound.end(), [](std::int16_t v) { return v != 0; }));
 }
 
 TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
