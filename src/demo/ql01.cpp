@@ -13,6 +13,7 @@
 #include "demo/fade.h"
 #include "demo/framecapture.h"
 #include "demo/scene10.h"
+#include "gl/fbo.h"
 
 namespace demo {
 
@@ -165,6 +166,12 @@ void QL01::capture() {
         // The time left is estimated from the drawn frames only, not the fast-forward.
         if (n == first)
             began = std::chrono::steady_clock::now();
+        // The driver leaves the bars around the picture as the loading screen cleared them;
+        // a swap may leave the back buffer undefined, and a written frame must not show that.
+        gl::FBO::screen().use();
+        glViewport(0, 0, width(), height());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
         demo_->render(t);
         writer_->writeFrame(n);
         SDL_GL_SwapBuffers();
