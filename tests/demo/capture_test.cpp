@@ -125,6 +125,29 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
     EXPECT_TRUE(std::any_of(lateSound.begin(), lateSound.end(), [](std::int16_t v) { return v != 0; }));
 }
 
+TEST(Capture, OpeningSectionEndsThroughTheBlackFade) {
+    // The fade over the end of the opening scene (38.18 s to 41.45 s, four keys) is fully
+    // black a quarter into its interval, at 39 s; the run's last frame is the first at or after
+    // the end of the last effect, 2488 at 60 frames per second.
+    const fs::path folder = support::scratchFolder("schedule-end");
+    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 38.999 -capture " +
+                                                              support::shellQuote(folder.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    long long frames = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        frames += entry.path().extension() == ".png";
+    EXPECT_EQ(frames, 2488 - 2340 + 1);
+    EXPECT_TRUE(fs::exists(folder / frameName(2488)));
+    const Picture black = support::readPicture(folder / frameName(2340));
+    ASSERT_EQ(black.width, 160);
+    EXPECT_TRUE(std::all_of(black.rgb.begin(), black.rgb.end(), [](unsigned char v) { return v <= 2; }));
+    // At 39.2 s the fade's alpha has come back to about 0.88: the page shows through dimly.
+    const Picture dim = support::readPicture(folder / frameName(2352));
+    const int brightest = *std::max_element(dim.rgb.begin(), dim.rgb.end());
+    EXPECT_GT(brightest, 15);
+    EXPECT_LT(brightest, 60);
+}
+
 TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
     // The opening page is white: every row or column of the window is either all bar (black)
     // or crosses the picture.
