@@ -33,7 +33,7 @@ test-asan: deps
 	@cmake --build build-asan -j$(JOBS)
 	@$(XVFB) env $(HEADLESS) \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  LD_PRELOAD="$$(bash scripts/preload-mesa.sh)" \
 	  $(CTEST) --test-dir build-asan
 
