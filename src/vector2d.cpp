@@ -259,6 +259,8 @@ std::string directoryOf(const std::string& programPath) {
 }
 
 int runProgram(int argc, char** argv) {
+    // A relative capture path names a place in the folder the program was started from.
+    const std::filesystem::path startDirectory = std::filesystem::current_path();
     const std::string directory = executableDirectory(argc > 0 ? argv[0] : nullptr);
     // No directory part means the program was started from the current directory.
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
@@ -273,8 +275,8 @@ int runProgram(int argc, char** argv) {
     }
     std::optional<demo::CaptureSettings> capture;
     if (!options.capturePath.empty()) {
-        capture = demo::CaptureSettings{options.capturePath, options.captureFps, options.from.value_or(0.0),
-                                        options.to};
+        capture = demo::CaptureSettings{(startDirectory / options.capturePath).string(),
+                                        options.captureFps, options.from.value_or(0.0), options.to};
     }
     demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa,
                    options.sound, options.gamma, capture);

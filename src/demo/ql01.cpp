@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "demo/fade.h"
 #include "demo/framecapture.h"
@@ -24,17 +23,6 @@ namespace {
 
 // Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
 vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
-
-// A relative capture path names a place in the folder the program was started from, not in the
-// executable's folder it has moved to; the shell that started it tells where that was.
-std::string resolveCapturePath(const std::string& path) {
-    const std::filesystem::path p(path);
-    if (p.is_absolute())
-        return path;
-    if (const char* pwd = std::getenv("PWD"); pwd && *pwd)
-        return (std::filesystem::path(pwd) / p).string();
-    return path;
-}
 
 }  // namespace
 
@@ -69,7 +57,6 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     SDL_ShowCursor(0);
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
     if (capture_) {
-        capture_->path = resolveCapturePath(capture_->path);
         const long long first = firstCaptureFrame(capture_->from, capture_->fps);
         const auto firstAudio = static_cast<long long>(std::llround(first * 44100.0 / capture_->fps));
         writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), capture_->fps,
