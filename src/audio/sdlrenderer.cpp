@@ -20,14 +20,14 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     requested.samples = BUFFER_FRAMES;
     requested.callback = &SDLRenderer::fill;
     requested.userdata = this;
-    // Without an "obtained" spec SDL converts to whatever the hardware takes, so the callback
+    // Without an "obtained" format SDL converts to whatever the hardware takes, so the callback
     // always receives the format it writes; SDL completes `requested` (size, silence).
     if (SDL_OpenAudio(&requested, nullptr) < 0) {
         throw sdl::SDLError(std::string("Unable to open audio : ") + SDL_GetError());
     }
     // SDL's audio thread already exists; the mixer lock orders these writes before any callback.
     SDL_LockAudio();
-    spec = requested;
+    deviceFormat = requested;
     opened = true;
     SDL_UnlockAudio();
 }
@@ -44,7 +44,7 @@ void SDLRenderer::pause() { SDL_PauseAudio(1); }
 
 void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
     auto& self = *static_cast<SDLRenderer*>(renderer);
-    if (self.spec.channels != CHANNELS || self.spec.format != AUDIO_S16LSB) {
+    if (self.deviceFormat.channels != CHANNELS || self.deviceFormat.format != AUDIO_S16LSB) {
         return;
     }
     modules::DAC& dac = *self.dac_;

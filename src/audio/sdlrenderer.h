@@ -48,7 +48,7 @@ public:
     void pause();
 
     // The format the callback is handed.
-    const SDL_AudioSpec& audioSpec() const { return spec; }
+    const SDL_AudioSpec& audioSpec() const { return deviceFormat; }
     // Device buffers filled so far.
     int callbackCount() const { return callbacks.load(std::memory_order_relaxed); }
 
@@ -56,7 +56,7 @@ private:
     static void fill(void* renderer, Uint8* stream, int length);
 
     std::unique_ptr<modules::DAC> dac_;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec deviceFormat{};
     bool opened = false;
     // Written by SDL's audio thread, read by anyone.
     std::atomic<int> callbacks{0};

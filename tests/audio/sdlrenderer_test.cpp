@@ -63,12 +63,12 @@ protected:
 
 TEST_F(SDLRendererDisk, OpensPausedInTheFixedFormat) {
     SDLRenderer renderer;
-    const SDL_AudioSpec& spec = renderer.audioSpec();
-    EXPECT_EQ(spec.freq, 44100);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_EQ(spec.samples, 1024);
-    EXPECT_EQ(spec.size, 4096u);
+    const SDL_AudioSpec& format = renderer.audioSpec();
+    EXPECT_EQ(format.freq, 44100);
+    EXPECT_EQ(format.format, AUDIO_S16LSB);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.samples, 1024);
+    EXPECT_EQ(format.size, 4096u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(renderer.callbackCount(), 0);
     EXPECT_EQ(renderer.dac().getBlocks(), 0);
