@@ -70,12 +70,9 @@ void BitmapFont::drawText(float cx, float cy, float width, const vec4f& startCol
                           std::string_view text) {
     if (text.empty())
         return;
-    gl::GL::disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH});
+    gl::GL::disableTestsAndSmoothing();
     gl::GL::enable({GL_BLEND});
-    using gl::BlendFactor;
-    using gl::BlendMode;
-    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
-                  BlendFactor::ONE, BlendFactor::ONE);
+    gl::GL::blendOver();
     program_->bindTextures();
 
     const float scale = width / static_cast<float>(textWidth(text));

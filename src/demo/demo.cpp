@@ -192,10 +192,7 @@ void Demo::drawLoadingScreen(float progress) {
 
     gl::GL::disable({GL_TEXTURE_2D});
     gl::GL::enable({GL_BLEND});
-    using gl::BlendFactor;
-    using gl::BlendMode;
-    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
-                  BlendFactor::ONE, BlendFactor::ONE);
+    gl::GL::blendOver();
     glColor4f(1, 1, 1, 0.8f);
     glBegin(GL_QUAD_STRIP);
     glVertex2f(left - 0.015f, -0.065f);
@@ -297,7 +294,8 @@ void Demo::render(double time) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gl::GL::enable({GL_TEXTURE_2D});
-    gl::GL::disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_BLEND});
+    gl::GL::disableTestsAndSmoothing();
+    gl::GL::disable({GL_BLEND});
     glColor4f(1, 1, 1, 1);
 
     tonemapTarget_->use();

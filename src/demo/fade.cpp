@@ -38,13 +38,10 @@ void Fade::draw() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gl::GL::disable({GL_TEXTURE_2D, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH,
-                     GL_POINT_SMOOTH});
+    gl::GL::disable({GL_TEXTURE_2D});
+    gl::GL::disableTestsAndSmoothing();
     gl::GL::enable({GL_BLEND});
-    using gl::BlendFactor;
-    using gl::BlendMode;
-    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
-                  BlendFactor::ONE, BlendFactor::ONE);
+    gl::GL::blendOver();
     glColor4f(color_.x, color_.y, color_.z, color_.w);
     glBegin(GL_QUADS);
     glVertex2f(-1, -1);

@@ -127,12 +127,9 @@ void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
 void Scene10::draw() {
     demo()->sceneTarget().use();
     program_->use();
-    gl::GL::disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH});
+    gl::GL::disableTestsAndSmoothing();
     gl::GL::enable({GL_BLEND});
-    using gl::BlendFactor;
-    using gl::BlendMode;
-    gl::GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
-                  BlendFactor::ONE, BlendFactor::ONE);
+    gl::GL::blendOver();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glScalef(1 / demo()->ratio(), 1, 1);

@@ -60,6 +60,15 @@ void GL::blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB, BlendM
     }
 }
 
+void GL::blendOver() {
+    blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
+          BlendFactor::ONE, BlendFactor::ONE);
+}
+
+void GL::disableTestsAndSmoothing() {
+    disable({GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_POINT_SMOOTH});
+}
+
 void GL::vertices(std::span<const util::geometry::vec2f> points) {
     for (const auto& p : points) glVertex2f(p.x, p.y);
 }

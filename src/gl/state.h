@@ -55,6 +55,15 @@ public:
     static void blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB,
                       BlendMode alphaMode, BlendFactor srcAlpha, BlendFactor dstAlpha);
 
+    // The blending of everything translucent the demo draws: colour = source × source alpha +
+    // destination × (1 − source alpha), alpha = the larger of source and destination alpha, so
+    // the scene target's alpha never drops. Does not enable GL_BLEND.
+    static void blendOver();
+
+    // Depth test, alpha test and line, polygon and point smoothing off: the demo's flat passes
+    // draw without them (its render targets have no depth buffer).
+    static void disableTestsAndSmoothing();
+
     // glVertex for each point in order; the caller brackets them with glBegin/glEnd.
     static void vertices(std::span<const util::geometry::vec2f> points);
     static void vertices(std::span<const util::geometry::vec3f> points);

@@ -127,12 +127,11 @@ TEST_F(GLStateTest, BlendGivesTheSamePictureWithAndWithoutSeparateBlending) {
     EXPECT_TRUE(GL::check());
 }
 
-TEST_F(GLStateTest, BlendSetsAlphaApartFromColourWhenGLAllowsIt) {
+TEST_F(GLStateTest, BlendOverSetsAlphaApartFromColourWhenGLAllowsIt) {
     // The effects' usual call: colour over by source alpha, destination alpha keeps the larger.
     clear(D);
     GL::enable({GL_BLEND});
-    GL::blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA,
-              BlendMode::MAX, BlendFactor::ONE, BlendFactor::ONE);
+    GL::blendOver();
     fillQuad({1.0f, 0.0f, 0.0f, 0.3f}, -1, -1, 1, 1);
     expectNear({0.44f, 0.28f, 0.42f, 0.5f}, GLWindow::readPixel(1, 1), 2.5f / 255,
                "colour over, alpha max");
