@@ -6,6 +6,12 @@
 #include <IL/il.h>
 #include <vorbis/vorbisfile.h>
 
+#include "audio/modules/oggplayer.h"
+#include "audio/modules/triplefollower.h"
+#include "audio/offlinerenderer.h"
+#include "audio/oggbuffer.h"
+#include "audio/oggfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -201,37 +207,21 @@ TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
   }
 }
 
-// The demo's loudness follower: the mono sum through two 100 Hz Butterworth low-pass sections,
-// 10 ms attack, 200 ms release, level = smoothstep of the envelope within the range heard so far,
-// once per 64-frame block.
-std::vector<float> followerLevels(const std::vector<float>& left, const std::vector<float>& right) {
-  const double pi = 3.14159265358979323846;
-  const double K = std::tan(pi * 100 / 44100);
-  const double b0 = K * K / (1 + std::sqrt(2.0) * K + K * K), b1 = 2 * b0, b2 = b0;
-  const double f1 = b1 * (1 / (K * K) - 1), f2 = 1 - (b0 + b1 + b2 + f1);
-  const double att = std::exp(-1 / (0.01 * 44100)), rel = std::exp(-1 / (0.2 * 44100));
-  double h[2][4] = {};
-  double env = 0, lo = 10, hi = -10;
-  std::vector<float> level(left.size() / 64);
-  for (size_t blk = 0; blk < level.size(); ++blk) {
-    for (size_t i = blk * 64; i < blk * 64 + 64; ++i) {
-      double x = double(left[i]) + right[i];
-      for (auto& s : h) {
-        const double y = b0 * x + b1 * s[0] + b2 * s[1] + f1 * s[2] + f2 * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        x = y;
-      }
-      const double e = std::fabs(x);
-      const double c = e > env ? att : rel;
-      env = c * env + (1 - c) * e;
-    }
-    lo = std::min(lo, env);
-    hi = std::max(hi, env);
-    const double r = hi > lo ? std::clamp((env - lo) / (hi - lo), 0.0, 1.0) : 0.0;
-    level[blk] = static_cast<float>(r * r * (3 - 2 * r));
+// The demo's own graph (music player -> loudness follower -> sink) rendered offline: the
+// follower's level after each 64-frame block, as the effects read it.
+std::vector<float> followerLevels(const std::string& path, size_t frames) {
+  audio::OGGFile file(path);
+  audio::OGGBuffer buffer(file);
+  audio::modules::OGGPlayer player(buffer);
+  audio::modules::TripleFollower follower;
+  audio::OfflineRenderer renderer;
+  follower.in.connect(player.out.data());
+  renderer.dac().in.connect(follower.out.data());
+  std::vector<float> level(frames / 64);
+  std::int16_t block[64 * 2];
+  for (float& l : level) {
+    renderer.render(block, 64);
+    l = follower.level();
   }
   return level;
 }
@@ -269,7 +259,7 @@ TEST(Music, IsLongEnoughCleanAndPulsesOnEveryBeatAt110Bpm) {
 
   // For each of the demo's 228 beats, the level must pass 0.8 within 80 ms of the beat (the
   // opening scene spawns its ripples on that) and drop well below it before the next beat.
-  const std::vector<float> level = followerLevels(left, right);
+  const std::vector<float> level = followerLevels(path, left.size());
   const double beat = 60.0 / 110.0;
   auto block = [](double seconds) { return static_cast<size_t>(seconds * 44100 / 64); };
   for (int b = 0; b < 228; ++b) {
