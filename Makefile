@@ -9,7 +9,7 @@ CTEST    := ctest --output-on-failure --no-tests=error -j$(JOBS)
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench data clean
+.PHONY: all deps build run test test-asan test-tsan bench data music clean
 
 all: build
 
@@ -49,6 +49,11 @@ bench: build
 # Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).
 data: deps
 	@bash tools/make-data.sh
+
+# Renders the soundtrack from music/drefin_orange_guy.patch, encodes data/music/drefin_orange_guy.ogg
+# and prints its report (music/README.md, with music/spectrogram.png).
+music: deps
+	@bash scripts/make-music.sh
 
 clean:
 	rm -rf build build-asan build-tsan

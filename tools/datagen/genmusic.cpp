@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "noise.h"
+#include "vorbisencoder.h"
 
 namespace {
 
@@ -349,69 +348,6 @@ void report(const Stereo& mix) {
               "second-half-of-beat minimum %.2f\n", beatsAbove, kBeats, worstPeak, worstTrough);
 }
 
-void encode(const Stereo& mix, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path);
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, static_cast<long>(kRate), 0.2f) != 0)
-    throw std::runtime_error("vorbis encoder set-up failed");
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "TITLE", "drefin orange guy (placeholder)");
-  vorbis_comment_add_tag(&vc, "ARTIST", "velkorn");
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, static_cast<int>(kOggSerial));
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  auto writePage = [&] {
-    std::fwrite(page.header, 1, page.header_len, file);
-    std::fwrite(page.body, 1, page.body_len, file);
-  };
-  while (ogg_stream_flush(&os, &page) != 0) writePage();
-
-  constexpr size_t kChunk = 4096;
-  bool eos = false;
-  for (size_t pos = 0; !eos;) {
-    const size_t n = std::min(kChunk, mix.size() - pos);
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      std::memcpy(buffer[0], mix.l.data() + pos, n * sizeof(float));
-      std::memcpy(buffer[1], mix.r.data() + pos, n * sizeof(float));
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      pos += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page) != 0) {
-          writePage();
-          if (ogg_page_eos(&page)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  std::fclose(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,7 +359,11 @@ int main(int argc, char** argv) {
     Stereo mix = compose();
     normalise(mix, 0.84);
     report(mix);
-    encode(mix, argv[1]);
+    music::VorbisSettings settings;
+    settings.quality = 0.2f;
+    settings.serial = kOggSerial;
+    settings.tags = {{"TITLE", "drefin orange guy (placeholder)"}, {"ARTIST", "velkorn"}};
+    music::encodeVorbis(argv[1], mix.l, mix.r, settings);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "genmusic: %s\n", e.what());
     return 1;

@@ -3,6 +3,7 @@
 #include "patch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,17 +17,11 @@
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/outputpin.h"
+#include "lineerror.h"
 
 namespace qlpatch {
 
 namespace {
-
-// The fault of one line, before it gets its file and line number.
-struct LineError {
-    std::string message;
-};
-
-[[noreturn]] void fail(const std::string& message) { throw LineError{message}; }
 
 // Splits a line into words: blanks separate, double quotes group, '#' starts a comment.
 std::vector<std::string> splitWords(const std::string& line) {
@@ -40,7 +35,7 @@ std::vector<std::string> splitWords(const std::string& line) {
             break;
         } else if (c == '"') {
             const std::size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) fail("unterminated quote");
+            if (end == std::string::npos) failLine("unterminated quote");
             words.push_back(line.substr(i + 1, end - i - 1));
             i = end + 1;
         } else {
@@ -56,22 +51,9 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-// A finite number, the whole word.
-double number(const std::string& word) {
-    std::size_t used = 0;
-    double value = 0.0;
-    try {
-        value = std::stod(word, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != word.size() || !std::isfinite(value)) fail("'" + word + "' is not a number");
-    return value;
-}
-
 std::int32_t integer(const std::string& word) {
-    const double v = number(word);
-    if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) fail("'" + word + "' is not an integer");
+    const double v = parseNumber(word);
+    if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) failLine("'" + word + "' is not an integer");
     return static_cast<std::int32_t>(v);
 }
 
@@ -83,13 +65,19 @@ struct PinRef {
 PinRef pinRef(const std::string& word) {
     const std::size_t dot = word.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size() || word.find('.', dot + 1) != std::string::npos) {
-        fail("expected INSTANCE.PIN, got '" + word + "'");
+        failLine("expected INSTANCE.PIN, got '" + word + "'");
     }
     return {word.substr(0, dot), word.substr(dot + 1)};
 }
 
 void expectWords(const std::vector<std::string>& words, std::size_t least, std::size_t most, const char* usage) {
-    if (words.size() < least || words.size() > most) fail(std::string("usage: ") + usage);
+    if (words.size() < least || words.size() > most) failLine(std::string("usage: ") + usage);
+}
+
+// A note number: an integer or a note name (C4 = 60).
+std::int32_t noteNumber(const std::string& word) {
+    int note = 0;
+    return parseNoteName(word, note) ? note : integer(word);
 }
 
 // "noteon 60 100" and friends: the message types a patch can post.
@@ -98,23 +86,23 @@ audio::Message message(const std::vector<std::string>& words, std::size_t first)
     const std::string& kind = words[first];
     const std::size_t args = words.size() - first - 1;
     auto needs = [&](std::size_t least, std::size_t most, const char* usage) {
-        if (args < least || args > most) fail(std::string("usage: ... ") + usage);
+        if (args < least || args > most) failLine(std::string("usage: ... ") + usage);
     };
     auto word = [&](std::size_t i) { return words[first + 1 + i]; };
     if (kind == "noteon") {
         needs(2, 2, "noteon NOTE VELOCITY");
         const std::int32_t velocity = integer(word(1));
-        if (velocity < 0 || velocity > 127) fail("velocity " + word(1) + " is outside 0..127");
-        return Message::withInts(Message::NOTE_ON, integer(word(0)), velocity);
+        if (velocity < 0 || velocity > 127) failLine("velocity " + word(1) + " is outside 0..127");
+        return Message::withInts(Message::NOTE_ON, noteNumber(word(0)), velocity);
     }
     if (kind == "noteoff") {
         needs(1, 1, "noteoff NOTE");
-        return Message::withInts(Message::NOTE_OFF, integer(word(0)), 0);
+        return Message::withInts(Message::NOTE_OFF, noteNumber(word(0)), 0);
     }
     if (kind == "voicestart") {
         needs(2, 2, "voicestart HZ AMPLITUDE");
-        return Message::withFloats(Message::VOICE_START, static_cast<float>(number(word(0))),
-                                   static_cast<float>(number(word(1))));
+        return Message::withFloats(Message::VOICE_START, static_cast<float>(parseNumber(word(0))),
+                                   static_cast<float>(parseNumber(word(1))));
     }
     const std::pair<const char*, Message::Type> plain[] = {
         {"voicestop", Message::VOICE_STOP}, {"start", Message::START}, {"release", Message::RELEASE}, {"beat", Message::BEAT}};
@@ -124,8 +112,10 @@ audio::Message message(const std::vector<std::string>& words, std::size_t first)
             return Message::withFloats(type, 0.0f, 0.0f);
         }
     }
-    fail("unknown message '" + kind + "' (noteon, noteoff, voicestart, voicestop, start, release, beat)");
+    failLine("unknown message '" + kind + "' (noteon, noteoff, voicestart, voicestop, start, release, beat, value, ramp)");
 }
+
+const char* const COMMANDS = "(module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)";
 
 }  // namespace
 
@@ -134,7 +124,7 @@ struct Patch::Music {
         file.open();
         // The player hands out the file's frames at the engine's rate, whatever the file's own.
         if (file.rate() != audio::SAMPLE_RATE) {
-            fail(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at 44100 Hz");
+            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at 44100 Hz");
         }
         buffer = std::make_unique<audio::OGGBuffer>(file);
     }
@@ -159,19 +149,20 @@ Patch::Patch(const std::string& path) : file_(path) {
             throw PatchError(file_, line_, message);
         }
     }
+    if (open_ != nullptr) throw PatchError(file_, openLine_, "pattern '" + openName_ + "' has no end");
 }
 
 Patch::~Patch() = default;
 
 void Patch::claimName(const std::string& name) const {
-    if (name == "dac" || modules_.count(name) != 0) fail("'" + name + "' is already defined");
-    if (name.find('.') != std::string::npos) fail("instance name '" + name + "' contains a '.'");
+    if (name == "dac" || modules_.count(name) != 0) failLine("'" + name + "' is already defined");
+    if (name.find('.') != std::string::npos) failLine("instance name '" + name + "' contains a '.'");
 }
 
 audio::AudioModule& Patch::instance(const std::string& name) {
     if (name == "dac") return renderer_.dac();
     const auto it = modules_.find(name);
-    if (it == modules_.end()) fail("no instance named '" + name + "'");
+    if (it == modules_.end()) failLine("no instance named '" + name + "'");
     return *it->second;
 }
 
@@ -204,41 +195,105 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         const PinRef to = pinRef(words[2]);
         audio::OutputPin& output = instance(from.instance).output(from.pin);
         audio::InputPin& input = instance(to.instance).input(to.pin);
-        if (output.source() == nullptr) fail(words[1] + " carries no data to connect");
+        if (output.source() == nullptr) failLine(words[1] + " carries no data to connect");
         input.connect(output.source());
     } else if (command == "const") {
         expectWords(words, 3, 3, "const INSTANCE.INPUT VALUE");
-        const PinRef to = pinRef(words[1]);
-        audio::InputPin& input = instance(to.instance).input(to.pin);
-        auto constant = std::make_unique<audio::FloatData>();
-        constant->value = static_cast<float>(number(words[2]));
-        input.connect(constant.get());
-        constants_.push_back(std::move(constant));
+        track(words[1]).data->value = parseValue(words[2]).resolve(0);
     } else if (command == "at") {
-        expectWords(words, 4, 6, "at SECONDS INSTANCE.INPUT MESSAGE [A [B]]");
-        const double seconds = number(words[1]);
-        if (seconds < 0.0 || seconds > 86400.0) fail("time " + words[1] + " is outside 0..86400 seconds");
-        const PinRef to = pinRef(words[2]);
-        audio::InputPin& input = instance(to.instance).input(to.pin);
-        const audio::Message m = message(words, 3);
-        auto& queue = queues_[words[2]];
-        if (!queue) {
-            auto fresh = std::make_unique<audio::MessageData>();
-            input.connect(fresh.get());  // raises BadInputTypeError for a non-message input
-            queue = std::move(fresh);
-        } else if (input.source() != queue.get()) {
-            input.connect(queue.get());
+        expectWords(words, 4, 6, "at TIME INSTANCE.INPUT MESSAGE [A [B]]");
+        Action action;
+        action.time = parseTime(words[1], tempo_);
+        const std::string& kind = words[3];
+        if (kind == "value" || kind == "ramp") {
+            const bool ramp = kind == "ramp";
+            expectWords(words, ramp ? 6 : 5, ramp ? 6 : 5,
+                        ramp ? "at TIME INSTANCE.INPUT ramp VALUE DURATION" : "at TIME INSTANCE.INPUT value VALUE");
+            action.kind = ramp ? Action::Kind::RAMP : Action::Kind::VALUE;
+            action.track = &track(words[2]);
+            action.value = parseValue(words[4]);
+            if (ramp) action.rampSeconds = parseTime(words[5], tempo_);
+        } else {
+            const PinRef to = pinRef(words[2]);
+            audio::InputPin& input = instance(to.instance).input(to.pin);
+            action.message = message(words, 3);
+            action.pitchedMessage = kind == "noteon" || kind == "noteoff";
+            auto& queue = queues_[words[2]];
+            if (!queue) {
+                auto fresh = std::make_unique<audio::MessageData>();
+                input.connect(fresh.get());  // raises BadInputTypeError for a non-message input
+                queue = std::move(fresh);
+            } else if (input.source() != queue.get()) {
+                input.connect(queue.get());
+            }
+            action.queue = queue.get();
         }
-        const auto frame = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
-        messages_.push_back({frame / audio::BLOCK_SIZE, queue.get(), m});
+        (open_ != nullptr ? open_->actions : actions_).push_back(action);
+    } else if (command == "play") {
+        expectWords(words, 3, 6, "play PATTERN TIME [UNTIL] [transpose N]");
+        const auto found = patterns_.find(words[1]);
+        if (found == patterns_.end()) failLine("no pattern named '" + words[1] + "'");
+        Action action;
+        action.kind = Action::Kind::PLAY;
+        action.pattern = found->second.get();
+        action.time = parseTime(words[2], tempo_);
+        std::size_t next = 3;
+        action.untilSeconds = action.time + action.pattern->lengthSeconds / 2;  // once
+        if (next < words.size() && words[next] != "transpose") {
+            action.untilSeconds = parseTime(words[next++], tempo_);
+            if (action.untilSeconds <= action.time) failLine("the pattern would play until " + words[next - 1] + ", before it starts");
+        }
+        if (next < words.size()) {
+            if (words[next] != "transpose" || next + 2 != words.size()) failLine("usage: play PATTERN TIME [UNTIL] [transpose N]");
+            action.transpose = integer(words[next + 1]);
+            if (action.transpose < -48 || action.transpose > 48) failLine("transpose " + words[next + 1] + " is outside -48..48");
+        }
+        (open_ != nullptr ? open_->actions : actions_).push_back(action);
+    } else if (command == "pattern") {
+        expectWords(words, 3, 3, "pattern NAME LENGTH");
+        if (open_ != nullptr) failLine("pattern '" + words[1] + "' inside pattern '" + openName_ + "'");
+        if (patterns_.count(words[1]) != 0) failLine("pattern '" + words[1] + "' is already defined");
+        auto pattern = std::make_unique<Pattern>();
+        pattern->lengthSeconds = parseTime(words[2], tempo_);
+        if (pattern->lengthSeconds < audio::BLOCK_PERIOD_D) failLine("pattern length " + words[2] + " is shorter than one block");
+        open_ = pattern.get();
+        openName_ = words[1];
+        openLine_ = line_;
+        patterns_.emplace(words[1], std::move(pattern));
+    } else if (command == "end") {
+        expectWords(words, 1, 1, "end");
+        if (open_ == nullptr) failLine("end without pattern");
+        open_ = nullptr;
     } else if (command == "seconds") {
         expectWords(words, 2, 2, "seconds DURATION");
-        const double seconds = number(words[1]);
-        if (seconds <= 0.0 || seconds > 3600.0) fail("duration " + words[1] + " is outside 0..3600 seconds");
+        const double seconds = parseTime(words[1], tempo_);
+        if (seconds <= 0.0 || seconds > 3600.0) failLine("duration " + words[1] + " is outside 0..3600 seconds");
         seconds_ = seconds;
+    } else if (command == "tempo") {
+        expectWords(words, 2, 2, "tempo BEATS_PER_MINUTE");
+        const double bpm = parseNumber(words[1]);
+        if (bpm < 1.0 || bpm > 1000.0) failLine("tempo " + words[1] + " is outside 1..1000 beats per minute");
+        tempo_ = bpm;
     } else {
-        fail("unknown command '" + command + "' (module, ogg, set, connect, const, at, seconds)");
+        failLine("unknown command '" + command + "' " + COMMANDS);
     }
+    if (open_ != nullptr && command != "at" && command != "play" && command != "pattern")
+        failLine("only at and play lines belong inside a pattern");
+}
+
+Track& Patch::track(const std::string& ref) {
+    const PinRef to = pinRef(ref);
+    audio::InputPin& input = instance(to.instance).input(to.pin);
+    auto& track = tracks_[ref];
+    if (!track) {
+        auto fresh = std::make_unique<Track>();
+        fresh->data = std::make_unique<audio::FloatData>();
+        input.connect(fresh->data.get());  // raises BadInputTypeError for a non-float input
+        track = std::move(fresh);
+    } else if (input.source() != track->data.get()) {
+        input.connect(track->data.get());
+    }
+    return *track;
 }
 
 double Patch::defaultSeconds() const {
@@ -251,22 +306,38 @@ double Patch::defaultSeconds() const {
 }
 
 void Patch::render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format) {
-    std::stable_sort(messages_.begin(), messages_.end(),
-                     [](const TimedMessage& a, const TimedMessage& b) { return a.block < b.block; });
+    std::vector<ScheduledAction> timeline;
+    for (const Action& action : actions_) schedule(action, 0.0, 0, timeline);
+    std::stable_sort(timeline.begin(), timeline.end(),
+                     [](const ScheduledAction& a, const ScheduledAction& b) { return a.block < b.block; });
     renderer_.startRecording(wavPath, format);
     std::vector<float> scratch(2 * audio::BLOCK_SIZE);
-    auto next = messages_.begin();
+    auto next = timeline.begin();
     for (std::int64_t done = 0; done < numFrames;) {
         // Each call renders exactly one block (the last possibly in part), so the queues hold
-        // the messages of the block about to be pulled.
+        // the messages of the block about to be pulled and the tracks its values.
         const std::int64_t block = done / audio::BLOCK_SIZE;
         for (auto& [name, queue] : queues_) queue->clear();
-        for (; next != messages_.end() && next->block <= block; ++next) next->queue->push(next->message);
+        for (; next != timeline.end() && next->block <= block; ++next) perform(*next);
+        for (auto& [name, track] : tracks_) track->advance();
         const std::int64_t count = std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - done);
         renderer_.render(scratch.data(), static_cast<std::size_t>(count));
         done += count;
     }
     renderer_.stopRecording();
+}
+
+void Patch::perform(const ScheduledAction& scheduled) {
+    const Action& a = *scheduled.action;
+    if (a.kind == Action::Kind::MESSAGE) {
+        audio::Message m = a.message;
+        if (a.pitchedMessage) m.a = std::bit_cast<std::uint32_t>(m.aInt() + scheduled.transpose);
+        a.queue->push(m);
+    } else {
+        // A ramp covers its duration in whole blocks; the first step lands in this block.
+        const auto blocks = static_cast<std::int64_t>(std::llround(a.rampSeconds / audio::BLOCK_PERIOD_D));
+        a.track->start(a.value.resolve(scheduled.transpose), a.kind == Action::Kind::RAMP ? std::max<std::int64_t>(blocks, 1) : 0);
+    }
 }
 
 }  // namespace qlpatch

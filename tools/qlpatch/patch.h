@@ -13,6 +13,7 @@
 #include "audio/audiomodule.h"
 #include "audio/message.h"
 #include "audio/offlinerenderer.h"
+#include "score.h"
 #include "util/error.h"
 
 namespace audio {
@@ -48,25 +49,27 @@ public:
 
 private:
     struct Music;
-    struct TimedMessage {
-        std::int64_t block;
-        audio::MessageData* queue;
-        audio::Message message;
-    };
-
     void parseLine(const std::vector<std::string>& words);
+    // The score's value track of a float input, made and connected on first use.
+    Track& track(const std::string& ref);
+    void perform(const ScheduledAction& scheduled);
     audio::AudioModule& instance(const std::string& name);
     void claimName(const std::string& name) const;
 
     std::string file_;
     int line_ = 0;
     double seconds_ = 0.0;
+    double tempo_ = 110.0;  // beats per minute, for times written in beats
+    Pattern* open_ = nullptr;  // the pattern being read, until its end line
+    std::string openName_;
+    int openLine_ = 0;
     // Declaration order is destruction order in reverse: the graph goes before the music buffers
     // it plays from and before the data objects its inputs read.
     std::vector<std::unique_ptr<Music>> music_;
-    std::vector<std::unique_ptr<audio::FloatData>> constants_;
+    std::map<std::string, std::unique_ptr<Track>> tracks_;              // by "instance.PIN"
     std::map<std::string, std::unique_ptr<audio::MessageData>> queues_;  // by "instance.PIN"
-    std::vector<TimedMessage> messages_;
+    std::map<std::string, std::unique_ptr<Pattern>> patterns_;
+    std::vector<Action> actions_;  // the file's own timed lines, in order
     audio::OfflineRenderer renderer_;
     std::map<std::string, std::unique_ptr<audio::AudioModule>> modules_;
 };
