@@ -3,8 +3,7 @@
 // as a share of one core in real time.
 #include <benchmark/benchmark.h>
 
-#include "audio/modules/oggplayer.h"
-#include "audio/modules/triplefollower.h"
+#include "audio/musicgraph.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
@@ -14,16 +13,13 @@ namespace {
 
 // The demo's graph over the benchmark music, rendered offline.
 struct DemoGraph {
-    explicit DemoGraph(const audio::OGGBuffer& buffer) : player(buffer) {
-        follower.in.connect(player.out.data());
-        renderer.dac().in.connect(follower.out.data());
-    }
+    explicit DemoGraph(const audio::OGGBuffer& buffer) : music(buffer) { music.playThrough(renderer.dac()); }
     // Back to the start before the music runs out, so every block decodes real music.
     void rewindNearEnd() {
+        audio::modules::OGGPlayer& player = music.player;
         if (player.positionFrames() + 2 * 44100 > player.lengthFrames()) player.skip(-1e9);
     }
-    audio::modules::OGGPlayer player;
-    audio::modules::TripleFollower follower;
+    audio::MusicGraph music;
     audio::OfflineRenderer renderer;
 };
 

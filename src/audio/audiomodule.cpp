@@ -54,6 +54,13 @@ void AudioModule::setParameter(std::string_view name, const Parameter& value) {
 }
 
 void AudioModule::processBlock(std::int32_t t) noexcept {
+    // The whole step runs under the lock, so neither the connections nor the pin arrays (which a
+    // parameter such as CHANNELS rebuilds) can change while they are read. Pulling upstream nests
+    // those modules' locks inside this one; that cannot deadlock, because the other threads never
+    // hold two module locks at once and a module reached again through a loop is already marked
+    // below and is not entered again.
+    std::lock_guard guard(lock);
+
     // Marking first: a module reached again through a feedback loop during the pull below sees
     // itself as done and the loop reads the previous block's value.
     for (OutputPin* out : outputs) {
@@ -68,24 +75,11 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
             if (AudioData* d = in->source()) d->update(t);
         }
         const std::uint64_t start = readCycleCounter();
-        {
-            std::lock_guard guard(lock);
-            // The pins may have been rewired while upstream ran. Under the lock they cannot
-            // change, so check again what process() will see, and pull once more: a no-op unless
-            // an input now reads a source that has not run for block t, which would otherwise
-            // hand process() a stale block. (Nesting another module's lock inside this one cannot
-            // deadlock: the other threads never hold two module locks at once.)
-            for (InputPin* in : inputs) {
-                ready = ready && in->satisfied();
-                if (AudioData* d = in->source()) d->update(t);
-            }
-            if (ready) process();
-        }
+        process();
         const std::uint64_t elapsed = readCycleCounter() - start;
         cycles_.store(cycles_.load(std::memory_order_relaxed) * 0.99f + static_cast<float>(elapsed) * 0.01f,
                       std::memory_order_relaxed);
-    }
-    if (!ready) {
+    } else {
         for (OutputPin* out : outputs) {
             if (AudioData* d = out->source()) d->clear();
         }

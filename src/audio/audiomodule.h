@@ -81,8 +81,9 @@ public:
     std::vector<OutputPin*> outputs;
     std::vector<InputPin*> inputs;
 
-    // Held by the audio thread around process(), and by the graph-building thread around
-    // changes of pin data, forwards and parameters. Only short, bounded work runs under it.
+    // Held by the audio thread around each block step (the pull of the inputs and process()),
+    // and by the graph-building thread around changes of pin data, forwards, parameters and the
+    // pin arrays. Only short, bounded work runs under it.
     mutable SpinLock lock;
 
 protected:

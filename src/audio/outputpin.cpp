@@ -33,10 +33,11 @@ bool OutputPin::canForward(const Pin& target) const {
 }
 
 void OutputPin::disconnect() {
-    AudioData* d = source();
-    if (d == nullptr) return;
+    // The pin's own data, not its source: an output that forwards to another must not detach the
+    // listeners of the pin it stands for, which belong to that pin's module.
+    if (!owned_) return;
     // Disconnecting edits the list, so work on a copy.
-    const std::vector<InputPin*> listeners = d->listeners;
+    const std::vector<InputPin*> listeners = owned_->listeners;
     for (InputPin* input : listeners) input->disconnect();
 }
 

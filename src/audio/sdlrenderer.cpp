@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sdl/state.h"
+#include "util/sdlerror.h"
 
 namespace audio {
 
@@ -11,7 +11,7 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     // The same rule as the SDL layer's initSubsystem, without pulling the window layer into
     // the audio library: initialise audio unless it already runs.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw sdl::SDLError("Unable to initialize SDL subsystem.");
+        throw util::SDLError("Unable to initialize SDL subsystem.");
     }
     SDL_AudioSpec requested{};
     requested.freq = FREQUENCY;
@@ -23,7 +23,7 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     // Without an "obtained" format SDL converts to whatever the hardware takes, so the callback
     // always receives the format it writes; SDL completes `requested` (size, silence).
     if (SDL_OpenAudio(&requested, nullptr) < 0) {
-        throw sdl::SDLError(std::string("Unable to open audio : ") + SDL_GetError());
+        throw util::SDLError(std::string("Unable to open audio : ") + SDL_GetError());
     }
     // SDL's audio thread already exists; the mixer lock orders these writes before any callback.
     SDL_LockAudio();

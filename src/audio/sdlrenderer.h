@@ -31,7 +31,7 @@ public:
 
     // Initialises SDL's audio subsystem if needed and opens the device, paused, at 44100 Hz,
     // signed 16-bit little-endian stereo, 1024-frame buffers; SDL converts if the hardware wants
-    // something else. Throws sdl::SDLError if the subsystem or the device cannot be opened.
+    // something else. Throws util::SDLError if the subsystem or the device cannot be opened.
     SDLRenderer();
     // Closes the device, which stops and joins SDL's audio thread before the DAC goes away.
     ~SDLRenderer();

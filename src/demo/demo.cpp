@@ -11,8 +11,8 @@
 #include "audio/oggfile.h"
 #include "audio/offlinerenderer.h"
 #include "audio/sdlrenderer.h"
-#include "audio/modules/oggplayer.h"
 #include "audio/modules/triplefollower.h"
+#include "audio/musicgraph.h"
 #include "gl/state.h"
 #include "util/error.h"
 
@@ -23,10 +23,11 @@ using gl::IFormat;
 using gl::Wrap;
 
 struct Demo::Audio {
-    audio::modules::TripleFollower follower;
+    // What the effects read as the music's level when there is no music: it never runs.
+    audio::modules::TripleFollower silentFollower;
     std::unique_ptr<audio::OGGFile> file;
     std::unique_ptr<audio::OGGBuffer> buffer;
-    std::unique_ptr<audio::modules::OGGPlayer> player;
+    std::unique_ptr<audio::MusicGraph> music;
     std::unique_ptr<audio::SDLRenderer> device;
     std::unique_ptr<audio::OfflineRenderer> offline;
 };
@@ -141,17 +142,16 @@ void Demo::load() {
                 throw;
             throw util::Error(music_ + " : " + what);
         }
-        a.player = std::make_unique<audio::modules::OGGPlayer>(*a.buffer);
+        a.music = std::make_unique<audio::MusicGraph>(*a.buffer);
         // Silent while loading goes on with the device already running; start() clears it.
-        a.player->setPaused(true);
-        a.follower.in.connect(a.player->out.data());
+        a.music->player.setPaused(true);
         if (audioOutput_ == AudioOutput::Device) {
             a.device = std::make_unique<audio::SDLRenderer>();
-            a.device->dac().in.connect(a.follower.out.data());
+            a.music->playThrough(a.device->dac());
             a.device->play();
         } else {
             a.offline = std::make_unique<audio::OfflineRenderer>();
-            a.offline->dac().in.connect(a.follower.out.data());
+            a.music->playThrough(a.offline->dac());
         }
     }
     // Above 1 rather than equal to it: the demo runs only once progress is at least 1.
@@ -223,8 +223,8 @@ void Demo::drawLoadingScreen(float progress) {
 void Demo::start(double time) {
     if (started_)
         return;
-    if (audio_->player)
-        audio_->player->setPaused(false);
+    if (audio_->music)
+        audio_->music->player.setPaused(false);
     started_ = true;
     startTime_ = time;
 }
@@ -320,15 +320,17 @@ void Demo::render(double time) {
 }
 
 void Demo::skip(float seconds) {
-    if (!audio_->player)
+    if (!audio_->music)
         return;
     startTime_ -= seconds;
-    audio_->player->skip(seconds);
+    audio_->music->player.skip(seconds);
 }
 
-float Demo::musicLevel() const { return audio_->follower.level(); }
+float Demo::musicLevel() const { return audio_->music ? audio_->music->follower.level() : 0.0f; }
 
-audio::modules::TripleFollower& Demo::follower() { return audio_->follower; }
+audio::modules::TripleFollower& Demo::follower() {
+    return audio_->music ? audio_->music->follower : audio_->silentFollower;
+}
 
 void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
     if (!audio_->offline)

@@ -5,7 +5,7 @@
 
 #include "sdl/joystick.h"
 #include "sdl/keyboard.h"
-#include "util/error.h"
+#include "util/sdlerror.h"
 
 #include <cstdint>
 #include <string>
@@ -13,10 +13,7 @@
 
 namespace sdl {
 
-class SDLError : public util::Error {
-public:
-    using util::Error::Error;
-};
+using SDLError = util::SDLError;
 
 class SDL {
 public:

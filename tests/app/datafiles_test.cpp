@@ -6,8 +6,7 @@
 #include <IL/il.h>
 #include <vorbis/vorbisfile.h>
 
-#include "audio/modules/oggplayer.h"
-#include "audio/modules/triplefollower.h"
+#include "audio/musicgraph.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
@@ -212,16 +211,14 @@ TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
 std::vector<float> followerLevels(const std::string& path, size_t frames) {
   audio::OGGFile file(path);
   audio::OGGBuffer buffer(file);
-  audio::modules::OGGPlayer player(buffer);
-  audio::modules::TripleFollower follower;
+  audio::MusicGraph graph(buffer);
   audio::OfflineRenderer renderer;
-  follower.in.connect(player.out.data());
-  renderer.dac().in.connect(follower.out.data());
+  graph.playThrough(renderer.dac());
   std::vector<float> level(frames / 64);
   std::int16_t block[64 * 2];
   for (float& l : level) {
     renderer.render(block, 64);
-    l = follower.level();
+    l = graph.follower.level();
   }
   return level;
 }

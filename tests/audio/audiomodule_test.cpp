@@ -148,6 +148,22 @@ TEST(AudioModule, DisconnectingAnOutputDetachesEveryListener) {
     EXPECT_FALSE(sum.a.satisfied());
 }
 
+TEST(AudioModule, DisconnectingAForwardingOutputDetachesOnlyItsOwnListeners) {
+    // A composite exposes an inner module's output by forwarding to it; disconnecting the outer
+    // pin must not cut the inner module's own listeners.
+    Counter inner, outer;
+    Gain readsInner, readsOuter;
+    outer.out.forwardTo(inner.out);
+    readsInner.in.connect(inner.out.data());
+    readsOuter.in.connect(outer.out.data());
+
+    outer.out.disconnect();
+    EXPECT_EQ(readsOuter.in.data(), nullptr);
+    EXPECT_TRUE(outer.out.data()->listeners.empty());
+    EXPECT_EQ(readsInner.in.data(), inner.out.data());
+    EXPECT_EQ(inner.out.data()->listeners, std::vector<InputPin*>{&readsInner.in});
+}
+
 TEST(AudioModule, DestroyingEitherEndLeavesNoDanglingLink) {
     Gain gain;
     {

@@ -101,6 +101,48 @@ TEST(DelayLine, ResizeClearsAndKeepsPosition) {
     EXPECT_LE(line.writeIndex, line.mask);
 }
 
+TEST(DelayLine, ReadsExactlyTheAskedDelayAcrossTheWrap) {
+    // The Hermite stencil reproduces a straight line exactly, so on a ramp any misplaced index or
+    // fraction shows as an offset. Every write position of the ring is visited, including those
+    // below the delay, where the read wraps around.
+    for (const float delay : {1.0f, 1.5f, 2.25f, 7.0f, 10.25f, 10.75f, 12.0f}) {
+        DelayLine line;
+        line.resize(delay);
+        const int size = static_cast<int>(line.samples.size());
+        for (int n = 0; n < 3 * size; ++n) {
+            line.write(0.5f * static_cast<float>(n));
+            if (n < delay + 3) continue;  // the stencil still reaches the zeros before the ramp
+            ASSERT_NEAR(line.read(delay), 0.5f * (static_cast<float>(n) - delay), 1e-4f)
+                << "delay " << delay << " after write " << n << " at index " << line.writeIndex;
+        }
+    }
+}
+
+TEST(DelayLine, IntegerDelaysMoveAnImpulseWithoutSmearing) {
+    for (const float delay : {1.0f, 2.0f, 441.0f}) {
+        DelayLine line;
+        line.resize(delay);
+        for (int n = 0; n < 600; ++n) {
+            line.write(n == 5 ? 1.0f : 0.0f);
+            ASSERT_EQ(line.read(delay), n == 5 + static_cast<int>(delay) ? 1.0f : 0.0f) << "delay " << delay << " at " << n;
+        }
+    }
+}
+
+TEST(DelayLine, MillisecondsConvertExactly) {
+    EXPECT_EQ(msToSamples(10.0), 441.0);
+    EXPECT_EQ(static_cast<float>(msToSamples(10.0)), 441.0f);
+    EXPECT_EQ(msToSamples(500.0), 22050.0);
+    EXPECT_EQ(msToSamples(1.0), 44.1);
+    EXPECT_EQ(msToSamples(0.0), 0.0);
+}
+
+TEST(DspUtils, HermiteMeetsItsEndsAndFollowsALine) {
+    EXPECT_EQ(hermite(9.0f, 2.0f, -3.0f, 5.0f, 0.0f), 2.0f);
+    EXPECT_EQ(hermite(9.0f, 2.0f, -3.0f, 5.0f, 1.0f), -3.0f);
+    for (float t : {0.25f, 0.5f, 0.75f}) EXPECT_FLOAT_EQ(hermite(0.0f, 1.0f, 2.0f, 3.0f, t), 1.0f + t);
+}
+
 TEST(ExpSlope, ReachesTargetAfterChosenTimeConstants) {
     struct Case {
         float scale;

@@ -11,8 +11,7 @@
 
 #include "audio/audiodata.h"
 #include "audio/errors.h"
-#include "audio/modules/oggplayer.h"
-#include "audio/modules/triplefollower.h"
+#include "audio/musicgraph.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/sdlrenderer.h"
@@ -38,12 +37,8 @@ protected:
 
     // The demo's graph (player -> follower) feeding a renderer of its own.
     struct Graph {
-        Graph() : player(*buffer) {
-            follower.in.connect(player.out.data());
-            renderer.dac().in.connect(follower.out.data());
-        }
-        audio::modules::OGGPlayer player;
-        audio::modules::TripleFollower follower;
+        Graph() : music(*buffer) { music.playThrough(renderer.dac()); }
+        audio::MusicGraph music;
         OfflineRenderer renderer;
     };
 
@@ -66,7 +61,7 @@ TEST_F(OfflineRendererTest, AnySplitRendersTheSameFramesAndRunsTheGraphOnlyThatF
         Graph stepped;
         for (std::size_t f = 0; f < total; f += 64) {
             stepped.renderer.renderInt16(64);
-            levelAfterBlock.push_back(stepped.follower.level());
+            levelAfterBlock.push_back(stepped.music.follower.level());
         }
     }
     for (std::size_t chunk : {1u, 63u, 64u, 65u, 735u, 1000u, 4096u}) {
@@ -80,7 +75,7 @@ TEST_F(OfflineRendererTest, AnySplitRendersTheSameFramesAndRunsTheGraphOnlyThatF
             done += n;
             const std::size_t blocks = (done + 63) / 64;
             ASSERT_EQ(split.renderer.dac().getBlocks(), static_cast<std::int32_t>(blocks)) << "after " << done;
-            ASSERT_EQ(split.follower.level(), levelAfterBlock[blocks - 1]) << "after " << done;
+            ASSERT_EQ(split.music.follower.level(), levelAfterBlock[blocks - 1]) << "after " << done;
         }
         EXPECT_EQ(split.renderer.framesRendered(), static_cast<std::int64_t>(total));
         ASSERT_EQ(frames.size(), reference.size());

@@ -10,12 +10,11 @@
 #include <limits>
 #include <thread>
 
-#include "audio/modules/oggplayer.h"
-#include "audio/modules/triplefollower.h"
+#include "audio/musicgraph.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
-#include "sdl/state.h"
+#include "util/sdlerror.h"
 #include "support/oggfixture.h"
 
 namespace {
@@ -99,20 +98,17 @@ TEST_F(SDLRendererDisk, PlaysTheGraphBitForBitAsOfflineRendering) {
     const std::vector<std::int16_t> decoded(buffer.samplesPointer(), buffer.samplesPointer() + buffer.sampleCount());
 
     // The demo's graph: player -> follower -> sink, once for the device and once offline.
-    audio::modules::OGGPlayer devicePlayer(buffer), offlinePlayer(buffer);
-    audio::modules::TripleFollower deviceFollower, offlineFollower;
+    audio::MusicGraph deviceGraph(buffer), offlineGraph(buffer);
     int callbacks = 0;
     {
         SDLRenderer renderer;
-        deviceFollower.in.connect(devicePlayer.out.data());
-        renderer.dac().in.connect(deviceFollower.out.data());
+        deviceGraph.playThrough(renderer.dac());
         renderer.play();
         waitForCallbacks(renderer, 8);
         callbacks = renderer.callbackCount();
     }  // closing the device waits for the last buffer to be written
     audio::OfflineRenderer offline;
-    offlineFollower.in.connect(offlinePlayer.out.data());
-    offline.dac().in.connect(offlineFollower.out.data());
+    offlineGraph.playThrough(offline.dac());
     const std::vector<std::int16_t> expected = offline.renderInt16(static_cast<std::size_t>(callbacks) * 1024);
 
     const auto device = support::samplesFromLE16(support::readBytes(deviceFile));
@@ -129,7 +125,7 @@ TEST_F(SDLRendererDisk, PlaysTheGraphBitForBitAsOfflineRendering) {
         ASSERT_LE(std::abs(played[i] - original), 1) << "sample " << i;
         ASSERT_LE(std::abs(played[i]), std::abs(original)) << "sample " << i;
     }
-    EXPECT_FLOAT_EQ(deviceFollower.level(), offlineFollower.level());
+    EXPECT_FLOAT_EQ(deviceGraph.follower.level(), offlineGraph.follower.level());
 }
 
 // A second device while one is open, and a driver that does not exist.
@@ -139,7 +135,7 @@ TEST_F(SDLRendererDisk, OpeningFailuresAreSDLErrorsWithSDLsReason) {
         try {
             SDLRenderer renderer;
             ADD_FAILURE() << "the device opened";
-        } catch (const sdl::SDLError& e) {
+        } catch (const util::SDLError& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Unable to open audio : ", 0), 0u) << message;
             EXPECT_GT(message.size(), std::string("Unable to open audio : ").size()) << "no reason given";
