@@ -6,10 +6,12 @@ JOBS     ?= $(shell nproc)
 XVFB     := xvfb-run -a -s "-screen 0 1280x720x24 -noreset"
 HEADLESS := SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 CTEST    := ctest --output-on-failure --no-tests=error -j$(JOBS)
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_SECONDS ?= 60
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench data music clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz data music clean
 
 all: build
 
@@ -46,6 +48,14 @@ test-tsan: deps
 bench: build
 	@bash scripts/bench.sh
 
+# Every libFuzzer target of fuzz/, built with clang in build-fuzz and run FUZZ_SECONDS each
+# (scripts/fuzz.sh); e.g. make fuzz FUZZ_SECONDS=600.
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 # Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).
 data: deps
 	@bash tools/make-data.sh
@@ -56,4 +66,4 @@ music: deps
 	@bash scripts/make-music.sh
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   vorbis-tools sox ffmpeg jq
+  clang libclang-rt-14-dev hershey-fonts-data
 )
 
 missing=()

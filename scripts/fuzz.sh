@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build tree for a while each, on a working copy of its seed
+# corpus (fuzz/corpus/NAME, NAME being the target's name without "_fuzz"), so the committed
+# seeds stay as they are. A crash, hang or memory blow-up stops the run with the input saved in
+# the build tree (crash-*, timeout-*, oom-*) and a non-zero exit status. A dictionary
+# fuzz/NAME.dict, when there is one, gives the fuzzer the words of the input format.
+#
+# Usage: scripts/fuzz.sh BUILD_DIR SECONDS
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:?build dir}
+seconds=${2:?seconds per target}
+shopt -s nullglob
+targets=("$build"/fuzz/*_fuzz)
+[[ ${#targets[@]} -gt 0 ]] || { echo "fuzz: no targets in $build/fuzz" >&2; exit 1; }
+
+for target in "${targets[@]}"; do
+  name=$(basename "$target" _fuzz)
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus" "$build/artifacts/$name"
+  [[ -d fuzz/corpus/$name ]] && cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  dict=()
+  [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
+  echo "fuzz: $name for $seconds s"
+  "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+    -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1
+done

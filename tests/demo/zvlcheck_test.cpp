@@ -1,0 +1,31 @@
+// The zvlcheck tool as a logo author runs it: a report line per file, the reader's message and
+// exit status 1 for a broken one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apprunner.h"
+#include "util/tempfiles.h"
+
+namespace {
+
+std::string zvlcheck() { return std::string(QL_BINARY_DIR) + "/zvlcheck"; }
+
+TEST(ZVLCheck, ReportsEachFileAndFailsOnABrokenOne) {
+    testutil::TempDir dir;
+    const std::string good = dir.write("good.zvl", "ZVL version 1\nline 0 0 200 0\ncurve3 0 0 25 -50 50 0\n");
+    const std::string bad = dir.write("bad.zvl", "ZVL version 1\nline 0 0 200 0\nlnie 1 2 3 4\n");
+    const auto both = support::runProgram(zvlcheck(), support::shellQuote(good) + " " + support::shellQuote(bad));
+    EXPECT_EQ(both.status, 1);
+    // 21 pieces of the line, 12 of the curve's 112 units; 200 wide, 50 high.
+    EXPECT_NE(both.output.find(good + ": 33 segments, 200 x 50\n"), std::string::npos) << both.output;
+    EXPECT_NE(both.output.find(bad + "(3) : unknown token : lnie\n"), std::string::npos) << both.output;
+
+    const auto one = support::runProgram(zvlcheck(), support::shellQuote(good));
+    EXPECT_EQ(one.status, 0) << one.output;
+    const auto missing = support::runProgram(zvlcheck(), support::shellQuote(dir.path("none.zvl")));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("none.zvl"), std::string::npos) << missing.output;
+}
+
+}  // namespace
