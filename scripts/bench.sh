@@ -69,6 +69,17 @@ summarise_demo() {
   post=$(field demo BM_PostProcessingOnly .real_time)
   printf '  %-44s %10.1f ms a frame (%.1f frames/s)\n' "post-processing chain alone, 1280 x 720" "$post" \
     "$(awk -v t="$post" 'BEGIN { print 1000 / t }')"
+  # The chain against its floor (the same passes and targets drawn by copy programs) is judged
+  # on the CPU time of all the process's threads: the renderer's own threads do the drawing, and
+  # CPU time moves less than wall time when other work shares the machine.
+  local chain floor chain_cpu floor_cpu
+  chain=$(field demo BM_PostChain/ .real_time)
+  floor=$(field demo BM_PostChainFloor .real_time)
+  chain_cpu=$(field demo BM_PostChain/ .cpu_time)
+  floor_cpu=$(field demo BM_PostChainFloor .cpu_time)
+  ratio=$(awk -v c="$chain_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", c / f }')
+  printf '  %-44s %10.1f ms CPU a frame, %s x its floor of copy passes (%.1f ms; wall %.1f vs %.1f ms)   [target <= 1.5 x]  %s\n' \
+    "post-processing chain, drawing only" "$chain_cpu" "$ratio" "$floor_cpu" "$chain" "$floor" "$(verdict "$ratio" 1.5)"
   for name in Scene10 Fade; do
     effect=$(field demo "BM_$name" .real_time)
     ratio=$(awk -v e="$effect" -v p="$post" 'BEGIN { printf "%.2f", e / p }')

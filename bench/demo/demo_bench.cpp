@@ -2,10 +2,13 @@
 // here): each effect of the timeline with the post-processing chain, next to the chain alone
 // (tone mapping, two bloom passes, final pass) in the same run. A frame is what capture does:
 // update, render, read the window back, swap. The summary prints effect / chain ratios.
+// The chain alone is also timed without the capture around it, next to its floor: the same four
+// passes into the same targets with programs that only copy their input.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,6 +17,9 @@
 #include "demo/fade.h"
 #include "demo/ql01.h"
 #include "demo/scene10.h"
+#include "gl/fbo.h"
+#include "gl/shaderprogram.h"
+#include "gl/texture2d.h"
 #include "support/glwindow.h"
 
 namespace {
@@ -72,6 +78,89 @@ void captureFrames(benchmark::State& state, double from) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The four passes of the chain at its sizes (full-size HDR scene, full-size tone-mapped picture,
+// two quarter-size bloom targets, the window), each drawn by a program that copies its input.
+struct FloorChain {
+    FloorChain() {
+        using gl::Filter;
+        using gl::IFormat;
+        const int quarterW = width >> 2, quarterH = height >> 2;
+        scene = target(width, height, IFormat::RGBA16F, Filter::NEAREST);
+        tonemapped = target(width, height, IFormat::RGBA, Filter::LINEAR);
+        bloom1 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
+        bloom2 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
+        const Pass sizes[] = {{scene.get(), tonemapped.get(), width, height, {}, {}},
+                              {tonemapped.get(), bloom1.get(), quarterW, quarterH, {}, {}},
+                              {bloom1.get(), bloom2.get(), quarterW, quarterH, {}, {}},
+                              {tonemapped.get(), nullptr, width, height, {}, {}}};
+        for (int i = 0; i < 4; ++i) {
+            Pass& pass = passes[i];
+            pass.from = sizes[i].from, pass.to = sizes[i].to;
+            pass.width = sizes[i].width, pass.height = sizes[i].height;
+            pass.program = std::make_unique<gl::ShaderProgram>(
+                "copy_vertex", std::vector<std::string>{"void main() { gl_Position = ftransform();",
+                                                        " gl_TexCoord[0] = gl_MultiTexCoord0; }"},
+                "copy_pixel", std::vector<std::string>{"uniform sampler2D tex;",
+                                                       "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"});
+            pass.program->setTexture("tex", 0, *pass.from);
+            if (pass.to) {
+                pass.fbo = std::make_unique<gl::FBO>();
+                pass.fbo->color(0).attach(*pass.to, 0);
+                pass.fbo->drawBuffers({0});
+            }
+        }
+    }
+    static std::unique_ptr<gl::Texture2D> target(int w, int h, gl::IFormat format, gl::Filter filter) {
+        auto t = std::make_unique<gl::Texture2D>(format);
+        t->setMinFilter(filter);
+        t->setMagFilter(filter);
+        t->setImage(0, w, h, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
+        return t;
+    }
+    void draw() {
+        for (Pass& pass : passes) {
+            (pass.fbo ? *pass.fbo : gl::FBO::screen()).use();
+            pass.program->bindTextures();
+            glViewport(0, 0, pass.width, pass.height);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0), glVertex2f(-1, -1);
+            glTexCoord2f(1, 0), glVertex2f(1, -1);
+            glTexCoord2f(1, 1), glVertex2f(1, 1);
+            glTexCoord2f(0, 1), glVertex2f(-1, 1);
+            glEnd();
+        }
+    }
+    struct Pass {
+        gl::Texture2D* from;
+        gl::Texture2D* to;  // the window when null
+        int width, height;
+        std::unique_ptr<gl::ShaderProgram> program;
+        std::unique_ptr<gl::FBO> fbo;
+    };
+    std::unique_ptr<gl::Texture2D> scene, tonemapped, bloom1, bloom2;
+    std::array<Pass, 4> passes;
+};
+
+// The real chain on a stretch with no effect, and its floor; glFinish waits for the drawing.
+void BM_PostChain(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.demo->render(200);
+        glFinish();
+        support::GLWindow::swap();
+    }
+}
+
+void BM_PostChainFloor(benchmark::State& state) {
+    bench();
+    static FloorChain floor;
+    for (auto _ : state) {
+        floor.draw();
+        glFinish();
+        support::GLWindow::swap();
+    }
+}
+
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
 void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / 110.0); }
 void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
@@ -80,5 +169,7 @@ void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200);
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostProcessingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PostChainFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 
 }  // namespace

@@ -5,11 +5,9 @@
 uniform sampler2D tex;
 void main()
 {
-    vec3 c = max(texture2D(tex, gl_TexCoord[0].st).rgb, vec3(0.0));
+    vec3 c = max(texture2D(tex, gl_TexCoord[0].st).rgb, 0.0);
     float peak = max(max(c.r, c.g), c.b);
-    vec3 inRange = c / max(peak, 1.0);
-    float bleach = clamp((peak - 1.0) * 0.25, 0.0, 0.6);
-    vec3 mapped = mix(inRange, vec3(1.0), bleach);
-    float excess = clamp((peak - 1.0) / 3.0, 0.0, 1.0);
-    gl_FragColor = vec4(mapped, excess);
+    float over = max(peak - 1.0, 0.0);
+    vec3 inRange = c * (1.0 / (over + 1.0));
+    gl_FragColor = vec4(mix(inRange, vec3(1.0), min(over * 0.25, 0.6)), min(over * (1.0 / 3.0), 1.0));
 }
