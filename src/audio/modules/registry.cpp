@@ -3,8 +3,37 @@
 #include <vector>
 
 #include "audio/modulefactory.h"
+#include "audio/modules/adder.h"
+#include "audio/modules/bp12.h"
 #include "audio/modules/dac.h"
+#include "audio/modules/distortion.h"
+#include "audio/modules/doubler.h"
+#include "audio/modules/floatmixer.h"
+#include "audio/modules/hp12.h"
+#include "audio/modules/lfo.h"
+#include "audio/modules/lp12.h"
+#include "audio/modules/merger.h"
+#include "audio/modules/mixer.h"
+#include "audio/modules/modeosc.h"
+#include "audio/modules/msdec.h"
+#include "audio/modules/msenc.h"
+#include "audio/modules/multiplier.h"
+#include "audio/modules/notch.h"
+#include "audio/modules/pinknoise.h"
+#include "audio/modules/psychopanner.h"
+#include "audio/modules/saw.h"
+#include "audio/modules/simplepanner.h"
+#include "audio/modules/sine.h"
+#include "audio/modules/smoother.h"
+#include "audio/modules/splitter.h"
+#include "audio/modules/square.h"
+#include "audio/modules/stereomixer.h"
+#include "audio/modules/stereorotater.h"
 #include "audio/modules/triplefollower.h"
+#include "audio/modules/unitdelay.h"
+#include "audio/modules/variabledelay.h"
+#include "audio/modules/whitenoise.h"
+#include "audio/modules/xor.h"
 
 namespace audio::modules {
 
@@ -13,8 +42,37 @@ namespace audio::modules {
 
 const std::vector<ModuleFactory::Entry>& registeredModules() {
     static const std::vector<ModuleFactory::Entry> entries = {
+        QL_MODULE(Adder),
+        QL_MODULE(BP12),
         QL_MODULE(DAC),
+        QL_MODULE(Distortion),
+        QL_MODULE(Doubler),
+        QL_MODULE(FloatMixer),
+        QL_MODULE(HP12),
+        QL_MODULE(LFO),
+        QL_MODULE(LP12),
+        QL_MODULE(Merger),
+        QL_MODULE(Mixer),
+        QL_MODULE(ModeOsc),
+        QL_MODULE(MSDec),
+        QL_MODULE(MSEnc),
+        QL_MODULE(Multiplier),
+        QL_MODULE(Notch),
+        QL_MODULE(PinkNoise),
+        QL_MODULE(PsychoPanner),
+        QL_MODULE(Saw),
+        QL_MODULE(SimplePanner),
+        QL_MODULE(Sine),
+        QL_MODULE(Smoother),
+        QL_MODULE(Splitter),
+        QL_MODULE(Square),
+        QL_MODULE(StereoMixer),
+        QL_MODULE(StereoRotater),
         QL_MODULE(TripleFollower),
+        QL_MODULE(UnitDelay),
+        QL_MODULE(VariableDelay),
+        QL_MODULE(WhiteNoise),
+        QL_MODULE(Xor),
     };
     return entries;
 }

@@ -3,25 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "audio/audiodata.h"
+#include "audio/butterworth.h"
 #include "audio/constants.h"
 
 namespace audio::modules {
 
 TripleFollower::TripleFollower() : AudioModule("TripleFollower") {
-    const double k = std::tan(std::numbers::pi * 100.0 / SAMPLE_RATE_D);
-    const double b0 = k * k / (1.0 + std::numbers::sqrt2 * k + k * k);
-    const double b1 = 2.0 * b0;
-    const double f1 = b1 * (1.0 / (k * k) - 1.0);
-    // Makes the DC gain exactly 1: f2 = -(1 - sqrt2 k + k^2) / (1 + sqrt2 k + k^2).
-    const double f2 = 1.0 - (b0 + b1 + b0 + f1);
-    b0_ = static_cast<float>(b0);
-    b1_ = static_cast<float>(b1);
-    b2_ = static_cast<float>(b0);
-    f1_ = static_cast<float>(f1);
-    f2_ = static_cast<float>(f2);
+    const ButterworthLowPass lowPass = butterworthLowPass(100.0);
+    b0_ = lowPass.b0;
+    b1_ = lowPass.b1;
+    b2_ = lowPass.b2;
+    f1_ = lowPass.f1;
+    f2_ = lowPass.f2;
     attack_ = static_cast<float>(std::exp(-1.0 / (0.01 * SAMPLE_RATE_D)));
     release_ = static_cast<float>(std::exp(-1.0 / (0.2 * SAMPLE_RATE_D)));
     applyDefaults();

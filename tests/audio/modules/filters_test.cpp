@@ -1,0 +1,140 @@
+// The biquads, the smoother and the distortion: gain at and around the cutoff, DC behaviour, the
+// coefficient glide, the ramp and the shaper's limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "audio/modules/biquad.h"
+#include "audio/modules/rig.h"
+
+namespace audio::testing {
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+// Peak output of `filter` for a sine of `hz` at amplitude 1, after it has settled.
+float gainAt(const char* filter, float cutoffHz, float q, float hz) {
+    Rig rig(filter);
+    rig.constant("CUTOFF", cutoffHz).constant("Q", q).signal("IN", [hz](long n) {
+        return static_cast<float>(std::sin(2 * PI * hz * static_cast<double>(n) / 44100.0));
+    });
+    const auto y = rig.run(400);
+    return peak(y, y.size() / 2);
+}
+
+TEST(Biquad, GainAtAndAroundTheCutoff) {
+    struct Case {
+        const char* filter;
+        float cutoffHz, q, hz, gain, tolerance;
+    };
+    const Case cases[] = {
+        {"LP12", 1000, 0.707f, 1000, 0.707f, 0.01f},  // the cutoff is the -3 dB point
+        {"LP12", 1000, 0.707f, 100, 1.0f, 0.01f},     // pass band
+        {"LP12", 1000, 0.707f, 8000, 1.0f / 64, 0.006f},  // -12 dB per octave: three octaves up
+        {"LP12", 1000, 4.0f, 1000, 4.0f, 0.05f},      // resonance: gain Q at the cutoff
+        {"HP12", 1000, 0.707f, 1000, 0.707f, 0.01f},
+        {"HP12", 1000, 0.707f, 10000, 1.0f, 0.02f},
+        {"HP12", 1000, 0.707f, 125, 1.0f / 64, 0.006f},
+        {"BP12", 2000, 2.0f, 2000, 2.0f, 0.03f},      // peak gain Q
+        {"BP12", 2000, 2.0f, 200, 0.1f, 0.01f},       // 6 dB per octave: a decade below, 1/10
+        {"Notch", 2000, 0.707f, 2000, 0.0f, 0.01f},
+        {"Notch", 2000, 0.707f, 100, 1.0f, 0.01f},
+        {"LP12", 50000, 0.707f, 1000, 1.0f, 0.01f},   // cutoff above 21609 acts as 21609
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(gainAt(c.filter, c.cutoffHz, c.q, c.hz), c.gain, c.tolerance)
+            << c.filter << " cutoff " << c.cutoffHz << " Q " << c.q << " at " << c.hz << " Hz";
+    }
+}
+
+TEST(Biquad, LowPassPassesDcAndHighPassBlocksIt) {
+    struct Case {
+        const char* filter;
+        float settled;
+    };
+    for (const Case c : {Case{"LP12", 0.5f}, Case{"HP12", 0.0f}, Case{"Notch", 0.5f}, Case{"BP12", 0.0f}}) {
+        Rig rig(c.filter);
+        rig.constant("CUTOFF", 500.0f).constant("Q", 0.707f).signal("IN", [](long) { return 0.5f; });
+        const auto y = rig.run(100);
+        EXPECT_NEAR(y.back(), c.settled, 1e-4f) << c.filter;
+    }
+}
+
+TEST(Biquad, CoefficientsGlide64PercentPerBlock) {
+    Rig rig("LP12");
+    auto& filter = static_cast<modules::Biquad&>(*rig.module);
+    EXPECT_EQ(filter.label(), "lp12");
+    rig.constant("CUTOFF", 1000.0f).constant("Q", 0.707f).signal("IN", [](long) { return 0.0f; });
+    rig.run(1);
+    const auto from = filter.coefficients();
+    EXPECT_EQ(from.b0, filter.computeCoefficients(1000.0f, 0.707f).b0) << "the first block takes the target at once";
+    rig.constant("CUTOFF", 2000.0f);
+    const auto to = filter.computeCoefficients(2000.0f, 0.707f);
+    for (const double covered : {0.64, 1 - 0.36 * 0.36}) {
+        rig.run(1);
+        const auto now = filter.coefficients();
+        const std::pair<float, float> pairs[][2] = {
+            {{from.f1, to.f1}, {now.f1, 0}}, {{from.f2, to.f2}, {now.f2, 0}}, {{from.b0, to.b0}, {now.b0, 0}},
+        };
+        for (const auto& p : pairs) {
+            const double expected = p[0].first + (p[0].second - p[0].first) * covered;
+            EXPECT_NEAR(p[1].first, expected, 1e-5 + 1e-3 * std::abs(p[0].second - p[0].first)) << covered;
+        }
+    }
+}
+
+TEST(Biquad, BadCutoffAndQStayFinite) {
+    // Q of 0 or below is taken as 0.01 (broad and stable); a negative cutoff as 0.
+    const std::pair<float, float> cases[] = {{1000.0f, 0.0f}, {1000.0f, -3.0f}, {-50.0f, 0.707f}, {0.0f, 0.0f},
+                                             {21609.0f, 1e-9f}, {NAN, NAN}};
+    for (const char* filter : {"LP12", "HP12", "BP12", "Notch"}) {
+        for (const auto& [cutoff, q] : cases) {
+            Rig rig(filter);
+            rig.constant("CUTOFF", cutoff).constant("Q", q).signal("IN", [](long n) {
+                return static_cast<float>(std::sin(0.05 * n) + (n % 1000 == 0 ? 1.0 : 0.0));
+            });
+            const auto y = rig.run(700);
+            for (float v : y) ASSERT_TRUE(std::isfinite(v)) << filter << " cutoff " << cutoff << " Q " << q;
+            ASSERT_LT(peak(y), 100.0f) << filter << " cutoff " << cutoff << " Q " << q;
+        }
+    }
+}
+
+TEST(Smoother, RampsToEachNewValueWithinOneBlock) {
+    Rig rig("Smoother");
+    EXPECT_EQ(rig.module->label(), "s");
+    rig.constant("IN", 1.0f);
+    const auto y = rig.run(2);
+    for (int n = 0; n < 64; ++n) ASSERT_FLOAT_EQ(y[n], (n + 1) / 64.0f) << n;
+    for (int n = 64; n < 128; ++n) ASSERT_EQ(y[n], 1.0f) << n;
+    rig.constant("IN", -0.3f);
+    const auto down = rig.run(1);
+    EXPECT_EQ(down.back(), -0.3f) << "the block ends exactly on the new value";
+    EXPECT_NEAR(down[31], 1.0f + (-1.3f) * 32 / 64, 1e-6f);
+}
+
+TEST(Distortion, SilentAtDriveZeroAndLimitedToTenAtLargeDrive) {
+    auto sine = [](long n) { return static_cast<float>(0.8 * std::sin(2 * PI * 220 * n / 44100.0)); };
+    struct Case {
+        float drive, lowest, highest;
+    };
+    for (const Case c : {Case{0.0f, 0.0f, 0.0f}, Case{1.0f, 0.79f, 0.8f}, Case{1000.0f, 9.9f, 10.0f}}) {
+        Rig rig("Distortion");
+        rig.constant("DRIVE", c.drive).signal("IN", sine);
+        const auto y = rig.run(100);
+        EXPECT_GE(peak(y), c.lowest) << "drive " << c.drive;
+        EXPECT_LE(peak(y), c.highest) << "drive " << c.drive;
+    }
+    // At large drive the sine becomes a square of ±10: most samples sit near the limit.
+    Rig hard("Distortion");
+    hard.constant("DRIVE", 1000.0f).signal("IN", sine);
+    const auto y = hard.run(100);
+    int nearLimit = 0;
+    for (float v : y) nearLimit += std::abs(v) > 9.5f;
+    EXPECT_GT(nearLimit, static_cast<int>(y.size() * 9 / 10));
+    EXPECT_EQ(hard.module->label(), "Distort");
+}
+
+}  // namespace
+}  // namespace audio::testing
