@@ -162,7 +162,7 @@ void BM_PostChainFloor(benchmark::State& state) {
 }
 
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
-void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / 110.0); }
+void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm)); }
 void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
 

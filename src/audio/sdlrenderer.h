@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "audio/constants.h"
 #include "audio/modules/dac.h"
 #include "audio/utils.h"
 
@@ -25,7 +26,7 @@ inline std::int16_t toDeviceSample(float x) {
 
 class SDLRenderer {
 public:
-    static constexpr int FREQUENCY = 44100;
+    static constexpr int FREQUENCY = SAMPLE_RATE;
     static constexpr int CHANNELS = 2;
     static constexpr int BUFFER_FRAMES = 1024;
 

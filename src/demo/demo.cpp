@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "audio/constants.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/offlinerenderer.h"
@@ -160,22 +161,15 @@ void Demo::load() {
 }
 
 void Demo::drawLoadingScreen(float progress) {
-    gl::FBO::screen().use();
-    gl::ShaderProgram::none().bindTextures();
+    Effect::beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio_, Effect::Space::Height,
+                          Effect::Blending::Off, true);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glScalef(1 / ratio_, 1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 
     const float left = -0.8f * ratio_;
     const float right = 0.8f * ratio_;
 
-    gl::GL::enable({GL_TEXTURE_2D});
-    gl::GL::disable({GL_BLEND});
     glActiveTexture(GL_TEXTURE0);
     loadingTexture_->bind();
     glColor4f(1, 1, 1, 1);
@@ -289,31 +283,21 @@ void Demo::render(double time) {
         e.draw();
     }
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gl::GL::enable({GL_TEXTURE_2D});
-    gl::GL::disableTestsAndSmoothing();
-    gl::GL::disable({GL_BLEND});
+    using Space = Effect::Space;
+    using Blending = Effect::Blending;
+    Effect::beginFlatPass(*tonemapTarget_, *tonemapProgram_, ratio_, Space::Square, Blending::Off, true);
     glColor4f(1, 1, 1, 1);
-
-    tonemapTarget_->use();
-    tonemapProgram_->bindTextures();
     glViewport(0, 0, width_, height_);
     drawQuad();
 
-    bloomTarget1_->use();
-    bloomProgram_->bindTextures();
+    Effect::beginFlatPass(*bloomTarget1_, *bloomProgram_, ratio_, Space::Square, Blending::Off, true);
     glViewport(0, 0, width_ >> 2, height_ >> 2);
     drawQuad();
 
-    bloomTarget2_->use();
-    bloom2Program_->bindTextures();
+    Effect::beginFlatPass(*bloomTarget2_, *bloom2Program_, ratio_, Space::Square, Blending::Off, true);
     drawQuad();
 
-    gl::FBO::screen().use();
-    finalProgram_->bindTextures();
+    Effect::beginFlatPass(gl::FBO::screen(), *finalProgram_, ratio_, Space::Square, Blending::Off, true);
     finalProgram_->setUniform("paper", paper);
     glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
     drawQuad();
@@ -335,7 +319,7 @@ audio::modules::TripleFollower& Demo::follower() {
 void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
     if (!audio_->offline)
         return;
-    const auto target = static_cast<long long>(std::ceil(demoTime * 44100 - 1e-6));
+    const auto target = static_cast<long long>(std::ceil(demoTime * audio::SAMPLE_RATE_D - 1e-6));
     const long long count = target - audio_->offline->framesRendered();
     if (count <= 0)
         return;

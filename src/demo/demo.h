@@ -58,7 +58,7 @@ public:
     void skip(float seconds);
 
     bool finished() const { return finished_; }
-    float bpm() const { return 110.0f; }
+    float bpm() const { return tempoBpm; }
     float beatLength() const { return 60.0f / bpm(); }
     float progress() const { return progress_; }
     // The latest end of any effect: the demo time at which the run is over.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "demo/demo.h"
-#include "gl/state.h"
 
 namespace demo {
 
@@ -32,16 +31,7 @@ void Fade::update(double) {
 }
 
 void Fade::draw() {
-    demo()->sceneTarget().use();
-    program_.use();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gl::GL::disable({GL_TEXTURE_2D});
-    gl::GL::disableTestsAndSmoothing();
-    gl::GL::enable({GL_BLEND});
-    gl::GL::blendOver();
+    beginFlatPass(program_, Space::Square, Blending::Over, false);
     glColor4f(color_.x, color_.y, color_.z, color_.w);
     glBegin(GL_QUADS);
     glVertex2f(-1, -1);

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "audio/constants.h"
+#include "gl/fbo.h"
+
 namespace demo {
 
 namespace fs = std::filesystem;
@@ -115,8 +118,8 @@ void FrameCapture::openWav(const std::string& wavPath) {
     put32(wav_, 16);
     put16(wav_, 1);
     put16(wav_, 2);
-    put32(wav_, 44100);
-    put32(wav_, 44100 * 4);
+    put32(wav_, audio::SAMPLE_RATE);
+    put32(wav_, audio::SAMPLE_RATE * 4);
     put16(wav_, 4);
     put16(wav_, 16);
     std::fwrite("data", 1, 4, wav_);
@@ -137,7 +140,7 @@ void FrameCapture::closeWav() {
 }
 
 void FrameCapture::writeFrame(long long number) {
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl::FBO::screen().bind();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());

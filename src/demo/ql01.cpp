@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/constants.h"
 #include "demo/fade.h"
 #include "demo/framecapture.h"
 #include "demo/scene10.h"
@@ -22,6 +23,7 @@ using util::geometry::vec4f;
 namespace {
 
 // Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
+static_assert(tempoBpm == 110.0f, "the schedule counts time in sixths of a beat at 110 beats per minute");
 vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
 
 }  // namespace
@@ -58,7 +60,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
     if (capture_) {
         const long long first = firstCaptureFrame(capture_->from, capture_->fps);
-        const auto firstAudio = static_cast<long long>(std::llround(first * 44100.0 / capture_->fps));
+        const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / capture_->fps));
         writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), capture_->fps,
                                                  sound, firstAudio);
     }
@@ -131,7 +133,7 @@ void QL01::capture() {
     const long long first = firstCaptureFrame(capture_->from, fps);
     const long long last = lastCaptureFrame(demo_->endTime(), capture_->to, fps);
     const long long total = std::max(0LL, last - first + 1);
-    writer_->setLastAudioFrame(static_cast<long long>(std::llround((last + 1) * 44100.0 / fps)));
+    writer_->setLastAudioFrame(static_cast<long long>(std::llround((last + 1) * audio::SAMPLE_RATE_D / fps)));
 
     std::vector<std::int16_t> sound;
     auto began = std::chrono::steady_clock::now();

@@ -7,7 +7,6 @@
 
 #include "demo/bitmapfont.h"
 #include "demo/demo.h"
-#include "gl/state.h"
 #include "util/math.h"
 #include "util/random.h"
 
@@ -125,16 +124,7 @@ void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
 }
 
 void Scene10::draw() {
-    demo()->sceneTarget().use();
-    program_->use();
-    gl::GL::disableTestsAndSmoothing();
-    gl::GL::enable({GL_BLEND});
-    gl::GL::blendOver();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glScalef(1 / demo()->ratio(), 1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginFlatPass(*program_, Space::Height, Blending::Over, false);
 
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

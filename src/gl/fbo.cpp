@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "gl/bindingcache.h"
 #include "gl/glerror.h"
 #include "gl/renderbuffer.h"
 #include "gl/texture1d.h"
@@ -146,15 +147,32 @@ void FBO::release() {
 }
 
 void FBO::bind() {
-    if (bound_ == this) return;
+    if (bound_ == this) {
+        checkCachedBinding(GL_FRAMEBUFFER_BINDING_EXT, id_, "framebuffer");
+        return;
+    }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, id_);
     bound_ = this;
+}
+
+void FBO::forgetBinding() {
+    bound_ = nullptr;
+    masked_ = nullptr;
 }
 
 void FBO::use() {
     bind();
     // The applied value is compared too, so that a changed components() takes effect.
-    if (masked_ == this && maskedComponents_ == components_) return;
+    if (masked_ == this && maskedComponents_ == components_) {
+#ifndef NDEBUG
+        GLboolean mask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const int applied = (mask[0] ? RED : 0) | (mask[1] ? GREEN : 0) | (mask[2] ? BLUE : 0) | (mask[3] ? ALPHA : 0);
+        if (applied != (components_ & ~DEPTH))
+            staleCache("write mask", components_ & ~DEPTH, applied);
+#endif
+        return;
+    }
     glColorMask((components_ & RED) != 0, (components_ & GREEN) != 0, (components_ & BLUE) != 0,
                 (components_ & ALPHA) != 0);
     glDepthMask((components_ & DEPTH) != 0);

@@ -2,6 +2,12 @@
 // attachment points and the write mask applied when it becomes the render target. The bound
 // framebuffer and the applied mask are cached so that switching to the current target again
 // costs no GL call; all of it runs on the thread that owns the GL context.
+//
+// The rule of the cache: framebuffers are bound and write masks set through this class only.
+// Code that calls glBindFramebufferEXT, glColorMask, glDepthMask or glStencilMask itself (a
+// test, a library) must call FBO::forgetBinding() before the next bind() or use() of any FBO;
+// to reach the window, use FBO::screen() instead of binding 0. Debug builds ask GL whenever
+// the cache skips a call and abort with a message when the two disagree.
 #pragma once
 
 #include <GL/glew.h>
@@ -83,6 +89,8 @@ public:
 
     // Binds this framebuffer unless it is the one bound last through this class.
     void bind();
+    // Forgets the cached binding and write mask, so that the next bind() and use() reach GL.
+    static void forgetBinding();
     // Makes it the render target: bind, then apply its write mask unless already applied.
     void use();
     // Selects the colour attachments, by index, that fragment outputs go to. Throws GLError

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "gl/bindingcache.h"
+
 namespace gl {
 
 namespace {
@@ -46,7 +48,10 @@ void RenderBuffer::release() {
 }
 
 void RenderBuffer::bind() {
-    if (bound_ == this) return;
+    if (bound_ == this) {
+        checkCachedBinding(GL_RENDERBUFFER_BINDING_EXT, id_, "renderbuffer");
+        return;
+    }
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, id_);
     bound_ = this;
 }

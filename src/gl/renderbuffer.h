@@ -1,5 +1,9 @@
 // A renderbuffer object (EXT_framebuffer_object): storage that a framebuffer can render into
 // but that cannot be sampled, typically a depth buffer beside a colour texture.
+//
+// The rule of the cache: renderbuffers are bound through this class only. Code that calls
+// glBindRenderbufferEXT itself must call RenderBuffer::forgetBinding() before the next bind().
+// Debug builds ask GL whenever the cache skips a call and abort when the two disagree.
 #pragma once
 
 #include <GL/glew.h>
@@ -21,6 +25,8 @@ public:
 
     // Binds it unless it is the renderbuffer bound last through this class.
     void bind();
+    // Forgets the cached binding, so that the next bind() reaches GL.
+    static void forgetBinding() { bound_ = nullptr; }
     GLuint getId() const { return id_; }
 
 private:

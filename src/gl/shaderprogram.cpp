@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "gl/bindingcache.h"
 #include "gl/texture.h"
 #include "util/textfile.h"
 
@@ -110,7 +111,10 @@ GLint ShaderProgram::getUniformLocation(const std::string& name) const {
 }
 
 void ShaderProgram::use() {
-    if (current_ == this) return;
+    if (current_ == this) {
+        checkCachedBinding(GL_CURRENT_PROGRAM, id_, "current program");
+        return;
+    }
     current_ = this;
     glUseProgram(id_);
 }

@@ -1,6 +1,12 @@
 // A GLSL program built from a "_vertex.glsl" / "_pixel.glsl" pair: finds uniforms by name,
 // keeps the textures it samples on numbered texture units, and caches the current program
 // so that drawing again with it costs no glUseProgram. Runs on the GL context's thread only.
+//
+// The rule of the cache: programs are made current, and their textures bound to units, through
+// this class only (Texture::bind counts as through it). Code that calls glUseProgram,
+// glActiveTexture or glBindTexture itself must call ShaderProgram::forgetCurrent() before the
+// next use() or bindTextures(). Debug builds ask GL whenever use() skips its call and abort
+// when the two disagree.
 #pragma once
 
 #include <GL/glew.h>
@@ -44,6 +50,12 @@ public:
 
     // Makes the program current unless it is the current one already.
     void use();
+    // Forgets the current program and bound units, so that the next use() and bindTextures()
+    // reach GL.
+    static void forgetCurrent() {
+        current_ = nullptr;
+        textured_ = nullptr;
+    }
 
     // Records that sampler `name` reads `texture` on texture unit `unit`; GL hears of it at
     // the next bindTextures. The texture must stay alive and in place while recorded.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "support/glwindow.h"
 
@@ -223,7 +224,7 @@ std::vector<support::RGBA> renderOne(std::unique_ptr<demo::Effect> effect, float
     d.load();
     d.update(0, 0.01);
     d.render(0);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl::FBO::screen().bind();
     return support::GLWindow::readPixels(0, 0, width, height);
 }
 

@@ -379,3 +379,78 @@ TEST_F(FBOTest, MovedFramebufferKeepsItsAttachmentsAndTheSourceIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// One binding cache: bind an object through it, bind something else behind its back, and
+// forget what it holds.
+struct CacheCase {
+    const char* name;
+    std::function<void()> bindThrough;
+    std::function<void()> bindBehind;
+    std::function<void()> forget;
+    std::function<bool()> glHasIt;
+};
+
+std::vector<CacheCase> cacheCases(FloatTarget& target, gl::ShaderProgram& program, RenderBuffer& renderBuffer) {
+    return {
+        {"framebuffer", [&] { target.fbo.bind(); }, [] { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); },
+         [] { FBO::forgetBinding(); }, [&] { return boundFramebuffer() == static_cast<GLint>(target.fbo.getId()); }},
+        {"program", [&] { program.use(); }, [] { glUseProgram(0); }, [] { gl::ShaderProgram::forgetCurrent(); },
+         [&] {
+             GLint current = 0;
+             glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+             return current == static_cast<GLint>(program.getId());
+         }},
+        {"renderbuffer", [&] { renderBuffer.bind(); }, [] { glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0); },
+         [] { RenderBuffer::forgetBinding(); },
+         [&] {
+             GLint bound = 0;
+             glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &bound);
+             return bound == static_cast<GLint>(renderBuffer.getId());
+         }},
+    };
+}
+
+gl::ShaderProgram plainProgram() {
+    return gl::ShaderProgram("plain_vertex", {"void main() { gl_Position = ftransform(); }"}, "plain_pixel",
+                             {"void main() { gl_FragColor = vec4(1.0); }"});
+}
+
+}  // namespace
+
+TEST_F(FBOTest, ForgettingACacheAfterBindingBehindItsBackReachesGLAgain) {
+    FloatTarget target;
+    gl::ShaderProgram program = plainProgram();
+    RenderBuffer renderBuffer(RenderBuffer::Format::RGBA, 4, 4);
+    for (const CacheCase& c : cacheCases(target, program, renderBuffer)) {
+        SCOPED_TRACE(c.name);
+        c.bindThrough();
+        c.bindBehind();
+        c.forget();
+        c.bindThrough();
+        EXPECT_TRUE(c.glHasIt());
+    }
+    FBO::screen().use();
+}
+
+// A cache that skips a call while GL has something else bound stops a debug build at once,
+// naming the cache, rather than drawing into the wrong target.
+TEST_F(FBOTest, StaleCacheStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check the caches";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FloatTarget target;
+    gl::ShaderProgram program = plainProgram();
+    RenderBuffer renderBuffer(RenderBuffer::Format::RGBA, 4, 4);
+    for (const CacheCase& c : cacheCases(target, program, renderBuffer)) {
+        SCOPED_TRACE(c.name);
+        c.bindThrough();
+        c.bindBehind();
+        EXPECT_DEATH(c.bindThrough(), std::string("stale ") + c.name + " cache");
+        c.forget();
+    }
+    FBO::screen().use();
+#endif
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/fbo.h"
 #include "gl/state.h"
 #include "gl/texture2d.h"
 #include "support/glcalls.h"
@@ -41,7 +42,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl::FBO::screen().bind();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "gl/fbo.h"
+#include "gl/shaderprogram.h"
 #include "support/glcalls.h"
 #include "support/glwindow.h"
 #include "util/geometry/mat4.h"
@@ -35,6 +37,8 @@ protected:
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DEPTH_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl::FBO::forgetBinding();
+        gl::ShaderProgram::forgetCurrent();
     }
 
     void TearDown() override {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "gl/cpubuffer.h"
+#include "gl/fbo.h"
 #include "gl/glerror.h"
+#include "gl/shaderprogram.h"
 #include "gl/texture1d.h"
 #include "gl/texture3d.h"
 #include "support/glwindow.h"
@@ -34,6 +36,8 @@ protected:
         GLTest::SetUp();
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glUseProgram(0);
+        gl::FBO::forgetBinding();
+        gl::ShaderProgram::forgetCurrent();
         glActiveTexture(GL_TEXTURE0);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

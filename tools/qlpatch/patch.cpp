@@ -124,7 +124,7 @@ struct Patch::Music {
         file.open();
         // The player hands out the file's frames at the engine's rate, whatever the file's own.
         if (file.rate() != audio::SAMPLE_RATE) {
-            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at 44100 Hz");
+            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at " + std::to_string(audio::SAMPLE_RATE) + " Hz");
         }
         buffer = std::make_unique<audio::OGGBuffer>(file);
     }
