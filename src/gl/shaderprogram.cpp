@@ -112,7 +112,7 @@ GLint ShaderProgram::getUniformLocation(const std::string& name) const {
 
 void ShaderProgram::use() {
     if (current_ == this) {
-        checkCachedBinding(GL_CURRENT_PROGRAM, id_, "current program");
+        checkCachedBinding(GL_CURRENT_PROGRAM, id_, "program");
         return;
     }
     current_ = this;
