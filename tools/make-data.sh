@@ -11,9 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-data}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target genatlas gentextures genmusic
+cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes
 
 mkdir -p "$root/data/tex" "$root/data/music"
 "$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"
 "$build/tools/gentextures" "$root/data/tex"
+"$build/tools/gensilhouettes" "$root/data/tex"
 "$build/tools/genmusic" "$root/data/music/drefin_orange_guy.ogg"

@@ -13,6 +13,8 @@
 #include "demo/fade.h"
 #include "demo/framecapture.h"
 #include "demo/scene10.h"
+#include "demo/scene20.h"
+#include "demo/scene30.h"
 #include "gl/fbo.h"
 
 namespace demo {
@@ -68,8 +70,10 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
                                    capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
 
     demo_->add(std::make_unique<Scene10>(span(0, 432), 0));
+    demo_->add(std::make_unique<Scene20>(span(144, 432), 0));
     demo_->add(std::make_unique<Fade>(span(420, 456), 2,
                                       std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
+    demo_->add(std::make_unique<Scene30>(span(528, 720), 0));
 
     demo_->load();
 }

@@ -1,0 +1,36 @@
+// The textured cut-outs of the paper scenes: the program of "data/shaders/puttexture_*.glsl"
+// with four pictures on the samplers "tex0" ... "tex3", blended by "amountTex0" ...
+// "amountTex3" and tinted by the vertex colour. One instance is shared by every figure of a
+// scene, created by the first figure.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl/shaderprogram.h"
+#include "gl/texture2d.h"
+
+namespace demo {
+
+class PaperPictures {
+public:
+    static constexpr int samplerCount = 4;
+
+    // files: the distinct pictures; pictureOfSampler[i]: the index in `files` that sampler
+    // "tex<i>" reads. Throws the errors of the shader and picture files, naming them, and
+    // NotFoundUniformError for a program without one of the eight names.
+    PaperPictures(const std::vector<std::string>& files, std::array<int, samplerCount> pictureOfSampler);
+
+    // Makes the program current with its pictures bound and sets the four amounts.
+    void use(const std::array<float, samplerCount>& amounts);
+
+private:
+    gl::ShaderProgram program_;
+    // Held by pointer: the program refers to each texture by its address.
+    std::vector<std::unique_ptr<gl::Texture2D>> textures_;
+    std::array<GLint, samplerCount> amountLocations_{};
+};
+
+}  // namespace demo

@@ -1,0 +1,105 @@
+// Scene20: the figures' schedule, the view that halts, centres, spins and zooms, and the order
+// in which the street is drawn.
+#include "demo/scene20.h"
+
+#include <GL/glew.h>
+
+#include "demo/demo.h"
+#include "demo/scene20shapes.h"
+#include "demo/scene20silhouette.h"
+#include "gl/state.h"
+#include "util/geometry/mat4.h"
+#include "util/math.h"
+
+namespace demo {
+
+using util::geometry::mat4f;
+using util::geometry::vec3f;
+using util::geometry::vec4f;
+
+Scene20::Scene20(util::geometry::vec2d interval, int layer) : Effect("Scene20", interval, layer) {}
+
+Scene20::~Scene20() = default;
+
+void Scene20::load() {
+    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    std::vector<std::unique_ptr<scene20::Silhouette>> figures;
+    for (int i = 0; i < silhouetteCount; ++i)
+        figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
+    objects_.push_back(std::make_unique<scene20::Tour>(*this));
+    for (int i = 0; i < silhouetteCount; ++i) {
+        silhouettes_[i] = figures[i].get();
+        objects_.push_back(std::move(figures[i]));
+    }
+    objects_.push_back(std::make_unique<scene20::Escalator>(*this));
+    objects_.push_back(std::make_unique<scene20::EscalatorPart2>(*this));
+    objects_.push_back(std::make_unique<scene20::MurG>(*this));
+    objects_.push_back(std::make_unique<scene20::MurD>(*this));
+    spawnTimer_ = 5 * beatLength();
+}
+
+void Scene20::startFigure() {
+    const int n = spawnCount_;
+    int kind = 0;
+    if (n == 16 || n == 20 || n == 27)
+        kind = 1;
+    else if (n == 19 || n == 22 || n == 28)
+        kind = 2;
+    else if (n == orangeFigure)
+        kind = 3;
+    const vec4f color = n == orangeFigure ? vec4f(1, 0.5f, 0, 1) : vec4f(0, 0, 0, 1);
+    silhouettes_[nextSilhouette_]->start(kind, color);
+    nextSilhouette_ = (nextSilhouette_ + 1) % silhouetteCount;
+    spawnCount_ += 1;
+}
+
+void Scene20::update(double dt) {
+    const float b = beatLength();
+    // At most one figure a frame: the first 5 beats in, then one a beat.
+    spawnTimer_ -= static_cast<float>(dt);
+    if (spawnTimer_ < 0) {
+        spawnTimer_ += b;
+        startFigure();
+    }
+    const auto lt = static_cast<float>(localTime());
+    for (auto& object : objects_)
+        object->update(static_cast<float>(dt), lt);
+}
+
+float Scene20::zoom(float lt, float b) {
+    using util::linearstep;
+    using util::smoothstep;
+    // The linear term's edges are seconds, not beats: it only drifts by about 0.22.
+    return 1 + 0.3f * smoothstep(4 * b, 6 * b, lt) + smoothstep(32 * b, 44 * b, lt) + 0.4f * linearstep(0.0f, 48.0f, lt) +
+           100 * smoothstep(40 * b, 48 * b, lt) + 100 * smoothstep(46 * b, 48 * b, lt);
+}
+
+float Scene20::spin(float lt, float b) { return util::TWO_PI * util::smoothstep(40 * b, 48 * b, lt); }
+
+float Scene20::follow(float lt, float b) { return util::smoothstep(32 * b, 44 * b, lt); }
+
+void Scene20::draw() {
+    demo()->sceneTarget().use();
+    program_->use();
+    gl::GL::disable({GL_CULL_FACE});
+    gl::GL::disableTestsAndSmoothing();
+    gl::GL::enable({GL_BLEND});
+    gl::GL::blendOver();
+
+    const auto lt = static_cast<float>(localTime());
+    const float b = beatLength();
+    // The dot of the orange figure, 0.05 above its centre.
+    const vec3f centre = silhouettes_[orangeFigure]->position + vec3f(0, 0.05f, 0);
+    const float f = follow(lt, b);
+    const float z = zoom(lt, b);
+    glMatrixMode(GL_PROJECTION);
+    gl::GL::loadMatrix(mat4f::scaling(vec3f(1 / demo()->ratio(), 1, 1)));
+    glMatrixMode(GL_MODELVIEW);
+    gl::GL::loadMatrix(mat4f::scaling(vec3f(z, z, z)) * mat4f::rotationZ(spin(lt, b)) *
+                       mat4f::translation(vec3f(-f * centre.x, -f * centre.y, -f * centre.z)));
+
+    for (auto& object : objects_)
+        object->render();
+}
+
+}  // namespace demo

@@ -1,0 +1,136 @@
+// scene20::Silhouette: the walk, the hops, the picture blend and the orange figure's dot.
+#include "demo/scene20silhouette.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <vector>
+
+#include "demo/paperpictures.h"
+#include "demo/scene20.h"
+#include "util/math.h"
+
+namespace demo::scene20 {
+
+using util::geometry::vec3f;
+using util::geometry::vec4f;
+
+namespace {
+
+// Shared by every figure of every first paper scene while one exists.
+std::weak_ptr<PaperPictures> sharedPictures;
+
+constexpr int dotSegments = 40;
+constexpr float dotRadius = 0.022f;
+constexpr float dotX = 0.005f;
+constexpr float dotY = 0.05f;
+
+// The unit vectors round the dot, the last equal to the first.
+const std::array<util::geometry::vec2f, dotSegments + 1>& unitCircle() {
+    static const auto table = [] {
+        std::array<util::geometry::vec2f, dotSegments + 1> t{};
+        for (int i = 0; i <= dotSegments; ++i) {
+            const double a = util::TWO_PI_D * i / dotSegments;
+            t[i] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+Silhouette::Silhouette(Scene20& scene, float walk)
+    : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
+    pictures_ = sharedPictures.lock();
+    if (!pictures_) {
+        pictures_ = std::make_shared<PaperPictures>(
+            std::vector<std::string>{"data/tex/silhouette1.png", "data/tex/silhouette2.png",
+                                     "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
+            std::array<int, 4>{0, 1, 2, 3});
+        sharedPictures = pictures_;
+    }
+}
+
+Silhouette::~Silhouette() = default;
+
+void Silhouette::start(int newKind, vec4f newColor) {
+    kind = newKind;
+    color = newColor;
+    walk = 0;
+}
+
+vec3f Silhouette::pathPosition(float p, float beats) {
+    const float d = 2 * p;
+    float x, y;
+    if (d < 0.4f) {
+        x = -1 + 0.4f * d / 0.4f;
+        y = 0.2f;
+    } else if (d < 1.4f) {
+        x = -0.6f + (d - 0.4f);
+        y = 0.2f - 0.8f * (d - 0.4f);
+    } else {
+        x = 0.4f + 0.6f * (d - 1.4f) / 0.4f;
+        y = -0.6f;
+    }
+    const float q = 0.2f * p;
+    float h = 0;
+    for (const float k : {16.5f, 20.5f, 24.5f, 28.5f})
+        h += std::max(0.0f, 1 - 2 * std::fabs(k - beats - q));
+    y += 0.02f + 0.12f * (1 - (1 - h) * (1 - h));
+    return vec3f(x, y, 0);
+}
+
+void Silhouette::update(float dt, float localTime) {
+    if (!active())
+        return;
+    const float b = scene_.beatLength();
+    walk += 0.15f * dt * (1 - util::smoothstep(32 * b, 36 * b, localTime));
+    position = pathPosition(walk, localTime / b);
+    if (walk > 1)
+        walk = -0.1f;
+}
+
+void Silhouette::drawDot(float alpha) {
+    const auto& u = unitCircle();
+    scene_.program().use();
+    glColor4f(0, 0, 0, alpha);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < dotSegments; ++i) {
+        glVertex2f(dotX, dotY);
+        glVertex2f(dotX + dotRadius * u[i].x, dotY + dotRadius * u[i].y);
+        glVertex2f(dotX + dotRadius * u[i + 1].x, dotY + dotRadius * u[i + 1].y);
+    }
+    glEnd();
+}
+
+void Silhouette::drawShape() {
+    if (!active())
+        return;
+    std::array<float, 4> amounts{};
+    if (kind == 3) {
+        const float b = scene_.beatLength();
+        const float s = util::smoothstep(38 * b, 42 * b, static_cast<float>(scene_.localTime()));
+        amounts = {1 - s, 0, 0, s};
+        // Drawn first: the fourth picture covers it but for its hole.
+        drawDot(s);
+    } else {
+        amounts[static_cast<size_t>(kind)] = 1;
+    }
+    pictures_->use(amounts);
+    glColor4f(color.x, color.y, color.z, color.w);
+    // The pictures face left: the first quad mirrors them to walk right, and the second is the
+    // figure's reflection below its feet.
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1); glVertex2f(-0.1f, -0.1f);
+    glTexCoord2f(0, 1); glVertex2f(0.1f, -0.1f);
+    glTexCoord2f(0, 0); glVertex2f(0.1f, 0.1f);
+    glTexCoord2f(1, 0); glVertex2f(-0.1f, 0.1f);
+    glTexCoord2f(1, 1); glVertex2f(-0.1f, -0.1f);
+    glTexCoord2f(0, 1); glVertex2f(0.1f, -0.1f);
+    glTexCoord2f(0, 0); glVertex2f(0.1f, -0.3f);
+    glTexCoord2f(1, 0); glVertex2f(-0.1f, -0.3f);
+    glEnd();
+}
+
+}  // namespace demo::scene20

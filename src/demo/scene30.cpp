@@ -1,0 +1,74 @@
+// Scene30: the figures' schedule and the page they are drawn on.
+#include "demo/scene30.h"
+
+#include <GL/glew.h>
+
+#include "demo/demo.h"
+#include "demo/scene30silhouette.h"
+#include "demo/scene30walls.h"
+#include "gl/state.h"
+#include "util/geometry/mat4.h"
+
+namespace demo {
+
+using util::geometry::mat4f;
+using util::geometry::vec3f;
+using util::geometry::vec4f;
+
+Scene30::Scene30(util::geometry::vec2d interval, int layer) : Effect("Scene30", interval, layer) {}
+
+Scene30::~Scene30() = default;
+
+void Scene30::load() {
+    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    for (int i = 0; i < silhouetteCount; ++i) {
+        auto figure = std::make_unique<scene30::Silhouette>(*this, -1.0f);
+        silhouettes_[i] = figure.get();
+        objects_.push_back(std::move(figure));
+    }
+    objects_.push_back(std::make_unique<scene30::Walls>(*this));
+    spawnTimer_ = 2 * beatLength();
+}
+
+void Scene30::startFigure() {
+    const int n = spawnCount_;
+    if (n == orangeFigure)
+        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::keepsPicture, vec4f(1, 0.5f, 0, 1));
+    else
+        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::firstPicture, vec4f(0, 0, 0, 1));
+    nextSilhouette_ = (nextSilhouette_ + 1) % silhouetteCount;
+    spawnCount_ += 1;
+}
+
+void Scene30::update(double dt) {
+    // The first figure starts 2 beats in, then one a beat.
+    spawnTimer_ -= static_cast<float>(dt);
+    if (spawnTimer_ < 0) {
+        spawnTimer_ += beatLength();
+        startFigure();
+    }
+    const auto lt = static_cast<float>(localTime());
+    for (auto& object : objects_)
+        object->update(static_cast<float>(dt), lt);
+}
+
+void Scene30::draw() {
+    demo()->sceneTarget().use();
+    program_->use();
+    gl::GL::disable({GL_CULL_FACE});
+    gl::GL::disableTestsAndSmoothing();
+    // It paints over whatever was drawn before it in the frame.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl::GL::enable({GL_BLEND});
+    gl::GL::blendOver();
+    glMatrixMode(GL_PROJECTION);
+    gl::GL::loadMatrix(mat4f::scaling(vec3f(1 / demo()->ratio(), 1, 1)));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    for (auto& object : objects_)
+        object->render();
+}
+
+}  // namespace demo

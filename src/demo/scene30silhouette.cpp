@@ -1,0 +1,92 @@
+// scene30::Silhouette: the two levels of the walk, the gait and the picture it shows.
+#include "demo/scene30silhouette.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "demo/paperpictures.h"
+#include "demo/scene30.h"
+#include "util/math.h"
+
+namespace demo::scene30 {
+
+using util::geometry::vec3f;
+using util::geometry::vec4f;
+
+namespace {
+
+// Shared by every figure of every second paper scene while one exists.
+std::weak_ptr<PaperPictures> sharedPictures;
+
+constexpr float pathEnd = 1.4333333f;
+
+}  // namespace
+
+Silhouette::Silhouette(Scene30& scene, float walk)
+    : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
+    pictures_ = sharedPictures.lock();
+    if (!pictures_) {
+        pictures_ = std::make_shared<PaperPictures>(
+            std::vector<std::string>{"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
+            std::array<int, 4>{0, 1, 0, 1});
+        sharedPictures = pictures_;
+    }
+}
+
+Silhouette::~Silhouette() = default;
+
+void Silhouette::start(int spawnNumber, int newKind, vec4f newColor) {
+    number = spawnNumber;
+    kind = newKind;
+    color = newColor;
+    walk = 0;
+}
+
+vec3f Silhouette::pathPosition(float p) {
+    if (p < 0.5f) {
+        const float t = 2 * p;
+        return vec3f(-pathEnd * (1 - t) + pathEnd * t, 0.4f, 0);
+    }
+    const float t = 2 * (p - 0.5f);
+    return vec3f(pathEnd * (1 - t) - pathEnd * t, -0.6f, 0);
+}
+
+void Silhouette::update(float dt, float) {
+    if (!active())
+        return;
+    const bool upper = walk < 0.5f;
+    if (walk > 0.5f) {
+        walk += 0.1f * dt;
+    } else {
+        // The speed swings between 0 and 0.2 a second once a beat, each figure in its own phase.
+        const double phase = util::TWO_PI_D * scene_.localTime() / scene_.beatLength() + number;
+        walk += static_cast<float>(dt * (0.1 + 0.1 * std::sin(phase)));
+    }
+    position = pathPosition(walk);
+    facingLeft = walk > 0.5f;
+    if (upper && walk > 0.5f && kind != keepsPicture)
+        kind = secondPicture;
+    if (walk > 1)
+        walk = -0.1f;
+}
+
+void Silhouette::drawShape() {
+    if (!active())
+        return;
+    const bool first = kind == firstPicture || kind == keepsPicture;
+    pictures_->use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
+    glColor4f(color.x, color.y, color.z, color.w);
+    // The pictures face left: mirrored while walking right.
+    const float f = facingLeft ? 1 : 0;
+    glBegin(GL_QUADS);
+    glTexCoord2f(1 - f, 1); glVertex2f(-0.2f, -0.2f);
+    glTexCoord2f(f, 1); glVertex2f(0.2f, -0.2f);
+    glTexCoord2f(f, 0); glVertex2f(0.2f, 0.2f);
+    glTexCoord2f(1 - f, 0); glVertex2f(-0.2f, 0.2f);
+    glEnd();
+}
+
+}  // namespace demo::scene30
