@@ -17,6 +17,8 @@
 #include "demo/fade.h"
 #include "demo/ql01.h"
 #include "demo/scene10.h"
+#include "demo/scene20.h"
+#include "demo/scene30.h"
 #include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "gl/texture2d.h"
@@ -29,6 +31,7 @@ using util::geometry::vec4f;
 
 constexpr int width = 1280;
 constexpr int height = 720;
+constexpr double beat = 60 / static_cast<double>(demo::tempoBpm);
 
 // One demo for every benchmark: the effects sit on separate stretches of demo time, and a
 // stretch with nothing active measures the chain alone.
@@ -43,6 +46,8 @@ struct Bench {
         demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(width, height, 16.0f / 9.0f),
                                             demo::QL01::musicFile, 2.2f, demo::Demo::AudioOutput::Offline);
         demo->add(std::make_unique<demo::Scene10>(vec2d(0, 432 / 11.0), 0));
+        demo->add(std::make_unique<demo::Scene20>(vec2d(40, 40 + 48 * beat), 0));
+        demo->add(std::make_unique<demo::Scene30>(vec2d(70, 70 + 32 * beat), 0));
         demo->add(std::make_unique<demo::Fade>(vec2d(100, 110), 2,
                                                std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
         demo->load();
@@ -163,10 +168,17 @@ void BM_PostChainFloor(benchmark::State& state) {
 
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
 void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm)); }
+// The street from beat 30: every shape in place, a dozen figures walking, the orange one among
+// them.
+void BM_Scene20(benchmark::State& state) { captureFrames(state, 40 + 30 * beat); }
+// The framed page from beat 20: figures on both levels.
+void BM_Scene30(benchmark::State& state) { captureFrames(state, 70 + 20 * beat); }
 void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
 
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Scene20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Scene30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostProcessingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);

@@ -223,6 +223,51 @@ std::vector<float> followerLevels(const std::string& path, size_t frames) {
   return level;
 }
 
+TEST(Pictures, FiguresAreWhiteCutOutsStandingOnTheBottomWithClearEdges) {
+  for (const char* name : {"silhouette1", "silhouette2", "silhouette3", "silhouette4", "chocopaf"}) {
+    SCOPED_TRACE(name);
+    const Picture pic = load(kData + "tex/" + name + ".png");
+    ASSERT_EQ(pic.width, 256);
+    ASSERT_EQ(pic.height, 256);
+    int top = pic.height, bottom = -1, opaque = 0;
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x) {
+        const uint8_t* p = pic.at(x, y);
+        // White everywhere, so the vertex colour alone tints the figure and filtering never
+        // darkens its rim.
+        ASSERT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << x << ", " << y;
+        const bool edge = x == 0 || y == 0 || x == pic.width - 1 || y == pic.height - 1;
+        if (edge) {
+          ASSERT_EQ(p[3], 0) << "clamp-to-edge would smear " << x << ", " << y;
+        }
+        if (p[3] > 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          ++opaque;
+        }
+      }
+    // Feet on the bottom row of the margin (the second paper scene stands them on its ledge),
+    // head near the top, and enough ink to read at 40 pixels high.
+    EXPECT_GE(bottom, 248);
+    EXPECT_LE(top, 24);
+    EXPECT_GT(opaque, 256 * 256 / 12);
+  }
+  // The orange walker's last picture has a hole where the scene draws its black dot: centre
+  // 0.475 x 0.25 of the picture, radius 0.11 of its size; the ring round it is solid.
+  const Picture round = load(kData + "tex/silhouette4.png");
+  ASSERT_EQ(round.width, 256);
+  const double cx = 0.475 * 256, cy = 0.25 * 256;
+  for (int k = 0; k < 72; ++k) {
+    const double a = 2 * 3.14159265358979 * k / 72;
+    auto alphaAt = [&](double r) {
+      return round.at(static_cast<int>(cx + r * std::cos(a)), static_cast<int>(cy + r * std::sin(a)))[3];
+    };
+    EXPECT_EQ(alphaAt(0.11 * 256), 0) << "the dot's rim at angle " << k * 5;
+    EXPECT_EQ(alphaAt(0.05 * 256), 0) << "inside the hole at angle " << k * 5;
+    EXPECT_EQ(alphaAt(0.155 * 256), 255) << "the ring at angle " << k * 5;
+  }
+}
+
 TEST(Music, IsLongEnoughCleanAndPulsesOnEveryBeatAt110Bpm) {
   const std::string path = kData + "music/drefin_orange_guy.ogg";
   OggVorbis_File vf;

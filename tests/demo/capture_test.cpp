@@ -5,7 +5,7 @@
 // Golden frames live in tests/demo/golden/. After a deliberate change of the picture, rebuild
 // and regenerate them with
 //   cd build && QL_UPDATE_GOLDEN=1 xvfb-run -a -s "-screen 0 1280x720x24 -noreset"
-//     tests/test_demo --gtest_filter='Capture.OpeningSceneMatchesGoldenFrames'
+//     tests/test_demo --gtest_filter='Capture.*GoldenFrames'
 // (one command line), then look at the new PNGs before committing them.
 #include <gtest/gtest.h>
 
@@ -71,25 +71,44 @@ Difference compare(const Picture& a, const Picture& b) {
     return d;
 }
 
+// Captures the frame nearest to demo beat `beatNumber` at 640 x 360 and compares it with the
+// golden frame `golden`, or rewrites that file when QL_UPDATE_GOLDEN is set.
+void matchGoldenFrame(const std::string& golden, double beatNumber) {
+    const auto n = static_cast<long long>(std::llround(beatNumber * beat * 60));
+    const fs::path folder = capture("golden-" + fs::path(golden).stem().string(), n, n, "-w 640 -h 360");
+    const Picture got = support::readPicture(folder / frameName(n));
+    ASSERT_EQ(got.width, 640) << "frame " << n << " missing";
+    const fs::path file = fs::path(QL_SOURCE_DIR) / "tests/demo/golden" / golden;
+    if (std::getenv("QL_UPDATE_GOLDEN") != nullptr) {
+        support::writePicture(got, file);
+        return;
+    }
+    const Difference d = compare(got, support::readPicture(file));
+    EXPECT_LT(d.meanMax, 3.0) << "beat " << beatNumber << " against " << file;
+    EXPECT_LT(d.strongShare, 0.002) << "beat " << beatNumber << " against " << file;
+}
+
 TEST(Capture, OpeningSceneMatchesGoldenFrames) {
     // Beats 8, 12, 16 and 20 bring the four messages, on the paper page with its ripples.
-    const bool update = std::getenv("QL_UPDATE_GOLDEN") != nullptr;
-    for (double b : {8.5, 12.5, 16.5, 20.5}) {
-        const auto n = static_cast<long long>(std::llround(b * beat * 60));
-        const fs::path folder = capture("golden-beat" + std::to_string(int(b)), n, n, "-w 640 -h 360");
-        const Picture got = support::readPicture(folder / frameName(n));
-        ASSERT_EQ(got.width, 640) << "frame " << n << " missing";
-        const fs::path golden =
-            fs::path(QL_SOURCE_DIR) / "tests/demo/golden" / ("opening-beat" + std::to_string(int(b)) + ".png");
-        if (update) {
-            support::writePicture(got, golden);
-            continue;
-        }
-        const Picture expected = support::readPicture(golden);
-        const Difference d = compare(got, expected);
-        EXPECT_LT(d.meanMax, 3.0) << "beat " << b << " against " << golden;
-        EXPECT_LT(d.strongShare, 0.002) << "beat " << b << " against " << golden;
-    }
+    for (double b : {8.5, 12.5, 16.5, 20.5})
+        matchGoldenFrame("opening-beat" + std::to_string(int(b)) + ".png", b);
+}
+
+TEST(Capture, PaperScenesMatchGoldenFrames) {
+    // The street: figures hopping down the escalator (beat 40.4, the first hop's peak), then the
+    // orange figure turned, its dot showing, as the view spins in (beat 65). The framed page: the
+    // ledge growing (beat 89.5), then both levels walked with the orange figure below (113.5).
+    const struct {
+        const char* golden;
+        double beat;
+    } cases[] = {
+        {"street-beat40.png", 40.4},
+        {"street-beat65.png", 65},
+        {"levels-beat89.png", 89.5},
+        {"levels-beat113.png", 113.5},
+    };
+    for (const auto& c : cases)
+        matchGoldenFrame(c.golden, c.beat);
 }
 
 TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
@@ -126,26 +145,34 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
 }
 
 TEST(Capture, OpeningSectionEndsThroughTheBlackFade) {
-    // The fade over the end of the opening scene (38.18 s to 41.45 s, four keys) is fully
-    // black a quarter into its interval, at 39 s; the run's last frame is the first at or after
-    // the end of the last effect, 2488 at 60 frames per second.
+    // The fade over the end of the first two scenes (38.18 s to 41.45 s, four keys) is fully
+    // black a quarter into its interval, at 39 s.
+    const fs::path folder = support::scratchFolder("opening-end");
+    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 38.999 -to 39.21 -capture " +
+                                                              support::shellQuote(folder.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Picture black = support::readPicture(folder / frameName(2340));
+    ASSERT_EQ(black.width, 160);
+    EXPECT_TRUE(std::all_of(black.rgb.begin(), black.rgb.end(), [](unsigned char v) { return v <= 2; }));
+    // At 39.2 s the fade's alpha is back at about 0.88, but the street under it has zoomed into
+    // the orange figure's black dot: the hand-over stays black.
+    const Picture dot = support::readPicture(folder / frameName(2352));
+    ASSERT_EQ(dot.width, 160);
+    EXPECT_LE(*std::max_element(dot.rgb.begin(), dot.rgb.end()), 2);
+}
+
+TEST(Capture, RunEndsWithTheFirstFrameAtOrAfterTheLastEffect) {
+    // The last effect of the schedule ends at 720 / 11 s (65.45 s): frame 3928 at 60 frames per
+    // second is the first at or after it, and the last one written.
     const fs::path folder = support::scratchFolder("schedule-end");
-    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 38.999 -capture " +
+    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 65.4 -capture " +
                                                               support::shellQuote(folder.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     long long frames = 0;
     for (const auto& entry : fs::directory_iterator(folder))
         frames += entry.path().extension() == ".png";
-    EXPECT_EQ(frames, 2488 - 2340 + 1);
-    EXPECT_TRUE(fs::exists(folder / frameName(2488)));
-    const Picture black = support::readPicture(folder / frameName(2340));
-    ASSERT_EQ(black.width, 160);
-    EXPECT_TRUE(std::all_of(black.rgb.begin(), black.rgb.end(), [](unsigned char v) { return v <= 2; }));
-    // At 39.2 s the fade's alpha has come back to about 0.88: the page shows through dimly.
-    const Picture dim = support::readPicture(folder / frameName(2352));
-    const int brightest = *std::max_element(dim.rgb.begin(), dim.rgb.end());
-    EXPECT_GT(brightest, 15);
-    EXPECT_LT(brightest, 60);
+    EXPECT_EQ(frames, 3928 - 3924 + 1);
+    EXPECT_TRUE(fs::exists(folder / frameName(3928)));
 }
 
 TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
@@ -213,7 +240,8 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
         {"data/tex/kelso_bold2.png", false},    {"data/tex/font2.jpg", true},
         {"data/shaders/tonemapping_pixel.glsl", false}, {"data/shaders/put_vertex.glsl", false},
         {"data/shaders/font_pixel.glsl", true}, {"data/music/drefin_orange_guy.ogg", false},
-        {"data/music/drefin_orange_guy.ogg", true},
+        {"data/music/drefin_orange_guy.ogg", true}, {"data/tex/silhouette3.png", false},
+        {"data/tex/chocopaf.png", true},        {"data/shaders/puttexture_pixel.glsl", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.broken ? " broken" : " missing"));
