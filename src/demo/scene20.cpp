@@ -79,12 +79,8 @@ float Scene20::spin(float lt, float b) { return util::TWO_PI * util::smoothstep(
 float Scene20::follow(float lt, float b) { return util::smoothstep(32 * b, 44 * b, lt); }
 
 void Scene20::draw() {
-    demo()->sceneTarget().use();
-    program_->use();
+    beginFlatPass(*program_, Space::Height, Blending::Over, false);
     gl::GL::disable({GL_CULL_FACE});
-    gl::GL::disableTestsAndSmoothing();
-    gl::GL::enable({GL_BLEND});
-    gl::GL::blendOver();
 
     const auto lt = static_cast<float>(localTime());
     const float b = beatLength();
@@ -92,9 +88,6 @@ void Scene20::draw() {
     const vec3f centre = silhouettes_[orangeFigure]->position + vec3f(0, 0.05f, 0);
     const float f = follow(lt, b);
     const float z = zoom(lt, b);
-    glMatrixMode(GL_PROJECTION);
-    gl::GL::loadMatrix(mat4f::scaling(vec3f(1 / demo()->ratio(), 1, 1)));
-    glMatrixMode(GL_MODELVIEW);
     gl::GL::loadMatrix(mat4f::scaling(vec3f(z, z, z)) * mat4f::rotationZ(spin(lt, b)) *
                        mat4f::translation(vec3f(-f * centre.x, -f * centre.y, -f * centre.z)));
 

@@ -7,12 +7,9 @@
 #include "demo/scene30silhouette.h"
 #include "demo/scene30walls.h"
 #include "gl/state.h"
-#include "util/geometry/mat4.h"
 
 namespace demo {
 
-using util::geometry::mat4f;
-using util::geometry::vec3f;
 using util::geometry::vec4f;
 
 Scene30::Scene30(util::geometry::vec2d interval, int layer) : Effect("Scene30", interval, layer) {}
@@ -53,19 +50,11 @@ void Scene30::update(double dt) {
 }
 
 void Scene30::draw() {
-    demo()->sceneTarget().use();
-    program_->use();
+    beginFlatPass(*program_, Space::Height, Blending::Over, false);
     gl::GL::disable({GL_CULL_FACE});
-    gl::GL::disableTestsAndSmoothing();
     // It paints over whatever was drawn before it in the frame.
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    gl::GL::enable({GL_BLEND});
-    gl::GL::blendOver();
-    glMatrixMode(GL_PROJECTION);
-    gl::GL::loadMatrix(mat4f::scaling(vec3f(1 / demo()->ratio(), 1, 1)));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 
     for (auto& object : objects_)
         object->render();
