@@ -19,7 +19,7 @@ cmake --build "$build" -j2 --target qlpatch oggencode musicreport >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/qlpatch" -float -o "$work/render.wav" "$score"
-"$build/tools/oggencode" -q 0.4 -title "drefin orange guy" -artist "velkorn" "$work/render.wav" "$ogg"
+"$build/tools/oggencode" "$work/render.wav" "$ogg"
 "$build/tools/musicreport" "$ogg" -o "$root/music/README.md" -png "$root/music/spectrogram.png"
 echo
 echo "Wrote ${ogg#$root/}, music/README.md and music/spectrogram.png"

@@ -166,6 +166,54 @@ TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
     }
 }
 
+// A score at 120 BPM (a beat is 0.5 s) drives a sine's pitch and gain: a pattern repeated and
+// then transposed, a nested pattern, a glide and a fade. Each window of the render must show
+// the pitch and level the score asks for.
+TEST_F(QLPatchTest, ScoresStepAndRampValuesAndPlayPatternsTransposed) {
+    const std::string patch = writePatch(dir, "score.patch",
+                                         "tempo 120\n"
+                                         "module s Sine\n"
+                                         "module d Doubler\n"
+                                         "connect s.OUT d.IN\n"
+                                         "connect d.OUT dac.IN\n"
+                                         "const s.GAIN 0.5\n"
+                                         "pattern a 1b\n"
+                                         "  at 0 s.FREQ value A4\n"
+                                         "end\n"
+                                         "pattern up 2b\n"
+                                         "  play a 0b transpose 12\n"
+                                         "end\n"
+                                         "play a 0b 2b                 # 0-1 s: 440 Hz, played twice\n"
+                                         "play up 2b transpose -5      # 1-1.5 s: E5, 659 Hz\n"
+                                         "at 1.5 s.FREQ value F#4       # a sharp, then a comment\n"
+                                         "at 2 s.FREQ ramp 600 1b      # 2-2.5 s: glides up\n"
+                                         "at 3 s.GAIN ramp 0 1         # 3-4 s: fades out\n"
+                                         "seconds 4.2\n");
+    const ToolRun run = runTool(dir, "-float " + quoted(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = readWav(dir.path("score.wav"));
+    ASSERT_EQ(wav.left.size(), 185220u);
+    auto window = [&](double from, double to) {
+        return std::vector<float>(wav.left.begin() + std::ptrdiff_t(from * 44100), wav.left.begin() + std::ptrdiff_t(to * 44100));
+    };
+    const struct {
+        double from, to;
+        double hz, rms;
+    } cases[] = {
+        {0.01, 0.99, 440.0, 0.354},  {1.01, 1.49, 659.26, 0.354}, {1.51, 1.99, 369.99, 0.354},
+        {2.01, 2.24, 427.5, 0.354},  {2.26, 2.49, 542.5, 0.354},  {2.51, 2.99, 600.0, 0.354},
+        {3.01, 3.49, 600.0, 0.270},  {3.51, 3.99, 600.0, 0.101},  {4.01, 4.19, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " s");
+        const std::vector<float> x = window(c.from, c.to);
+        if (c.hz > 0.0) {
+            EXPECT_NEAR(frequency(x, 0), c.hz, c.hz * 0.02);
+        }
+        EXPECT_NEAR(rms(x, 0), c.rms, 0.02);
+    }
+}
+
 TEST_F(QLPatchTest, FeedbackAndUnconnectedGraphsRenderSilenceWithoutHanging) {
     const std::string cases[] = {
         // The follower reads its own output: legal feedback, one block late.

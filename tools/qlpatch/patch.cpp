@@ -23,7 +23,8 @@ namespace qlpatch {
 
 namespace {
 
-// Splits a line into words: blanks separate, double quotes group, '#' starts a comment.
+// Splits a line into words: blanks separate, double quotes group, a word starting with '#'
+// starts a comment (inside a word it is a sharp: G#3).
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -40,8 +41,7 @@ std::vector<std::string> splitWords(const std::string& line) {
             i = end + 1;
         } else {
             std::size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#' && line[end] != '"') {
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"') {
                 ++end;
             }
             words.push_back(line.substr(i, end - i));
