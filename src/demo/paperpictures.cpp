@@ -1,13 +1,40 @@
 // PaperPictures: loading the pictures and the program, and the per-figure amounts.
 #include "demo/paperpictures.h"
 
+#include <algorithm>
+
 namespace demo {
 
 PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<int, samplerCount> pictureOfSampler)
     : program_("data/shaders/puttexture_vertex.glsl", "data/shaders/puttexture_pixel.glsl") {
-    for (const std::string& file : files)
+    // Filtering spreads a texel by up to 2^level texels at mipmap level `level`; 16 covers the
+    // levels of a figure down to a sixteenth of its picture's size.
+    constexpr int spread = 16;
+    inkLeft_ = 1;
+    inkRight_ = 0;
+    std::vector<unsigned char> pixels;
+    for (const std::string& file : files) {
         textures_.push_back(std::make_unique<gl::Texture2D>(gl::loadTexture(
             file, gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true)));
+        const gl::Texture2D& t = *textures_.back();
+        pixels.resize(static_cast<size_t>(t.width()) * t.height() * 4);
+        t.getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, pixels.data());
+        int first = t.width();
+        int last = -1;
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x)
+                if (pixels[(static_cast<size_t>(y) * t.width() + x) * 4 + 3] != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        const auto w = static_cast<float>(t.width());
+        inkLeft_ = std::min(inkLeft_, std::max(0.0f, static_cast<float>(first - spread) / w));
+        inkRight_ = std::max(inkRight_, std::min(1.0f, static_cast<float>(last + 1 + spread) / w));
+    }
+    if (inkRight_ <= inkLeft_) {
+        inkLeft_ = 0;
+        inkRight_ = 1;
+    }
     for (int i = 0; i < samplerCount; ++i) {
         const std::string n = std::to_string(i);
         program_.setTexture("tex" + n, i, *textures_.at(static_cast<size_t>(pictureOfSampler[i])));

@@ -26,11 +26,19 @@ public:
     // Makes the program current with its pictures bound and sets the four amounts.
     void use(const std::array<float, samplerCount>& amounts);
 
+    // The span of texture coordinate u outside which every picture is clear at every mipmap
+    // level a figure is drawn with: figures draw only the part of their quad inside it, which
+    // gives the same picture for half the pixels a software renderer has to shade.
+    float inkLeft() const { return inkLeft_; }
+    float inkRight() const { return inkRight_; }
+
 private:
     gl::ShaderProgram program_;
     // Held by pointer: the program refers to each texture by its address.
     std::vector<std::unique_ptr<gl::Texture2D>> textures_;
     std::array<GLint, samplerCount> amountLocations_{};
+    float inkLeft_ = 0;
+    float inkRight_ = 1;
 };
 
 }  // namespace demo

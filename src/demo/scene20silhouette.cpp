@@ -119,17 +119,22 @@ void Silhouette::drawShape() {
     }
     pictures_->use(amounts);
     glColor4f(color.x, color.y, color.z, color.w);
-    // The pictures face left: the first quad mirrors them to walk right, and the second is the
-    // figure's reflection below its feet.
+    // The pictures face left: the first quad mirrors them to walk right (u = 1 at x = -0.1,
+    // u = 0 at x = 0.1), and the second is the figure's reflection below its feet. Only the
+    // columns where the pictures have ink are drawn.
+    const float ua = pictures_->inkLeft();
+    const float ub = pictures_->inkRight();
+    const float xa = 0.1f - 0.2f * ua;
+    const float xb = 0.1f - 0.2f * ub;
     glBegin(GL_QUADS);
-    glTexCoord2f(1, 1); glVertex2f(-0.1f, -0.1f);
-    glTexCoord2f(0, 1); glVertex2f(0.1f, -0.1f);
-    glTexCoord2f(0, 0); glVertex2f(0.1f, 0.1f);
-    glTexCoord2f(1, 0); glVertex2f(-0.1f, 0.1f);
-    glTexCoord2f(1, 1); glVertex2f(-0.1f, -0.1f);
-    glTexCoord2f(0, 1); glVertex2f(0.1f, -0.1f);
-    glTexCoord2f(0, 0); glVertex2f(0.1f, -0.3f);
-    glTexCoord2f(1, 0); glVertex2f(-0.1f, -0.3f);
+    glTexCoord2f(ub, 1); glVertex2f(xb, -0.1f);
+    glTexCoord2f(ua, 1); glVertex2f(xa, -0.1f);
+    glTexCoord2f(ua, 0); glVertex2f(xa, 0.1f);
+    glTexCoord2f(ub, 0); glVertex2f(xb, 0.1f);
+    glTexCoord2f(ub, 1); glVertex2f(xb, -0.1f);
+    glTexCoord2f(ua, 1); glVertex2f(xa, -0.1f);
+    glTexCoord2f(ua, 0); glVertex2f(xa, -0.3f);
+    glTexCoord2f(ub, 0); glVertex2f(xb, -0.3f);
     glEnd();
 }
 

@@ -79,13 +79,19 @@ void Silhouette::drawShape() {
     const bool first = kind == firstPicture || kind == keepsPicture;
     pictures_->use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
     glColor4f(color.x, color.y, color.z, color.w);
-    // The pictures face left: mirrored while walking right.
-    const float f = facingLeft ? 1 : 0;
+    // The pictures face left: mirrored while walking right (u = 1 at x = -0.2, u = 0 at
+    // x = 0.2), as they are while walking left. Only the columns where the pictures have ink
+    // are drawn.
+    const float side = facingLeft ? 1 : -1;
+    const float ua = pictures_->inkLeft();
+    const float ub = pictures_->inkRight();
+    const float xa = side * (0.4f * ua - 0.2f);
+    const float xb = side * (0.4f * ub - 0.2f);
     glBegin(GL_QUADS);
-    glTexCoord2f(1 - f, 1); glVertex2f(-0.2f, -0.2f);
-    glTexCoord2f(f, 1); glVertex2f(0.2f, -0.2f);
-    glTexCoord2f(f, 0); glVertex2f(0.2f, 0.2f);
-    glTexCoord2f(1 - f, 0); glVertex2f(-0.2f, 0.2f);
+    glTexCoord2f(ua, 1); glVertex2f(xa, -0.2f);
+    glTexCoord2f(ub, 1); glVertex2f(xb, -0.2f);
+    glTexCoord2f(ub, 0); glVertex2f(xb, 0.2f);
+    glTexCoord2f(ua, 0); glVertex2f(xa, 0.2f);
     glEnd();
 }
 
