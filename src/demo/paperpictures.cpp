@@ -43,6 +43,17 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
     }
 }
 
+std::shared_ptr<PaperPictures> PaperPictures::shared(std::weak_ptr<PaperPictures>& slot,
+                                                     const std::vector<std::string>& files,
+                                                     std::array<int, samplerCount> pictureOfSampler) {
+    std::shared_ptr<PaperPictures> pictures = slot.lock();
+    if (!pictures) {
+        pictures = std::make_shared<PaperPictures>(files, pictureOfSampler);
+        slot = pictures;
+    }
+    return pictures;
+}
+
 void PaperPictures::use(const std::array<float, samplerCount>& amounts) {
     program_.bindTextures();
     for (int i = 0; i < samplerCount; ++i)

@@ -23,6 +23,11 @@ public:
     // NotFoundUniformError for a program without one of the eight names.
     PaperPictures(const std::vector<std::string>& files, std::array<int, samplerCount> pictureOfSampler);
 
+    // The instance held in `slot` while any holder keeps it, else a new one put there: the first
+    // figure of a scene creates the pictures, the others share them.
+    static std::shared_ptr<PaperPictures> shared(std::weak_ptr<PaperPictures>& slot, const std::vector<std::string>& files,
+                                                 std::array<int, samplerCount> pictureOfSampler);
+
     // Makes the program current with its pictures bound and sets the four amounts.
     void use(const std::array<float, samplerCount>& amounts);
 

@@ -42,14 +42,10 @@ const std::array<util::geometry::vec2f, dotSegments + 1>& unitCircle() {
 
 Silhouette::Silhouette(Scene20& scene, float walk)
     : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
-    pictures_ = sharedPictures.lock();
-    if (!pictures_) {
-        pictures_ = std::make_shared<PaperPictures>(
-            std::vector<std::string>{"data/tex/silhouette1.png", "data/tex/silhouette2.png",
-                                     "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
-            std::array<int, 4>{0, 1, 2, 3});
-        sharedPictures = pictures_;
-    }
+    pictures_ = PaperPictures::shared(sharedPictures,
+                                      {"data/tex/silhouette1.png", "data/tex/silhouette2.png",
+                                       "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
+                                      {0, 1, 2, 3});
 }
 
 Silhouette::~Silhouette() = default;

@@ -27,13 +27,8 @@ constexpr float pathEnd = 1.4333333f;
 
 Silhouette::Silhouette(Scene30& scene, float walk)
     : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
-    pictures_ = sharedPictures.lock();
-    if (!pictures_) {
-        pictures_ = std::make_shared<PaperPictures>(
-            std::vector<std::string>{"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
-            std::array<int, 4>{0, 1, 0, 1});
-        sharedPictures = pictures_;
-    }
+    pictures_ = PaperPictures::shared(sharedPictures, {"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
+                                      {0, 1, 0, 1});
 }
 
 Silhouette::~Silhouette() = default;
