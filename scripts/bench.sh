@@ -50,6 +50,13 @@ summarise_audio() {
     "demo graph, one second of audio" "$core_pct" "$(verdict "$core_pct" 0.5)"
   printf '  %-44s %10.3f x oggdec (CPU %.3f s vs %.3f s; wall %.3f x)   [target <= 1.05 x]  %s\n' \
     "decoding 125 s of stereo music" "$ratio" "$ours" "$oggdec" "$wall_ratio" "$(verdict "$ratio" 1.05)"
+  # The module library: one block of each source and of the biquad, as run in a graph.
+  local name ns
+  for name in Sine SinePerSampleFreq Saw Square ModeOscFourModes LFO WhiteNoise PinkNoise LP12; do
+    ns=$(field audio "BM_${name}Block" .cpu_time)
+    printf '  %-44s %10.0f ns CPU a block (%.3f %% of one core)\n' "$name" "$ns" \
+      "$(awk -v ns="$ns" 'BEGIN { print ns / 1451000 * 100 }')"
+  done
 }
 
 # The demo's frames need an X server: the display if there is one, else a virtual one.

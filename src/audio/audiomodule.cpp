@@ -34,7 +34,7 @@ int AudioModule::findParameter(std::string_view name) const {
     for (std::size_t i = 0; i < infos.size(); ++i) {
         if (infos[i].name == name) return static_cast<int>(i);
     }
-    throw NoSuchParameterError(std::string(name), label());
+    throw NoSuchParameterError(std::string(name), className());
 }
 
 void AudioModule::setParameter(std::string_view name, const Parameter& value) {
@@ -45,7 +45,7 @@ void AudioModule::setParameter(std::string_view name, const Parameter& value) {
         if (info.type == AudioParameterType::FLOAT && value.type == AudioParameterType::INTEGER) {
             converted = Parameter::real(static_cast<float>(value.intValue));
         } else {
-            throw BadArgumentForParameter(info.name, label(), parameterTypeName(info.type),
+            throw BadArgumentForParameter(info.name, className(), parameterTypeName(info.type),
                                           parameterTypeName(value.type));
         }
     }

@@ -43,7 +43,8 @@ public:
     virtual void parameterChanged(int index, const Parameter& value);
     // Read-back of a parameter; the base answers INTEGER 0.
     virtual Parameter parameterValue(int index) const;
-    // Display label; the base answers the class name, e.g. "DAC".
+    // Display label, such as "lp12" or "ud  10"; the base answers the class name, e.g. "DAC".
+    // Error messages name the class itself, whatever the label.
     virtual std::string label() const { return className_; }
 
     const std::string& className() const { return className_; }
@@ -59,7 +60,7 @@ public:
         for (std::size_t i = 0; i < pins.size(); ++i) {
             if (pins[i]->name() == name) return i;
         }
-        throw NoSuchPinError(std::string(name), label());
+        throw NoSuchPinError(std::string(name), className());
     }
     // The pin named exactly `name`; raises NoSuchPinError.
     InputPin& input(std::string_view name) const;

@@ -32,7 +32,7 @@ std::string InputPin::typeDisplay() const {
 
 void InputPin::connect(AudioData* d) {
     if (d != nullptr && (bits(d->type) & accepted) == 0) {
-        throw BadInputTypeError(module().label(), name(), typeSetName(accepted));
+        throw BadInputTypeError(module().className(), name(), typeSetName(accepted));
     }
     if (AudioData* old = source()) old->removeListener(this);
     {

@@ -20,7 +20,7 @@ void Pin::forwardTo(Pin& target) {
         if (p == this) closesLoop = true;
     }
     if (closesLoop || !canForward(target)) {
-        throw LinkIsImpossible(module().label(), name(), target.module().label(), target.name());
+        throw LinkIsImpossible(module().className(), name(), target.module().className(), target.name());
     }
     std::lock_guard guard(module().lock);
     forward_.store(&target, std::memory_order_release);

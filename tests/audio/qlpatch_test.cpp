@@ -287,6 +287,16 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
         {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "No module named \x01\xff\xfe"},
         {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break
+        // The module library keeps the engine's messages, naming the class whatever its label.
+        {head + "module l LP12\nconst l.CUTOF 100\n", 4, "No pin named CUTOF in LP12"},
+        {head + "module d UnitDelay\nset d.DELAYS 3\n", 4, "No parameter named DELAYS in UnitDelay"},
+        {head + "module s Sine\nconst s.FREQ nan\n", 4, "'nan' is not a number"},
+        {head + "module s Sine\nconst s.FREQ -inf\n", 4, "'-inf' is not a number"},
+        {head + "module s Sine\nconnect s.OUT dac.IN\n", 4, "Bad input type for DAC::IN : stereo | void expected"},
+        {head + "module d UnitDelay 1e12\n", 3, "Delay of 4.41e+13 samples is out of range"},
+        {head + "module m Mixer 100000\n", 3, "CHANNELS of 100000 in Mixer is above 4096"},
+        {head + "module m Mixer two\n", 3, "Parameter CHANNELS in Mixer is of type INTEGER, not STRING"},
+        {head + "module m Mixer 1\nconst m.CH1 1\n", 4, "No pin named CH1 in Mixer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -301,6 +311,50 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         }
         EXPECT_FALSE(std::filesystem::exists(dir.path("bad.wav"))) << "no output for a faulty patch";
     }
+}
+
+// Brightness: the RMS of the first difference against the RMS, which grows with the share of
+// high frequencies.
+double brightness(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    double sum = 0.0, diff = 0.0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        sum += double(x[i]) * x[i];
+        diff += double(x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+    }
+    return std::sqrt(diff / sum);
+}
+
+TEST_F(QLPatchTest, ExamplesSoundAsTheirCommentsSay) {
+    const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
+    auto render = [&](const std::string& name, const char* seconds) {
+        const std::string out = dir.path(name + ".wav");
+        const ToolRun run = runTool(dir, std::string("-float -seconds ") + seconds + " -o " + quoted(out) + " " +
+                                             quoted(examples + name + ".patch"));
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        return readWav(out);
+    };
+
+    // Mid/side round trip: E4 on the left, A4 on the right, each at 0.4, untouched.
+    const Wav ms = render("midside", "0.5");
+    EXPECT_NEAR(frequency(ms.left, 0), 329.63, 0.1);
+    EXPECT_NEAR(frequency(ms.right, 0), 440.0, 0.1);
+    EXPECT_NEAR(rms(ms.left, 0), 0.4 / std::sqrt(2.0), 0.002);
+    EXPECT_NEAR(rms(ms.right, 0), 0.4 / std::sqrt(2.0), 0.002);
+
+    // The pad opens (bright) around 1.25 s and closes (dark) around 3.75 s, in the middle.
+    const Wav pad = render("saw-pad", "4");
+    EXPECT_GT(brightness(pad.left, 44100, 66150), 2.0 * brightness(pad.left, 154350, 176400));
+    EXPECT_EQ(pad.left, pad.right);
+
+    // The stereo mix sounds on both sides, turning: the balance moves over the first 3 seconds.
+    const Wav mix = render("stereo-mix", "3");
+    const double early = rms(std::vector<float>(mix.left.begin(), mix.left.begin() + 22050), 0) /
+                         rms(std::vector<float>(mix.right.begin(), mix.right.begin() + 22050), 0);
+    const double later = rms(std::vector<float>(mix.left.begin() + 88200, mix.left.begin() + 110250), 0) /
+                         rms(std::vector<float>(mix.right.begin() + 88200, mix.right.begin() + 110250), 0);
+    EXPECT_LT(later, 0.8 * early);
+    for (const float v : mix.left) ASSERT_LT(std::abs(v), 1.0f);
+    for (const float v : mix.right) ASSERT_LT(std::abs(v), 1.0f);
 }
 
 TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {

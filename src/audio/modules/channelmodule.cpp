@@ -18,7 +18,7 @@ const std::vector<ParameterInfo>& ChannelModule::parametersInfo() const {
 void ChannelModule::parameterChanged(int, const Parameter& value) {
     const int channels = value.intValue;
     if (channels > MAX_CHANNELS) {
-        throw AudioError("CHANNELS of " + std::to_string(channels) + " in " + label() + " is above " +
+        throw AudioError("CHANNELS of " + std::to_string(channels) + " in " + className() + " is above " +
                          std::to_string(MAX_CHANNELS));
     }
     const int n = channels > 0 ? channels : 0;
