@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Rebuilds the data generators and rewrites the generated data files in data/tex and data/music.
+# Rebuilds the data generators and rewrites the generated data files in data/tex, data/music and data/zvl.
 # The outputs are committed; run this after changing a generator and commit the files it changes.
 # Every generator uses fixed seeds (and a fixed Ogg stream serial), so an unchanged generator
 # reproduces the committed files byte for byte.
@@ -11,10 +11,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-data}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes
+cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes gentunnel genlogos
 
-mkdir -p "$root/data/tex" "$root/data/music"
+mkdir -p "$root/data/tex" "$root/data/music" "$root/data/zvl/Greetzs"
 "$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"
 "$build/tools/gentextures" "$root/data/tex"
 "$build/tools/gensilhouettes" "$root/data/tex"
 "$build/tools/genmusic" "$root/data/music/drefin_orange_guy.ogg"
+"$build/tools/gentunnel" "$root/data/tex"
+"$build/tools/genlogos" "$root/data/zvl/Greetzs"

@@ -15,6 +15,7 @@
 #include "demo/scene10.h"
 #include "demo/scene20.h"
 #include "demo/scene30.h"
+#include "demo/tunneleffect.h"
 #include "gl/fbo.h"
 
 namespace demo {
@@ -74,6 +75,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     demo_->add(std::make_unique<Fade>(span(420, 456), 2,
                                       std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
     demo_->add(std::make_unique<Scene30>(span(528, 720), 0));
+    demo_->add(std::make_unique<TunnelEffect>(span(720, 1200), 0));
 
     demo_->load();
 }

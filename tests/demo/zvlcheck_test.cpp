@@ -1,10 +1,11 @@
 // The zvlcheck tool as a logo author runs it: a report line per file, the reader's message and
-// exit status 1 for a broken one.
+// exit status 1 for a broken one, and the tunnel's greetings logos all loading.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "apprunner.h"
+#include "demo/tunneleffect.h"
 #include "util/tempfiles.h"
 
 namespace {
@@ -26,6 +27,16 @@ TEST(ZVLCheck, ReportsEachFileAndFailsOnABrokenOne) {
     const auto missing = support::runProgram(zvlcheck(), support::shellQuote(dir.path("none.zvl")));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("none.zvl"), std::string::npos) << missing.output;
+}
+
+TEST(ZVLCheck, EveryGreetingsLogoLoads) {
+    std::string files;
+    for (const char* name : demo::TunnelEffect::logoFiles)
+        files += " " + support::shellQuote(std::string(QL_SOURCE_DIR) + "/data/zvl/Greetzs/" + name);
+    const auto run = support::runProgram(zvlcheck(), files);
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : demo::TunnelEffect::logoFiles)
+        EXPECT_NE(run.output.find(std::string(name) + ": "), std::string::npos) << run.output;
 }
 
 }  // namespace
