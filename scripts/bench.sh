@@ -87,7 +87,7 @@ summarise_demo() {
   ratio=$(awk -v c="$chain_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", c / f }')
   printf '  %-44s %10.1f ms CPU a frame, %s x its floor of copy passes (%.1f ms; wall %.1f vs %.1f ms)   [target <= 1.5 x]  %s\n' \
     "post-processing chain, drawing only" "$chain_cpu" "$ratio" "$floor_cpu" "$chain" "$floor" "$(verdict "$ratio" 1.5)"
-  for name in Scene10 Scene20 Scene30 Fade; do
+  for name in Scene10 Scene20 Scene30 Fade Tunnel; do
     effect=$(field demo "BM_$name" .real_time)
     ratio=$(awk -v e="$effect" -v p="$post" 'BEGIN { printf "%.2f", e / p }')
     printf '  %-44s %10.1f ms a frame, %s x the chain alone   [target <= 2 x]  %s\n' \

@@ -19,6 +19,7 @@
 #include "demo/scene10.h"
 #include "demo/scene20.h"
 #include "demo/scene30.h"
+#include "demo/tunneleffect.h"
 #include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "gl/texture2d.h"
@@ -48,6 +49,7 @@ struct Bench {
         demo->add(std::make_unique<demo::Scene10>(vec2d(0, 432 / 11.0), 0));
         demo->add(std::make_unique<demo::Scene20>(vec2d(40, 40 + 48 * beat), 0));
         demo->add(std::make_unique<demo::Scene30>(vec2d(70, 70 + 32 * beat), 0));
+        demo->add(std::make_unique<demo::TunnelEffect>(vec2d(120, 120 + 80 * beat), 0));
         demo->add(std::make_unique<demo::Fade>(vec2d(100, 110), 2,
                                                std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
         demo->load();
@@ -174,12 +176,16 @@ void BM_Scene20(benchmark::State& state) { captureFrames(state, 40 + 30 * beat);
 // The framed page from beat 20: figures on both levels.
 void BM_Scene30(benchmark::State& state) { captureFrames(state, 70 + 20 * beat); }
 void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
+// From local beat 33.5 of the tunnel: the tube, the 400 sprites writing the first logo and its
+// flash during beat 34.
+void BM_Tunnel(benchmark::State& state) { captureFrames(state, 120 + 33.5 * beat); }
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
 
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Scene20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Scene30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Tunnel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostProcessingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostChainFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);

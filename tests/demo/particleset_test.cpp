@@ -102,16 +102,19 @@ TEST_F(ParticleSetTest, ScatteredParticlesAreWhiteAndAttachedOnesTakeTheirStroke
 }
 
 TEST_F(ParticleSetTest, SpritesAreDrawnWhereTheTransformPutsThem) {
-    // One sprite at x = 0.5 in a 64 x 64 window with identity matrices: pixel (48, 32). A
-    // transform with w = 0.5 doubles its size and its distance from the centre.
+    // One sprite at x = 0.5 in a 64 x 64 window with identity matrices. Through
+    // diag(1/8, 1/8, 1, 1/4) it lands at x = 0.25 (pixel column 40) with a half-size of
+    // 0.075 x 4 (9.6 pixels); with w = -1/4 (behind the eye) its quad is mirrored through its
+    // centre and covers the same place; with alpha 0 nothing shows.
+    auto transform = [](float xy, float w) { return mat4f(xy, 0, 0, 0, 0, xy, 0, 0, 0, 0, 1, 0, 0, 0, 0, w); };
     const struct {
         mat4f transform;
         float alpha;
-        int litX, darkX;  // pixel columns on row 32
+        bool shows;
     } cases[] = {
-        {mat4f::identity, 1, 48, 56},
-        {mat4f::scaling(vec3f(0.4f, 1, 1)) * mat4f(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f), 1, 45, 58},
-        {mat4f::identity, 0, -1, 48},
+        {transform(0.125f, 0.25f), 1, true},
+        {transform(-0.125f, -0.25f), 1, true},
+        {transform(0.125f, 0.25f), 0, false},
     };
     for (const auto& c : cases) {
         ParticleSet set(sprite);
@@ -126,12 +129,16 @@ TEST_F(ParticleSetTest, SpritesAreDrawnWhereTheTransformPutsThem) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         set.draw(c.transform, 1, c.alpha);
-        if (c.litX >= 0) {
-            const auto lit = support::GLWindow::readPixel(c.litX, 32);
-            EXPECT_GT(lit.g, 0.2f) << support::toString(lit);
-            EXPECT_LT(lit.r, 0.05f) << support::toString(lit);
+        const auto centre = support::GLWindow::readPixel(40, 32);
+        if (c.shows) {
+            EXPECT_GT(centre.g, 0.5f) << support::toString(centre);
+            EXPECT_LT(centre.r, 0.05f) << support::toString(centre);
+        } else {
+            EXPECT_LT(centre.g, 0.05f) << support::toString(centre);
         }
-        EXPECT_LT(support::GLWindow::readPixel(c.darkX, 32).g, 0.05f) << c.darkX;
+        // Outside the sprite's diamond.
+        EXPECT_LT(support::GLWindow::readPixel(54, 32).g, 0.05f);
+        EXPECT_LT(support::GLWindow::readPixel(20, 32).g, 0.05f);
         EXPECT_TRUE(gl::GL::check());
     }
 }
