@@ -243,6 +243,9 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
         {"data/shaders/font_pixel.glsl", true}, {"data/music/drefin_orange_guy.ogg", false},
         {"data/music/drefin_orange_guy.ogg", true}, {"data/tex/silhouette3.png", false},
         {"data/tex/chocopaf.png", true},        {"data/shaders/puttexture_pixel.glsl", false},
+        {"data/zvl/Greetzs/fizzlark.zvl", true}, {"data/zvl/Greetzs/orvalle.ZVL", false},
+        {"data/tex/tex13.jpg", false},          {"data/tex/particle2.png", true},
+        {"data/shaders/tunnel_pixel.glsl", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.broken ? " broken" : " missing"));
