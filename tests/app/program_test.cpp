@@ -155,7 +155,10 @@ TEST(Program, HelpListsTheOptionsOnStandardOutput) {
 // running side by side on the same X server open windows with the same caption).
 class Display {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
+    // Other tests' programs open and close windows on the same server while this one walks the
+    // window tree: a window that vanishes mid-walk is an error to skip, not a reason for
+    // Xlib's default handler to end the test process.
+    Display() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; }); }
     ~Display() {
         if (display_ != nullptr) XCloseDisplay(display_);
     }
