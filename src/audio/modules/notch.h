@@ -9,6 +9,7 @@ namespace audio::modules {
 class Notch final : public Biquad {
 public:
     Notch() : Biquad("Notch") { applyDefaults(); }
+    std::string label() const override { return "Notch"; }
     Coefficients computeCoefficients(float cutoffHz, float q) const override;
 };
 

@@ -52,12 +52,15 @@ TEST(Biquad, LowPassPassesDcAndHighPassBlocksIt) {
     struct Case {
         const char* filter;
         float settled;
+        const char* label;
     };
-    for (const Case c : {Case{"LP12", 0.5f}, Case{"HP12", 0.0f}, Case{"Notch", 0.5f}, Case{"BP12", 0.0f}}) {
+    for (const Case c : {Case{"LP12", 0.5f, "lp12"}, Case{"HP12", 0.0f, "hp12"}, Case{"Notch", 0.5f, "Notch"},
+                         Case{"BP12", 0.0f, "bp12"}}) {
         Rig rig(c.filter);
         rig.constant("CUTOFF", 500.0f).constant("Q", 0.707f).signal("IN", [](long) { return 0.5f; });
         const auto y = rig.run(100);
         EXPECT_NEAR(y.back(), c.settled, 1e-4f) << c.filter;
+        EXPECT_EQ(rig.module->label(), c.label);
     }
 }
 
