@@ -1,13 +1,8 @@
 // Device-free rendering. The 16-bit path shares toDeviceSample with SDLRenderer, so offline
-// output is bit-identical to what the device plays. WAV files are written little-endian with the
-// canonical RIFF layout (a "fact" chunk for float data, as the format requires).
+// output is bit-identical to what the device plays; recordings go through WavWriter.
 #include "audio/offlinerenderer.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 
 #include "audio/constants.h"
 #include "audio/errors.h"
@@ -15,63 +10,11 @@
 
 namespace audio {
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-
-std::vector<std::uint8_t> wavHeader(OfflineRenderer::SampleFormat format, std::uint32_t dataBytes) {
-    const bool isFloat = format == OfflineRenderer::SampleFormat::FLOAT32;
-    const std::uint16_t bytesPerSample = isFloat ? 4 : 2;
-    const std::uint16_t blockAlign = 2 * bytesPerSample;
-    std::vector<std::uint8_t> h;
-    h.reserve(64);
-    putTag(h, "RIFF");
-    put32(h, 0);  // patched below
-    putTag(h, "WAVE");
-    putTag(h, "fmt ");
-    put32(h, isFloat ? 18 : 16);
-    put16(h, isFloat ? 3 : 1);  // IEEE float or integer PCM
-    put16(h, 2);
-    put32(h, SAMPLE_RATE);
-    put32(h, SAMPLE_RATE * blockAlign);
-    put16(h, blockAlign);
-    put16(h, 8 * bytesPerSample);
-    if (isFloat) {
-        put16(h, 0);  // no extension
-        putTag(h, "fact");
-        put32(h, 4);
-        put32(h, dataBytes / blockAlign);
-    }
-    putTag(h, "data");
-    put32(h, dataBytes);
-    const auto riffSize = static_cast<std::uint32_t>(h.size() - 8 + dataBytes);
-    for (int b = 0; b < 4; ++b) h[4 + b] = static_cast<std::uint8_t>(riffSize >> (8 * b));
-    return h;
-}
-
-}  // namespace
-
 struct OfflineRenderer::Recording {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    std::string path;
-    SampleFormat format;
-    std::uint64_t dataBytes = 0;
-    std::vector<std::uint8_t> pending;  // bytes of the current render call
+    explicit Recording(const std::string& path, SampleFormat format) : wav(path, format) {}
+    WavWriter wav;
+    std::vector<std::int16_t> pendingInt16;  // the samples of the current render call
+    std::vector<float> pendingFloat;
 };
 
 OfflineRenderer::OfflineRenderer() : dac_(std::make_unique<modules::DAC>()), used(BLOCK_SIZE) {}
@@ -146,51 +89,35 @@ void OfflineRenderer::startRecording(const std::string& path, SampleFormat forma
     if (recording != nullptr) {
         stopRecording();
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (file == nullptr) {
-        throw AudioError("Unable to create " + path + " : " + std::strerror(errno));
-    }
-    const auto header = wavHeader(format, 0);
-    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size()) {
-        throw AudioError("Unable to write " + path);
-    }
-    auto next = std::make_unique<Recording>();
-    next->file = std::move(file);
-    next->path = path;
-    next->format = format;
-    recording = std::move(next);
+    recording = std::make_unique<Recording>(path, format);
 }
 
 void OfflineRenderer::record(const float* left, const float* right, std::size_t count) {
-    auto& bytes = recording->pending;
     for (std::size_t i = 0; i < count; ++i) {
-        for (float x : {left[i], right[i]}) {
-            if (recording->format == SampleFormat::INT16) {
-                put16(bytes, static_cast<std::uint16_t>(toDeviceSample(x)));
-            } else {
-                put32(bytes, std::bit_cast<std::uint32_t>(x));
-            }
+        if (recording->wav.format() == SampleFormat::INT16) {
+            recording->pendingInt16.push_back(toDeviceSample(left[i]));
+            recording->pendingInt16.push_back(toDeviceSample(right[i]));
+        } else {
+            recording->pendingFloat.push_back(left[i]);
+            recording->pendingFloat.push_back(right[i]);
         }
     }
 }
 
 void OfflineRenderer::flushRecording() {
-    if (recording == nullptr || recording->pending.empty()) {
+    if (recording == nullptr) {
         return;
     }
     auto& r = *recording;
-    // The RIFF sizes are 32-bit; stop before the header would lie about the data.
-    constexpr std::uint64_t maxDataBytes = std::numeric_limits<std::uint32_t>::max() - 64;
-    const bool fits = r.dataBytes + r.pending.size() <= maxDataBytes;
-    const bool written = fits && std::fwrite(r.pending.data(), 1, r.pending.size(), r.file.get()) == r.pending.size();
-    const std::size_t attempted = r.pending.size();
-    r.pending.clear();
-    if (!written) {
-        const std::string path = r.path;
+    try {
+        r.wav.write(r.pendingInt16.data(), r.pendingInt16.size() / 2);
+        r.wav.write(r.pendingFloat.data(), r.pendingFloat.size() / 2);
+    } catch (const AudioError&) {
         recording.reset();
-        throw AudioError(fits ? "Unable to write " + path : "WAV file " + path + " would exceed 4 GB");
+        throw;
     }
-    r.dataBytes += attempted;
+    r.pendingInt16.clear();
+    r.pendingFloat.clear();
 }
 
 void OfflineRenderer::stopRecording() {
@@ -198,14 +125,7 @@ void OfflineRenderer::stopRecording() {
         return;
     }
     std::unique_ptr<Recording> r = std::move(recording);
-    const auto header = wavHeader(r->format, static_cast<std::uint32_t>(r->dataBytes));
-    std::FILE* file = r->file.get();
-    const bool ok = std::fseek(file, 0, SEEK_SET) == 0 &&
-                    std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                    std::fclose(r->file.release()) == 0;
-    if (!ok) {
-        throw AudioError("Unable to write " + r->path);
-    }
+    r->wav.close();
 }
 
 void OfflineRenderer::renderToWav(const std::string& path, std::size_t numFrames, SampleFormat format) {

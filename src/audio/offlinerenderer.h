@@ -7,18 +7,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/modules/dac.h"
+#include "audio/wavwriter.h"
 
 namespace audio {
 
 class OfflineRenderer {
 public:
-    enum class SampleFormat { INT16, FLOAT32 };
+    using SampleFormat = WavWriter::Format;
 
     OfflineRenderer();
     // Completes a recording still running (errors are lost; call stopRecording to see them).

@@ -1,18 +1,20 @@
-// FrameCapture: PNG frames through DevIL, video through an ffmpeg pipe, sound as 16-bit WAV.
+// FrameCapture: PNG through libpng at zlib's fastest level, video through an ffmpeg child
+// process fed raw BGRA (every file name behind "file:", so none reads as an option), sound
+// through WavWriter. Reading back BGRA is what the window holds, so
+// the read-back on the drawing thread is a plain copy; the writers reorder channels and rows.
 #include "demo/framecapture.h"
 
 #include <GL/glew.h>
-#include <IL/il.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
-#include "audio/constants.h"
 #include "gl/fbo.h"
 
 namespace demo {
@@ -21,26 +23,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
+// The libpng write structures of one file, released together.
+class PngWriteStruct {
+public:
+    PngWriteStruct() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png ? png_create_info_struct(png) : nullptr;
+        if (!png || !info)
+            throw CaptureError("Out of memory for a PNG frame");
     }
-    return out + "'";
+    ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
+    PngWriteStruct(const PngWriteStruct&) = delete;
+    PngWriteStruct& operator=(const PngWriteStruct&) = delete;
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+void appendToVector(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
 }
 
-void put16(std::FILE* f, unsigned v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-}
+void noFlush(png_structp) {}
 
-void put32(std::FILE* f, unsigned long v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
+// libpng reports errors by longjmp; this frame holds nothing that needs destroying.
+bool compressRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_info(png, info);
+    // The rows hold B, G, R and one unused byte: write them as R, G, B.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
 }
 
 }  // namespace
@@ -49,7 +66,7 @@ bool FrameCapture::isVideoPath(const std::string& path) {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
 }
 
-bool FrameCapture::ffmpegAvailable() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+bool FrameCapture::ffmpegAvailable() { return util::ChildProcess::onPath("ffmpeg"); }
 
 FrameCapture::FrameCapture(std::string path, int width, int height, int fps, bool withSound,
                            long long firstAudioFrame)
@@ -59,9 +76,7 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
       fps_(fps),
       video_(isVideoPath(path_)),
       withSound_(withSound),
-      firstAudioFrame_(firstAudioFrame),
-      pixels_(static_cast<size_t>(width) * height * 3),
-      flipped_(pixels_.size()) {
+      firstAudioFrame_(firstAudioFrame) {
     std::error_code error;
     if (video_) {
         if (!ffmpegAvailable())
@@ -73,17 +88,17 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         std::fclose(probe);
         videoOnlyPath_ = path_ + ".video.mp4";
         wavPath_ = path_ + ".sound.wav";
-        // A dead ffmpeg must show up as a failed write, not kill the program.
-        std::signal(SIGPIPE, SIG_IGN);
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
-                                    std::to_string(width_) + "x" + std::to_string(height_) + " -r " +
-                                    std::to_string(fps_) +
-                                    " -i - -vf 'pad=ceil(iw/2)*2:ceil(ih/2)*2' -c:v libx264 -preset veryfast "
-                                    "-crf 18 -pix_fmt yuv420p " +
-                                    shellQuoted(withSound_ ? videoOnlyPath_ : path_);
-        ffmpeg_ = popen(command.c_str(), "w");
-        if (!ffmpeg_)
-            throw CaptureError("Cannot start ffmpeg for " + path_);
+        const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+        try {
+            ffmpeg_.emplace(std::vector<std::string>{
+                "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size,
+                "-r", std::to_string(fps_), "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
+                "-preset", videoPreset, "-crf", std::to_string(videoQuality), "-pix_fmt", "yuv420p",
+                "file:" + (withSound_ ? videoOnlyPath_ : path_)});
+        } catch (const util::ChildProcessError& e) {
+            throw CaptureError("Cannot start ffmpeg for " + path_ + " : " + e.what());
+        }
+        flipped_.resize(static_cast<size_t>(width_) * height_ * 4);
     } else {
         fs::create_directories(path_, error);
         if (error || !fs::is_directory(path_))
@@ -97,77 +112,153 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         wavPath_ = (fs::path(path_) / "sound.wav").string();
     }
     if (withSound_)
-        openWav(wavPath_);
+        wav_.emplace(wavPath_, audio::WavWriter::Format::INT16);
+
+    // The renderer's own threads draw on every core; PNG compression takes the cores beyond
+    // one, a video needs a single writer to keep its frames in order.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int writers = video_ ? 1 : std::clamp(cores - 1, 1, 4);
+    for (int i = 0; i < writers + 2; ++i)
+        free_.emplace_back();
+    for (int i = 0; i < writers; ++i)
+        writers_.emplace_back([this] { writerLoop(); });
 }
 
-FrameCapture::~FrameCapture() {
-    if (ffmpeg_)
-        pclose(ffmpeg_);
-    if (wav_)
-        std::fclose(wav_);
+FrameCapture::~FrameCapture() { stopWriters(); }
+
+void FrameCapture::stopWriters() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (auto& t : writers_)
+        t.join();
+    writers_.clear();
 }
 
-void FrameCapture::openWav(const std::string& wavPath) {
-    wav_ = std::fopen(wavPath.c_str(), "wb");
-    if (!wav_)
-        throw CaptureError("Cannot write sound file " + wavPath + " : " + std::strerror(errno));
-    // Sizes are patched by closeWav once the length is known.
-    std::fwrite("RIFF", 1, 4, wav_);
-    put32(wav_, 0);
-    std::fwrite("WAVEfmt ", 1, 8, wav_);
-    put32(wav_, 16);
-    put16(wav_, 1);
-    put16(wav_, 2);
-    put32(wav_, audio::SAMPLE_RATE);
-    put32(wav_, audio::SAMPLE_RATE * 4);
-    put16(wav_, 4);
-    put16(wav_, 16);
-    std::fwrite("data", 1, 4, wav_);
-    put32(wav_, 0);
+void FrameCapture::fail(const std::string& message) {
+    {
+        std::lock_guard lock(mutex_);
+        if (error_.empty())
+            error_ = message;
+    }
+    changed_.notify_all();
 }
 
-void FrameCapture::closeWav() {
-    const unsigned long bytes = static_cast<unsigned long>(wavFrames_) * 4;
-    std::fseek(wav_, 4, SEEK_SET);
-    put32(wav_, 36 + bytes);
-    std::fseek(wav_, 40, SEEK_SET);
-    put32(wav_, bytes);
-    const bool failed = std::ferror(wav_) != 0;
-    std::fclose(wav_);
-    wav_ = nullptr;
-    if (failed)
-        throw CaptureError("Cannot write sound file " + wavPath_);
+void FrameCapture::throwIfFailed() {
+    std::lock_guard lock(mutex_);
+    if (!error_.empty())
+        throw CaptureError(error_);
 }
 
 void FrameCapture::writeFrame(long long number) {
+    Frame frame;
+    frame.number = number;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || !error_.empty(); });
+        if (!error_.empty())
+            throw CaptureError(error_);
+        frame.pixels = std::move(free_.back());
+        free_.pop_back();
+    }
+    frame.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
     gl::FBO::screen().bind();
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-    // GL counts rows from the bottom; pictures and videos start at the top.
-    const size_t row = static_cast<size_t>(width_) * 3;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&flipped_[static_cast<size_t>(y) * row], &pixels_[static_cast<size_t>(height_ - 1 - y) * row], row);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    {
+        std::lock_guard lock(mutex_);
+        frame.sequence = queued_++;
+        queue_.push_back(std::move(frame));
+    }
+    changed_.notify_all();
+}
 
-    if (video_) {
-        if (std::fwrite(flipped_.data(), 1, flipped_.size(), ffmpeg_) != flipped_.size())
-            throw CaptureError("ffmpeg stopped taking frames for " + path_);
-        return;
+void FrameCapture::writerLoop() {
+    for (;;) {
+        Frame frame;
+        bool failed;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty())
+                return;
+            frame = std::move(queue_.front());
+            queue_.pop_front();
+            failed = !error_.empty();
+        }
+        if (!failed) {
+            try {
+                if (video_)
+                    writeVideoFrame(frame);
+                else
+                    writePngFrame(frame);
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(std::move(frame.pixels));
+        }
+        changed_.notify_all();
     }
+}
+
+void FrameCapture::writeVideoFrame(const Frame& frame) {
+    // GL counts rows from the bottom; videos start at the top.
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&flipped_[static_cast<size_t>(y) * row], &frame.pixels[static_cast<size_t>(height_ - 1 - y) * row],
+                    row);
+    if (!ffmpeg_->write(flipped_.data(), flipped_.size()))
+        throw CaptureError("ffmpeg stopped taking frames for " + path_);
+}
+
+std::vector<unsigned char> FrameCapture::encodePng(const Frame& frame, int width, int height) {
+    PngWriteStruct s;
+    std::vector<unsigned char> out;
+    out.reserve(static_cast<size_t>(width) * height * 2);
+    png_set_write_fn(s.png, &out, appendToVector, noFlush);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(s.png, pngCompressionLevel);
+    // One filter for every row: trying them all per row costs more than it saves at this level.
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] =
+            const_cast<png_bytep>(&frame.pixels[static_cast<size_t>(height - 1 - y) * stride]);
+    if (!compressRows(s.png, s.info, rows.data()))
+        throw CaptureError("Cannot compress frame " + std::to_string(frame.number));
+    return out;
+}
+
+void FrameCapture::writePngFrame(const Frame& frame) {
+    const std::vector<unsigned char> png = encodePng(frame, width_, height_);
     char name[32];
-    std::snprintf(name, sizeof name, "frame%06lld.png", number);
+    std::snprintf(name, sizeof name, "frame%06lld.png", frame.number);
     const std::string file = (fs::path(path_) / name).string();
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    ilTexImage(width_, height_, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, flipped_.data());
-    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
-    ilEnable(IL_FILE_OVERWRITE);
-    const bool saved = ilSave(IL_PNG, file.c_str()) == IL_TRUE;
-    ilDeleteImage(image);
-    while (ilGetError() != IL_NO_ERROR) {
+    // Compressed in parallel, written in order: wait for the frames before this one.
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return nextToWrite_ == frame.sequence || !error_.empty(); });
+        if (!error_.empty())
+            return;
     }
-    if (!saved)
-        throw CaptureError("Cannot write frame " + file);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    const bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const bool closed = f && std::fclose(f) == 0;
+    if (!written || !closed)
+        throw CaptureError("Cannot write frame " + file + (f ? "" : std::string(" : ") + std::strerror(errno)));
+    {
+        std::lock_guard lock(mutex_);
+        ++nextToWrite_;
+    }
+    changed_.notify_all();
 }
 
 void FrameCapture::writeAudio(const std::vector<std::int16_t>& samples, long long firstFrame) {
@@ -180,33 +271,33 @@ void FrameCapture::writeAudio(const std::vector<std::int16_t>& samples, long lon
         end = std::min(end, lastAudioFrame_ - firstFrame);
     if (end <= begin)
         return;
-    std::fwrite(&samples[static_cast<size_t>(begin) * 2], 4, static_cast<size_t>(end - begin), wav_);
-    wavFrames_ += end - begin;
+    wav_->write(&samples[static_cast<size_t>(begin) * 2], static_cast<size_t>(end - begin));
 }
 
 void FrameCapture::finish() {
     if (finished_)
         return;
     finished_ = true;
+    stopWriters();
+    throwIfFailed();
     if (wav_)
-        closeWav();
-    if (ffmpeg_) {
-        const int status = pclose(ffmpeg_);
-        ffmpeg_ = nullptr;
-        if (status != 0)
-            throw CaptureError("ffmpeg failed to write " + path_);
-        if (withSound_) {
-            const std::string command = "ffmpeg -hide_banner -loglevel error -y -i " + shellQuoted(videoOnlyPath_) +
-                                        " -i " + shellQuoted(wavPath_) + " -c:v copy -c:a aac -b:a 192k -shortest " +
-                                        shellQuoted(path_);
-            const int mux = std::system(command.c_str());
-            std::error_code error;
-            fs::remove(videoOnlyPath_, error);
-            fs::remove(wavPath_, error);
-            if (mux != 0)
-                throw CaptureError("ffmpeg failed to add the sound to " + path_);
-        }
-    }
+        wav_->close();
+    if (!ffmpeg_)
+        return;
+    const int status = ffmpeg_->wait();
+    ffmpeg_.reset();
+    if (status != 0)
+        throw CaptureError("ffmpeg failed to write " + path_);
+    if (!withSound_)
+        return;
+    const int mux = util::ChildProcess::run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                             "file:" + videoOnlyPath_, "-i", "file:" + wavPath_, "-c:v", "copy",
+                                             "-c:a", "aac", "-b:a", "192k", "-shortest", "file:" + path_});
+    std::error_code error;
+    fs::remove(videoOnlyPath_, error);
+    fs::remove(wavPath_, error);
+    if (mux != 0)
+        throw CaptureError("ffmpeg failed to add the sound to " + path_);
 }
 
 }  // namespace demo

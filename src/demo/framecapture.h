@@ -2,13 +2,25 @@
 // WAV file beside them, or, for a path ending in ".mp4", a video made by piping raw frames to
 // ffmpeg and muxing the sound in at the end. The target is checked when the object is built,
 // so a path that cannot be written fails before any loading.
+//
+// The drawing thread only reads the window back; compressing and writing happen on writer
+// threads fed through a small bounded queue of frame buffers, so the drawing waits only when
+// the writers fall behind by the whole queue. PNG files are compressed in parallel where there
+// are cores to spare and still written in frame order; video frames go to ffmpeg in order.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/wavwriter.h"
+#include "util/childprocess.h"
 #include "util/error.h"
 
 namespace demo {
@@ -20,9 +32,17 @@ public:
 
 class FrameCapture {
 public:
+    // The x264 settings of a video capture: fast enough to keep up with the software renderer,
+    // fine enough to keep the paper's grain and one-pixel lines (see the README).
+    static constexpr const char* videoPreset = "veryfast";
+    static constexpr int videoQuality = 18;  // x264's constant rate factor; lower is finer
+    static constexpr int pngCompressionLevel = 1;  // zlib's fastest; the files are ~10 % larger than at 6
+
     // width x height: the window; fps: frames per second of the video; firstAudioFrame: the
     // index (44100 Hz) of the first sound frame to keep, the one at the first captured frame.
     FrameCapture(std::string path, int width, int height, int fps, bool withSound, long long firstAudioFrame);
+    // Stops the writer threads after the frames already queued; an unfinished video is left
+    // as ffmpeg ends it.
     ~FrameCapture();
     FrameCapture(const FrameCapture&) = delete;
     FrameCapture& operator=(const FrameCapture&) = delete;
@@ -30,21 +50,38 @@ public:
     static bool isVideoPath(const std::string& path);
     static bool ffmpegAvailable();
 
-    // Reads the window's back buffer (call before the swap) and writes it as frame `number`.
+    // Reads the window's back buffer (call before the swap) and queues it as frame `number`.
+    // Throws the CaptureError of a frame that failed to be written since the last call.
     void writeFrame(long long number);
     // Interleaved 16-bit stereo starting at sound frame `firstFrame`; frames before the
     // first kept one and from `lastAudioFrame` on are dropped.
     void writeAudio(const std::vector<std::int16_t>& samples, long long firstFrame);
     void setLastAudioFrame(long long frame) { lastAudioFrame_ = frame; }
-    // Closes the video stream and the sound file and muxes them; throws on failure.
+    // Waits for every queued frame, closes the video stream and the sound file and muxes them;
+    // throws on failure.
     void finish();
 
     const std::string& path() const { return path_; }
     bool video() const { return video_; }
+    // Threads that compress or send frames.
+    int writerCount() const { return static_cast<int>(writers_.size()); }
+
+    // A frame as read back: BGRA rows from the bottom up, as GL counts them.
+    struct Frame {
+        long long number = 0;
+        long long sequence = 0;  // order of arrival, the order of writing
+        std::vector<unsigned char> pixels;
+    };
+    // Encodes a frame as an RGB PNG file in memory, rows from the top.
+    static std::vector<unsigned char> encodePng(const Frame& frame, int width, int height);
 
 private:
-    void openWav(const std::string& wavPath);
-    void closeWav();
+    void writerLoop();
+    void writeVideoFrame(const Frame& frame);
+    void writePngFrame(const Frame& frame);
+    void fail(const std::string& message);
+    void throwIfFailed();
+    void stopWriters();
 
     std::string path_;
     int width_;
@@ -54,14 +91,24 @@ private:
     bool withSound_;
     long long firstAudioFrame_;
     long long lastAudioFrame_ = -1;
-    std::vector<unsigned char> pixels_;
-    std::vector<unsigned char> flipped_;
-    std::FILE* ffmpeg_ = nullptr;
-    std::FILE* wav_ = nullptr;
+    std::optional<audio::WavWriter> wav_;
+    std::optional<util::ChildProcess> ffmpeg_;
     std::string wavPath_;
     std::string videoOnlyPath_;
-    long long wavFrames_ = 0;
+    std::vector<unsigned char> flipped_;  // one video row order, used by the single video writer
     bool finished_ = false;
+
+    // Shared with the writer threads, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::vector<unsigned char>> free_;  // buffers ready for the next read-back
+    std::deque<Frame> queue_;
+    long long queued_ = 0;      // frames handed to the writers
+    long long nextToWrite_ = 0;  // sequence of the next frame to reach its file
+    long long inFlight_ = 0;     // frames taken by a writer and not yet written
+    bool stopping_ = false;
+    std::string error_;
+    std::vector<std::thread> writers_;
 };
 
 }  // namespace demo
