@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "audio/constants.h"
+#include "demo/captureprogress.h"
 #include "demo/fade.h"
 #include "demo/framecapture.h"
 #include "demo/scene10.h"
@@ -143,6 +144,11 @@ void QL01::capture() {
 
     std::vector<std::int16_t> sound;
     auto began = std::chrono::steady_clock::now();
+    auto secondsSince = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    CaptureProgress progress(stderr, total, CaptureProgress::isTerminal(stderr));
+    long long drawn = 0;
     demo_->start(0);
     for (long long n = 0; n <= last; ++n) {
         processEvents();
@@ -171,18 +177,15 @@ void QL01::capture() {
         writer_->writeFrame(n);
         SDL_GL_SwapBuffers();
 
-        const long long done = n - first + 1;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const double left = elapsed / static_cast<double>(done) * static_cast<double>(total - done);
-        std::fprintf(stderr, "\rframe %lld of %lld, %.0f s left   ", done, total, left);
-        std::fflush(stderr);
+        progress.frameDone(++drawn, secondsSince(began));
     }
     const long long soundStart = demo_->audioFramesRendered();
     sound.clear();
     demo_->renderAudioUntil(static_cast<double>(last + 1) / fps, &sound);
     writer_->writeAudio(sound, soundStart);
     writer_->finish();
-    std::fprintf(stderr, "\n");
+    // The rate counts every written frame: the writers' queue is empty and the file complete.
+    progress.finish(drawn, secondsSince(began));
 }
 
 }  // namespace demo

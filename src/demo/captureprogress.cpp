@@ -1,0 +1,34 @@
+#include "demo/captureprogress.h"
+
+#include <unistd.h>
+
+namespace demo {
+
+CaptureProgress::CaptureProgress(std::FILE* out, long long total, bool terminal)
+    : out_(out), total_(total), terminal_(terminal) {}
+
+bool CaptureProgress::isTerminal(std::FILE* out) { return isatty(fileno(out)) == 1; }
+
+void CaptureProgress::frameDone(long long done, double elapsedSeconds) {
+    const double left = elapsedSeconds / static_cast<double>(done) * static_cast<double>(total_ - done);
+    if (terminal_) {
+        std::fprintf(out_, "\rframe %lld of %lld, %.0f s left   ", done, total_, left);
+    } else {
+        const int tenths = total_ > 0 ? static_cast<int>(done * 10 / total_) : 10;
+        if (tenths <= tenthsShown_)
+            return;
+        tenthsShown_ = tenths;
+        std::fprintf(out_, "frame %lld of %lld (%d %%), %.0f s left\n", done, total_, tenths * 10, left);
+    }
+    std::fflush(out_);
+}
+
+void CaptureProgress::finish(long long done, double elapsedSeconds) {
+    if (terminal_ && done > 0)
+        std::fputc('\n', out_);
+    std::fprintf(out_, "captured %lld frames in %.1f s (%.2f frames/s)\n", done, elapsedSeconds,
+                 elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0);
+    std::fflush(out_);
+}
+
+}  // namespace demo
