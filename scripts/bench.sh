@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build}
-SUITES=(audio demo)
+SUITES=(audio demo capture)
 
 command -v jq >/dev/null || { echo "bench: jq is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 out=$(mktemp -d)
@@ -93,6 +93,51 @@ summarise_demo() {
     printf '  %-44s %10.1f ms a frame, %s x the chain alone   [target <= 2 x]  %s\n' \
       "$name captured with the chain" "$effect" "$ratio" "$(verdict "$ratio" 2)"
   done
+}
+
+# Whole captures by the program of the stretch BM_Scene10 draws (from beat 8, 1280 x 720, with
+# sound), to a video and to PNG frames, in turn, twice each; the best rate of each counts.
+capture_from=4.3636
+capture_frames=90
+run_capture() {
+  local exe="$BUILD/ql01" target kind run
+  [[ -x "$exe" ]] || { echo "bench: $exe is missing" >&2; exit 1; }
+  local to
+  to=$(awk -v f="$capture_from" -v n="$capture_frames" 'BEGIN { printf "%.4f", f + (n - 0.5) / 60 }')
+  for run in 1 2; do
+    for kind in mp4 png; do
+      target="$out/capture-$kind"
+      [[ $kind == mp4 ]] && target="$target.mp4"
+      rm -rf "$target"
+      headless "$exe" -nf -w 1280 -h 720 -from "$capture_from" -to "$to" -capture "$target" \
+        2>&1 | grep '^captured' >>"$out/capture-$kind.txt"
+    done
+  done
+}
+
+# headless COMMAND...: runs it on the display, or on a virtual one when there is none.
+headless() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@"
+  else
+    xvfb-run -a -s "-screen 0 1280x720x24 -noreset" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@"
+  fi
+}
+
+# best_rate KIND: the best frames/s of the captures of that kind.
+best_rate() { sed -n 's/.*(\([0-9.]*\) frames\/s)/\1/p' "$out/capture-$1.txt" | sort -g | tail -1; }
+
+summarise_capture() {
+  local mp4 png scene overhead ratio
+  mp4=$(best_rate mp4)
+  png=$(best_rate png)
+  scene=$(field demo BM_Scene10 .real_time)
+  overhead=$(awk -v r="$mp4" -v s="$scene" 'BEGIN { printf "%.0f", (1000 / r / s - 1) * 100 }')
+  ratio=$(awk -v v="$mp4" -v p="$png" 'BEGIN { printf "%.2f", v / p }')
+  printf '  %-44s %10.2f frames/s, %s %% over drawing alone (%.1f ms a frame)   [target <= 25 %%]  %s\n' \
+    "Scene10 captured to .mp4, $capture_frames frames" "$mp4" "$overhead" "$scene" "$(verdict "$overhead" 25)"
+  printf '  %-44s %10.2f frames/s, %s x the time of the video   [target <= 1.5 x]  %s\n' \
+    "the same frames captured to PNG" "$png" "$ratio" "$(verdict "$ratio" 1.5)"
 }
 
 for suite in "${SUITES[@]}"; do

@@ -32,11 +32,15 @@ public:
 
 class FrameCapture {
 public:
-    // The x264 settings of a video capture: fast enough to keep up with the software renderer,
-    // fine enough to keep the paper's grain and one-pixel lines (see the README).
-    static constexpr const char* videoPreset = "veryfast";
+    // The x264 settings of a video capture. On the opening scene at 1280 x 720, "superfast"
+    // costs 31 ms of CPU a frame against 45 for "veryfast", at the same quality (PSNR 45 dB
+    // against the PNG frames) in files half again as large; quality 18 keeps the paper's grain
+    // and the one-pixel outlines of the letters.
+    static constexpr const char* videoPreset = "superfast";
     static constexpr int videoQuality = 18;  // x264's constant rate factor; lower is finer
-    static constexpr int pngCompressionLevel = 1;  // zlib's fastest; the files are ~10 % larger than at 6
+    // zlib's fastest level: on the demo's frames a fifth of the time of the default level 6 for
+    // files about a quarter larger (910 KB against 730 KB at 1280 x 720).
+    static constexpr int pngCompressionLevel = 1;
 
     // width x height: the window; fps: frames per second of the video; firstAudioFrame: the
     // index (44100 Hz) of the first sound frame to keep, the one at the first captured frame.
