@@ -124,20 +124,24 @@ headless() {
   fi
 }
 
-# best_rate KIND: the best frames/s of the captures of that kind.
-best_rate() { sed -n 's/.*(\([0-9.]*\) frames\/s)/\1/p' "$out/capture-$1.txt" | sort -g | tail -1; }
+# best_rate KIND: the best frames/s of the captures of that kind; best_cpu KIND: the least CPU
+# a frame (ms, the program and its video encoder).
+best_rate() { sed -n 's/.*(\([0-9.]*\) frames\/s.*/\1/p' "$out/capture-$1.txt" | sort -g | tail -1; }
+best_cpu() { sed -n 's/.*, \([0-9.]*\) ms of CPU a frame.*/\1/p' "$out/capture-$1.txt" | sort -g | head -1; }
 
 summarise_capture() {
-  local mp4 png scene overhead ratio
+  local mp4 png scene overhead ratio cpu_ratio
   mp4=$(best_rate mp4)
   png=$(best_rate png)
   scene=$(field demo BM_Scene10 .real_time)
   overhead=$(awk -v r="$mp4" -v s="$scene" 'BEGIN { printf "%.0f", (1000 / r / s - 1) * 100 }')
   ratio=$(awk -v v="$mp4" -v p="$png" 'BEGIN { printf "%.2f", v / p }')
+  cpu_ratio=$(awk -v v="$(best_cpu mp4)" -v p="$(best_cpu png)" 'BEGIN { printf "%.2f", p / v }')
   printf '  %-44s %10.2f frames/s, %s %% over drawing alone (%.1f ms a frame)   [target <= 25 %%]  %s\n' \
     "Scene10 captured to .mp4, $capture_frames frames" "$mp4" "$overhead" "$scene" "$(verdict "$overhead" 25)"
-  printf '  %-44s %10.2f frames/s, %s x the time of the video   [target <= 1.5 x]  %s\n' \
-    "the same frames captured to PNG" "$png" "$ratio" "$(verdict "$ratio" 1.5)"
+  printf '  %-44s %10.2f frames/s, %s x the time of the video (CPU %s x: %s vs %s ms a frame)   [target <= 1.5 x]  %s\n' \
+    "the same frames captured to PNG" "$png" "$ratio" "$cpu_ratio" "$(best_cpu png)" "$(best_cpu mp4)" \
+    "$(verdict "$ratio" 1.5)"
 }
 
 for suite in "${SUITES[@]}"; do

@@ -38,7 +38,7 @@ trap 'rm -rf "$probe"' EXIT
 probe_target="$probe/probe"
 [[ $target == *.mp4 ]] && probe_target="$probe/probe.mp4"
 rate=$(headless build/ql01 -nf -w 1280 -h 720 -from 4.3636 -to 4.8636 -capture "$probe_target" 2>&1 |
-  sed -n 's/^captured .*(\([0-9.]*\) frames\/s)$/\1/p' || true)
+  sed -n 's/^captured .*(\([0-9.]*\) frames\/s.*/\1/p' || true)
 demo_seconds=124.36
 if [[ -z "$rate" ]]; then
   echo "(the timing capture failed; rendering anyway)" >&2

@@ -1,6 +1,9 @@
 #include "demo/captureprogress.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace demo {
 
@@ -23,12 +26,25 @@ void CaptureProgress::frameDone(long long done, double elapsedSeconds) {
     std::fflush(out_);
 }
 
-void CaptureProgress::finish(long long done, double elapsedSeconds) {
+void CaptureProgress::finish(long long done, double elapsedSeconds, double cpuSeconds) {
     if (terminal_ && done > 0)
         std::fputc('\n', out_);
-    std::fprintf(out_, "captured %lld frames in %.1f s (%.2f frames/s)\n", done, elapsedSeconds,
-                 elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0);
+    const double frames = static_cast<double>(std::max(done, 1LL));
+    std::fprintf(out_, "captured %lld frames in %.1f s (%.2f frames/s, %.0f ms of CPU a frame)\n", done,
+                 elapsedSeconds, elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0,
+                 1000 * cpuSeconds / frames);
     std::fflush(out_);
+}
+
+double CaptureProgress::cpuSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+            total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 }  // namespace demo

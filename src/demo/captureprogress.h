@@ -15,8 +15,11 @@ public:
 
     // `done` frames drawn in `elapsedSeconds` since the first.
     void frameDone(long long done, double elapsedSeconds);
-    // Every frame written: "captured N frames in S s (F frames/s)".
-    void finish(long long done, double elapsedSeconds);
+    // Every frame written: "captured N frames in S s (F frames/s, C ms of CPU a frame)", the
+    // CPU time being that of this process and its finished children (the video encoder).
+    void finish(long long done, double elapsedSeconds, double cpuSeconds);
+    // CPU seconds used so far by this process and the children it has waited for.
+    static double cpuSeconds();
 
 private:
     std::FILE* out_;

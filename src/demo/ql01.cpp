@@ -149,6 +149,7 @@ void QL01::capture() {
     };
     CaptureProgress progress(stderr, total, CaptureProgress::isTerminal(stderr));
     long long drawn = 0;
+    double cpuBefore = 0;
     demo_->start(0);
     for (long long n = 0; n <= last; ++n) {
         processEvents();
@@ -165,8 +166,10 @@ void QL01::capture() {
         if (n < first)
             continue;
         // The time left is estimated from the drawn frames only, not the fast-forward.
-        if (n == first)
+        if (n == first) {
             began = std::chrono::steady_clock::now();
+            cpuBefore = CaptureProgress::cpuSeconds();
+        }
         // The driver leaves the bars around the picture as the loading screen cleared them;
         // a swap may leave the back buffer undefined, and a written frame must not show that.
         gl::FBO::screen().use();
@@ -185,7 +188,7 @@ void QL01::capture() {
     writer_->writeAudio(sound, soundStart);
     writer_->finish();
     // The rate counts every written frame: the writers' queue is empty and the file complete.
-    progress.finish(drawn, secondsSince(began));
+    progress.finish(drawn, secondsSince(began), drawn > 0 ? CaptureProgress::cpuSeconds() - cpuBefore : 0);
 }
 
 }  // namespace demo

@@ -15,7 +15,7 @@ std::string progressOf(long long total, bool terminal) {
         demo::CaptureProgress progress(f, total, terminal);
         for (long long n = 1; n <= total; ++n)
             progress.frameDone(n, 0.5 * static_cast<double>(n));
-        progress.finish(total, 0.5 * static_cast<double>(total));
+        progress.finish(total, 0.5 * static_cast<double>(total), 0.03 * static_cast<double>(total));
     }
     std::rewind(f);
     std::string text;
@@ -34,7 +34,7 @@ TEST(CaptureProgress, LogGetsALineEveryTenthAndNoCarriageReturns) {
         EXPECT_LE(lines, 11);
         EXPECT_NE(log.find("(100 %), 0 s left\n"), std::string::npos) << log;
         EXPECT_NE(log.find("captured " + std::to_string(total) + " frames in "), std::string::npos) << log;
-        EXPECT_NE(log.find("(2.00 frames/s)\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("(2.00 frames/s, 30 ms of CPU a frame)\n"), std::string::npos) << log;
     }
     const std::string log = progressOf(1000, false);
     EXPECT_EQ(log.rfind("frame 100 of 1000 (10 %), 450 s left\n", 0), 0u) << log;
@@ -45,7 +45,7 @@ TEST(CaptureProgress, TerminalLineRewritesItselfAfterEveryFrame) {
     const std::string tty = progressOf(50, true);
     EXPECT_EQ(std::count(tty.begin(), tty.end(), '\r'), 50);
     EXPECT_EQ(std::count(tty.begin(), tty.end(), '\n'), 2);
-    EXPECT_NE(tty.find("\rframe 50 of 50, 0 s left   \ncaptured 50 frames in 25.0 s (2.00 frames/s)\n"),
+    EXPECT_NE(tty.find("\rframe 50 of 50, 0 s left   \ncaptured 50 frames in 25.0 s (2.00 frames/s, 30 ms of CPU a frame)\n"),
               std::string::npos);
 }
 
