@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apprunner.h"
+#include "gl/fbo.h"
 #include "support/glwindow.h"
 
 namespace {
@@ -48,7 +49,7 @@ protected:
     void SetUp() override { support::GLWindow::open(); }
     // Fills the window's back buffer with one grey level that names the frame.
     static void drawFrame(int n) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl::FBO::screen().bind();
         glClearColor(static_cast<float>(n) / 255.0f, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
