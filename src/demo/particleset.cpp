@@ -21,17 +21,9 @@ using util::geometry::vec4f;
 
 namespace {
 
-// Bell-shaped in (-1, 1), clustered around 0.
-float bell() {
-    const float u1 = util::random();
-    const float u2 = util::random();
-    const float u3 = util::random();
-    return (u1 + u2 + u3 - 1.5f) / 1.5f;
-}
-
 vec3f randomHome() {
-    const float x = bell();
-    const float y = bell();
+    const float x = util::bellRandom();
+    const float y = util::bellRandom();
     return {x, y, 0};
 }
 
@@ -56,8 +48,8 @@ void ParticleSet::addParticle(const vec3f& position) {
     Particle p;
     p.position = position;
     p.home = randomHome();
-    p.jitterScale = 1 + 0.5f * bell();
-    p.stiffnessScale = 1 + 0.5f * bell();
+    p.jitterScale = 1 + 0.5f * util::bellRandom();
+    p.stiffnessScale = 1 + 0.5f * util::bellRandom();
     particles_.add(p);
 }
 
@@ -108,7 +100,7 @@ void ParticleSet::draw(const mat4f& transform, float intensity, float alpha) {
 
 void ParticleSet::scatter() {
     for (Particle& p : particles_) {
-        p.angle = bell() * util::PI;
+        p.angle = util::bellRandom() * util::PI;
         p.home = randomHome();
         p.color = vec3f(1, 1, 1);
     }
@@ -120,7 +112,7 @@ void ParticleSet::attachTo(const ZVLLogo& logo) {
         vec4f color;
         float angle;
         logo.randomPoint(position, color, angle);
-        p.angle = angle + 0.1f * bell();
+        p.angle = angle + 0.1f * util::bellRandom();
         p.color = color.xyz();
         p.home = vec3f(position.x, position.y, 0);
     }

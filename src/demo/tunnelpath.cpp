@@ -12,18 +12,6 @@ namespace demo {
 
 using util::geometry::vec3f;
 
-namespace {
-
-// Bell-shaped in (-1, 1), clustered around 0.
-float bell() {
-    const float u1 = util::random();
-    const float u2 = util::random();
-    const float u3 = util::random();
-    return (u1 + u2 + u3 - 1.5f) / 1.5f;
-}
-
-}  // namespace
-
 InterestingTunnelPath::TunnelSlice::TunnelSlice(vec3f position, vec3f up, vec3f direction, float radius, float length,
                                                 const InterestingTunnelPath* path)
     : position(position),
@@ -44,13 +32,13 @@ InterestingTunnelPath::InterestingTunnelPath(int count, float step, vec3f start,
     for (int i = 0; i < count; ++i) {
         slices_.add(TunnelSlice(p, u, d, r, step, this));
 
-        a = 0.4f * a + 0.1f * bell() - 0.3f * b;
+        a = 0.4f * a + 0.1f * util::bellRandom() - 0.3f * b;
         b = 0.5f * b + a;
-        c = 0.4f * c + 0.4f * bell() - 0.3f * dd;
+        c = 0.4f * c + 0.4f * util::bellRandom() - 0.3f * dd;
         dd = 0.5f * dd + c;
-        e = 0.4f * e + 0.35f * bell() - 0.3f * f;
+        e = 0.4f * e + 0.35f * util::bellRandom() - 0.3f * f;
         f = 0.5f * f + e;
-        h = 0.4f * h + 0.4f * bell() + 0.3f * (3 - r);
+        h = 0.4f * h + 0.4f * util::bellRandom() + 0.3f * (3 - r);
         r = r + h;
 
         // Each turn moves its second vector with the first one already turned; the

@@ -18,6 +18,14 @@ float random()
     return value < 1.0f ? value : std::nextafter(1.0f, 0.0f);
 }
 
+float bellRandom()
+{
+    const float u1 = random();
+    const float u2 = random();
+    const float u3 = random();
+    return (u1 + u2 + u3 - 1.5f) / 1.5f;
+}
+
 std::uint32_t randomState()
 {
     return state;

@@ -12,6 +12,10 @@ namespace util {
 // largest float below 1 instead.
 float random();
 
+// The bell-shaped value (u1 + u2 + u3 - 1.5) / 1.5 of three successive draws, in that order:
+// in (-1, 1), clustered around 0. The effects' jitter and random walks use it.
+float bellRandom();
+
 // The current state word; setting it replays the sequence from that point (tests, and effects
 // that must restart a stream).
 std::uint32_t randomState();
