@@ -11,12 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-data}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes gentunnel genlogos
+cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes gentunnel genlogos genscenes
 
 mkdir -p "$root/data/tex" "$root/data/music" "$root/data/zvl/Greetzs"
 "$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"
 "$build/tools/gentextures" "$root/data/tex"
 "$build/tools/gensilhouettes" "$root/data/tex"
+"$build/tools/genscenes" "$root/data/tex"
 "$build/tools/genmusic" "$root/data/music/drefin_orange_guy.ogg"
 "$build/tools/gentunnel" "$root/data/tex"
 "$build/tools/genlogos" "$root/data/zvl/Greetzs"

@@ -49,6 +49,20 @@ void Effect::beginFlatPass(gl::ShaderProgram& program, Space space, Blending ble
     beginFlatPass(demo_->sceneTarget(), program, demo_->ratio(), space, blending, textured);
 }
 
+void Effect::drawScreenQuad(float ratio) {
+    const float r = ratio;
+    glBegin(GL_QUADS);
+    glTexCoord2f(-r, 1);
+    glVertex2f(-r, -1);
+    glTexCoord2f(r, 1);
+    glVertex2f(r, -1);
+    glTexCoord2f(r, -1);
+    glVertex2f(r, 1);
+    glTexCoord2f(-r, -1);
+    glVertex2f(-r, 1);
+    glEnd();
+}
+
 void Effect::ensureLoaded() {
     if (loaded_)
         return;

@@ -53,6 +53,10 @@ public:
                               Blending blending, bool textured);
     // The same into the driver's scene target at its ratio.
     void beginFlatPass(gl::ShaderProgram& program, Space space, Blending blending, bool textured) const;
+    // The quad that covers the screen in Space::Height, x from -ratio to ratio; its texture
+    // coordinate is the screen position in height units with y pointing down, which is how the
+    // full-screen shaders address their picture.
+    static void drawScreenQuad(float ratio);
 
     // Layer order: negative when this effect is drawn before `other`.
     int compare(const Effect& other) const { return layer_ - other.layer_; }

@@ -10,9 +10,12 @@
 #include <cstdio>
 
 #include "audio/constants.h"
+#include "demo/balleffect.h"
 #include "demo/captureprogress.h"
 #include "demo/fade.h"
 #include "demo/framecapture.h"
+#include "demo/logofinaleffect.h"
+#include "demo/orangeeffect.h"
 #include "demo/scene10.h"
 #include "demo/scene20.h"
 #include "demo/scene30.h"
@@ -71,12 +74,20 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
                                    capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
 
+    // List order decides among equal layers, and the exchange sort of the active effects keeps
+    // it only partly (at 109.09 s the balls come first, then fade 9, then the white fade 7).
     demo_->add(std::make_unique<Scene10>(span(0, 432), 0));
     demo_->add(std::make_unique<Scene20>(span(144, 432), 0));
     demo_->add(std::make_unique<Fade>(span(420, 456), 2,
                                       std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
+    demo_->add(std::make_unique<OrangeEffect>(span(432, 528), 0));
+    demo_->add(std::make_unique<Fade>(span(522, 534), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
     demo_->add(std::make_unique<Scene30>(span(528, 720), 0));
+    demo_->add(std::make_unique<Fade>(span(1197, 1203), 2, std::vector<vec4f>{{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
     demo_->add(std::make_unique<TunnelEffect>(span(720, 1200), 0));
+    demo_->add(std::make_unique<Fade>(span(1188, 1212), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
+    demo_->add(std::make_unique<BallEffect>(span(1200, 1368), 0));
+    demo_->add(std::make_unique<LogoFinalEffect>(span(1296, 1368), 1));
 
     demo_->load();
 }

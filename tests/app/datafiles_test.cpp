@@ -161,6 +161,8 @@ TEST(Pictures, HaveTheirSizesToneAndTiling) {
       {"tex/loading.jpg", 1024, 768, 0.02f, 0.15f, false},
       {"tex/paper.jpg", 1024, 1024, 0.85f, 0.97f, true},
       {"tex/font2.jpg", 256, 256, 0.75f, 0.98f, true},
+      {"tex/hex_r.jpg", 512, 512, 0.3f, 0.7f, true},
+      {"tex/orangegrain.jpg", 256, 256, 0.4f, 0.6f, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.file);
@@ -204,6 +206,24 @@ TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
     EXPECT_LT(loading.luma(0, y), 0.03f) << "row " << y;
     EXPECT_LT(loading.luma(loading.width - 1, y), 0.03f) << "row " << y;
   }
+}
+
+TEST(Pictures, FinalLogoIsFourByThreeWithItsTextInsideWhatAWideScreenShows) {
+  // The logo is drawn as wide as the screen: at 16:9 only rows 96..671 of 768 are on screen.
+  const Picture logo = load(kData + "tex/logofinal.png");
+  ASSERT_EQ(logo.width, 1024);
+  ASSERT_EQ(logo.height, 768);
+  int opaque = 0, outside = 0;
+  for (int y = 0; y < logo.height; ++y)
+    for (int x = 0; x < logo.width; ++x) {
+      const uint8_t* p = logo.at(x, y);
+      if (p[3] == 255 && p[0] == 255 && p[1] == 255 && p[2] == 255) ++opaque;
+      if ((y < 96 || y >= 672) && p[3] > 8) ++outside;
+    }
+  EXPECT_GT(opaque, 20000) << "white letters";
+  EXPECT_EQ(outside, 0) << "pixels a 16:9 screen cuts off";
+  EXPECT_EQ(logo.at(0, 0)[3], 0);
+  EXPECT_EQ(logo.at(1023, 767)[3], 0);
 }
 
 // The demo's own graph (music player -> loudness follower -> sink) rendered offline: the

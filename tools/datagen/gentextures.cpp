@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "glyphs.h"
+#include "mask.h"
 #include "noise.h"
 #include "pixmap.h"
 
 namespace {
 
+using datagen::Mask;
 using datagen::Pixmap;
 using datagen::Rgba;
 
@@ -25,67 +27,13 @@ constexpr double kPi = 3.14159265358979323846;
 const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* kBookFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+using datagen::blur;
+using datagen::drawString;
+
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 float smoothstep(float e0, float e1, float x) {
   const float t = clamp01((x - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
-}
-
-// A single-channel float picture.
-struct Mask {
-  int w, h;
-  std::vector<float> v;
-  Mask(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height, 0.0f) {}
-  float& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
-  float at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
-};
-
-// Three box passes approximate a Gaussian; `wrap` blurs across the edges of a tile.
-void blur(Mask& m, int radius, bool wrap) {
-  std::vector<float> line;
-  auto pass = [&](int n, int count, const std::function<float&(int, int)>& px) {
-    line.resize(n);
-    for (int k = 0; k < count; ++k) {
-      for (int it = 0; it < 3; ++it) {
-        for (int i = 0; i < n; ++i) line[i] = px(k, i);
-        for (int i = 0; i < n; ++i) {
-          float sum = 0;
-          for (int d = -radius; d <= radius; ++d) {
-            int j = i + d;
-            if (wrap) j = ((j % n) + n) % n;
-            else if (j < 0 || j >= n) continue;
-            sum += line[j];
-          }
-          px(k, i) = sum / static_cast<float>(2 * radius + 1);
-        }
-      }
-    }
-  };
-  pass(m.w, m.h, [&](int y, int x) -> float& { return m.at(x, y); });
-  pass(m.h, m.w, [&](int x, int y) -> float& { return m.at(x, y); });
-}
-
-// Draws a string into a coverage mask, centred on centreX, with extra tracking between letters.
-void drawString(Mask& m, datagen::Font& font, const std::u32string& text, float centreX,
-                int baseline, float tracking) {
-  std::vector<datagen::GlyphBitmap> glyphs;
-  float total = 0;
-  for (char32_t c : text) {
-    glyphs.push_back(font.render(c));
-    total += glyphs.back().advance + tracking;
-  }
-  total -= tracking;
-  float pen = centreX - total / 2;
-  for (const auto& g : glyphs) {
-    const int ox = static_cast<int>(std::lround(pen)) + g.left, oy = baseline - g.top;
-    for (int y = 0; y < g.rows; ++y)
-      for (int x = 0; x < g.width; ++x) {
-        const int px = ox + x, py = oy + y;
-        if (px < 0 || py < 0 || px >= m.w || py >= m.h) continue;
-        m.at(px, py) = std::max(m.at(px, py), g.at(x, y) / 255.0f);
-      }
-    pen += g.advance + tracking;
-  }
 }
 
 void over(Rgba& d, float r, float g, float b, float a) {
