@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz data music clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz data music contact-sheet clean
 
 all: build
 
@@ -55,6 +55,10 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Rewrites docs/contact-sheet.png, the README's thumbnails of the sections, from captures.
+contact-sheet: build
+	@bash scripts/contact-sheet.sh
 
 # Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).
 data: deps

@@ -87,12 +87,18 @@ summarise_demo() {
   ratio=$(awk -v c="$chain_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", c / f }')
   printf '  %-44s %10.1f ms CPU a frame, %s x its floor of copy passes (%.1f ms; wall %.1f vs %.1f ms)   [target <= 1.5 x]  %s\n' \
     "post-processing chain, drawing only" "$chain_cpu" "$ratio" "$floor_cpu" "$chain" "$floor" "$(verdict "$ratio" 1.5)"
-  for name in Scene10 Scene20 Scene30 Fade Tunnel; do
+  local ratios=()
+  for name in Scene10 Scene20 Scene30 Fade Tunnel OrangeEffect BallEffect LogoFinal; do
     effect=$(field demo "BM_$name" .real_time)
     ratio=$(awk -v e="$effect" -v p="$post" 'BEGIN { printf "%.2f", e / p }')
+    ratios+=("$ratio")
     printf '  %-44s %10.1f ms a frame, %s x the chain alone   [target <= 2 x]  %s\n' \
       "$name captured with the chain" "$effect" "$ratio" "$(verdict "$ratio" 2)"
   done
+  local median
+  median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  printf '  %-44s %10s x the chain alone   [target <= 1.3 x]  %s\n' \
+    "median effect" "$median" "$(verdict "$median" 1.3)"
 }
 
 # Whole captures by the program of the stretch BM_Scene10 draws (from beat 8, 1280 x 720, with

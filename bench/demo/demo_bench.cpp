@@ -13,8 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "demo/balleffect.h"
 #include "demo/demo.h"
 #include "demo/fade.h"
+#include "demo/logofinaleffect.h"
+#include "demo/orangeeffect.h"
 #include "demo/ql01.h"
 #include "demo/scene10.h"
 #include "demo/scene20.h"
@@ -52,6 +55,9 @@ struct Bench {
         demo->add(std::make_unique<demo::TunnelEffect>(vec2d(120, 120 + 80 * beat), 0));
         demo->add(std::make_unique<demo::Fade>(vec2d(100, 110), 2,
                                                std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
+        demo->add(std::make_unique<demo::OrangeEffect>(vec2d(300, 300 + 96 / 11.0), 0));
+        demo->add(std::make_unique<demo::BallEffect>(vec2d(400, 400 + 168 / 11.0), 0));
+        demo->add(std::make_unique<demo::LogoFinalEffect>(vec2d(500, 500 + 72 / 11.0), 1));
         demo->load();
         demo->start(0);
     }
@@ -180,6 +186,11 @@ void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
 // flash during beat 34.
 void BM_Tunnel(benchmark::State& state) { captureFrames(state, 120 + 33.5 * beat); }
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
+// From beat 2, once the zoom has settled; the balls from their first second; the logo alone,
+// from the end of its fade-in.
+void BM_OrangeEffect(benchmark::State& state) { captureFrames(state, 300 + 2 * 60 / static_cast<double>(demo::tempoBpm)); }
+void BM_BallEffect(benchmark::State& state) { captureFrames(state, 401); }
+void BM_LogoFinal(benchmark::State& state) { captureFrames(state, 504); }
 
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Scene20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -187,6 +198,9 @@ BENCHMARK(BM_Scene30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Tunnel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostProcessingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_OrangeEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_BallEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_LogoFinal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PostChainFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 

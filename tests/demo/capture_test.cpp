@@ -1,6 +1,7 @@
-// The application as a user runs it: frame-exact capture of the opening section compared with
-// golden frames, capture determinism, the letterbox bars of captured windows, the video with
-// its sound, and the errors of an unwritable capture path and of missing or broken data files.
+// The application as a user runs it: frame-exact captures of the sections compared with golden
+// frames, the end of the run, capture determinism, the letterbox bars of captured windows, the
+// video with its sound, and the errors of an unwritable capture path and of missing or broken
+// data files.
 //
 // Golden frames live in tests/demo/golden/. After a deliberate change of the picture, rebuild
 // and regenerate them with
@@ -111,6 +112,22 @@ TEST(Capture, PaperScenesMatchGoldenFrames) {
         matchGoldenFrame(c.golden, c.beat);
 }
 
+TEST(Capture, OrangeBallsAndFinalLogoMatchGoldenFrames) {
+    const struct {
+        const char* golden;
+        double beat;
+    } cases[] = {
+        {"orange-beat73.png", 73.5},  // the close-up resolving as the zoom settles
+        {"orange-beat82.png", 82.5},  // the weights blended into depth, the pattern lit
+        {"balls-beat204.png", 204.5}, // the balls clear of the fades
+        {"balls-beat214.png", 214.5}, // drifting apart before the logo
+        {"logo-beat220.png", 220.5},  // the logo halfway through its fade-in
+        {"logo-beat226.png", 226.5},  // the logo at full glow over the dimmed balls
+    };
+    for (const auto& c : cases)
+        matchGoldenFrame(c.golden, c.beat);
+}
+
 TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
     // Frame 700 (11.67 s) from a capture that starts at it and from one that starts earlier
     // and draws the frames before it: the effects and the sound were advanced identically.
@@ -162,18 +179,21 @@ TEST(Capture, OpeningSectionEndsThroughTheBlackFade) {
 }
 
 TEST(Capture, RunEndsWithTheFirstFrameAtOrAfterTheLastEffect) {
-    // The tunnel ends at 109.09 s (frame 6546 at 60 frames per second is the first at or after
-    // it); once the ball and the final logo follow it, the timeline ends at 124.36 s (7462).
+    // The balls and the logo end together at 1368 / 11 s (124.36 s): frame 7462 at 60 frames
+    // per second is the first at or after it, and the last one written.
     const fs::path folder = support::scratchFolder("schedule-end");
-    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 109 -capture " +
+    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 124.3 -capture " +
                                                               support::shellQuote(folder.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     long long frames = 0;
     for (const auto& entry : fs::directory_iterator(folder))
         frames += entry.path().extension() == ".png";
-    const long long last = 6540 + frames - 1;
-    EXPECT_TRUE(last == 6546 || last == 7462) << "last frame " << last;
-    EXPECT_TRUE(fs::exists(folder / frameName(last)));
+    EXPECT_EQ(frames, 7462 - 7458 + 1);
+    EXPECT_TRUE(fs::exists(folder / frameName(7462)));
+    // The logo is still on screen in the last frame.
+    const Picture last = support::readPicture(folder / frameName(7462));
+    ASSERT_EQ(last.width, 160);
+    EXPECT_GT(*std::max_element(last.rgb.begin(), last.rgb.end()), 200);
 }
 
 TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
@@ -246,6 +266,8 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
         {"data/zvl/Greetzs/fizzlark.zvl", true}, {"data/zvl/Greetzs/orvalle.ZVL", false},
         {"data/tex/tex13.jpg", false},          {"data/tex/particle2.png", true},
         {"data/shaders/tunnel_pixel.glsl", true},
+        {"data/tex/hex_r.jpg", false},          {"data/tex/logofinal.png", true},
+        {"data/shaders/ball_pixel.glsl", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.broken ? " broken" : " missing"));

@@ -104,11 +104,11 @@ Pixmap makeLogo() {
   drawString(letters, nameFont, U"velkorn", W / 2.0f, 290, 18);
   drawString(letters, titleFont, U"ql-01", W / 2.0f, 500, 6);
   Mask shade = letters;
-  blur(shade, 22, false);
+  blur(shade, 9, false);
   Pixmap pic(W, H, {1, 1, 1, 0});
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      const float l = letters.at(x, y), s = clamp01(shade.at(x, y) * 1.6f);
+      const float l = letters.at(x, y), s = clamp01(shade.at(x, y) * 1.4f);
       const float a = l + (1 - l) * 0.55f * s;
       // Colour of the shade where it shows, white where the letters are; the unpremultiplied
       // colour keeps filtering from darkening the letter edges.
