@@ -30,7 +30,7 @@ for entry in "${sections[@]}"; do
   label=${entry#* }
   clock=$(awk -v t="$t" 'BEGIN { printf "%d:%04.1f", t / 60, t - 60 * int(t / 60) }')
   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    "$BUILD/ql01" -nf -w 640 -h 360 -from "$t" -to "$(awk -v t="$t" 'BEGIN { print t + 0.01 }')" \
+    "$BUILD/ql01" -nf -w 640 -h 360 -from "$t" -to "$(awk -v t="$t" 'BEGIN { print t + 0.025 }')" \
     -capture "$work/cap$i" 2>/dev/null
   frame=$(ls "$work/cap$i"/frame*.png | head -n 1)
   # The label goes through a file: a colon in the filter's own text would end the option.
