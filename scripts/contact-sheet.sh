@@ -16,6 +16,7 @@ sections=(
   "22.04 paper street"
   "45.0 orange glow"
   "61.9 two levels"
+  "84.27 tunnel"
   "117.0 balls"
   "123.5 final logo"
 )
