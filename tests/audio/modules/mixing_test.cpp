@@ -269,14 +269,20 @@ TEST(Stress, ChannelsRebuiltWhileBlocksRun) {
             blocks.fetch_add(1);
         }
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-        rig.module->setParameter("CHANNELS", Parameter::integer(i % 7));
-        if (i % 7 > 0) rig.module->input("CH0").connect(&level);
+    // Driven by counts, so a loaded machine only makes it slower; the clock only guards a hang.
+    constexpr int minChanges = 2000;
+    constexpr int minBlocks = 200;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int changes = 0;
+    for (; (changes < minChanges || blocks.load() < minBlocks) && std::chrono::steady_clock::now() < guard;
+         ++changes) {
+        rig.module->setParameter("CHANNELS", Parameter::integer(changes % 7));
+        if (changes % 7 > 0) rig.module->input("CH0").connect(&level);
     }
     stop.store(true);
     audio.join();
-    EXPECT_GT(blocks.load(), 10);
+    EXPECT_GE(changes, minChanges);
+    EXPECT_GE(blocks.load(), minBlocks);
 }
 
 }  // namespace
