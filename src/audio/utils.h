@@ -25,9 +25,9 @@ inline float hermite(float p0, float p1, float p2, float p3, float t) {
     return ((a * t - b) * t + c) * t + p1;
 }
 
-// base^exponent as 2^(exponent * log2(base)); for positive bases only, 0 or less gives NaN.
+// base^exponent as 2^(exponent * log2(base)), meant for positive bases. A negative base gives
+// NaN; a base of 0 gives 0, NaN or infinity for a positive, zero or negative exponent.
 inline float power(float base, float exponent) {
-    if (!(base > 0.0f)) return std::nanf("");
     return std::exp2(exponent * std::log2(base));
 }
 

@@ -70,8 +70,8 @@ TEST(DspUtils, ClampAndPower) {
     EXPECT_NEAR(power(2.0f, 1.0f / 12.0f), 1.0594631f, 1e-6f);
     EXPECT_NEAR(power(10.0f, 2.0f), 100.0f, 1e-3f);
     EXPECT_NEAR(power(0.5f, -3.0f), 8.0f, 1e-5f);
-    EXPECT_TRUE(std::isnan(power(0.0f, 2.0f)));
     EXPECT_TRUE(std::isnan(power(-4.0f, 0.5f)));
+    EXPECT_TRUE(std::isnan(power(-2.0f, 2.0f))) << "negative bases are NaN even for whole exponents";
 }
 
 TEST(DelayLine, SizeIsNextPowerOfTwoWithInterpolationRoom) {

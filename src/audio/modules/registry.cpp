@@ -4,12 +4,15 @@
 
 #include "audio/modulefactory.h"
 #include "audio/modules/adder.h"
+#include "audio/modules/bang.h"
 #include "audio/modules/bp12.h"
 #include "audio/modules/dac.h"
 #include "audio/modules/distortion.h"
 #include "audio/modules/doubler.h"
+#include "audio/modules/envelope.h"
 #include "audio/modules/floatmixer.h"
 #include "audio/modules/hp12.h"
+#include "audio/modules/hqenvelope.h"
 #include "audio/modules/lfo.h"
 #include "audio/modules/lp12.h"
 #include "audio/modules/merger.h"
@@ -23,6 +26,7 @@
 #include "audio/modules/psychopanner.h"
 #include "audio/modules/saw.h"
 #include "audio/modules/simplepanner.h"
+#include "audio/modules/simplequeue.h"
 #include "audio/modules/sine.h"
 #include "audio/modules/smoother.h"
 #include "audio/modules/splitter.h"
@@ -31,6 +35,7 @@
 #include "audio/modules/stereorotater.h"
 #include "audio/modules/triplefollower.h"
 #include "audio/modules/unitdelay.h"
+#include "audio/modules/variable.h"
 #include "audio/modules/variabledelay.h"
 #include "audio/modules/whitenoise.h"
 #include "audio/modules/xor.h"
@@ -43,12 +48,15 @@ namespace audio::modules {
 const std::vector<ModuleFactory::Entry>& registeredModules() {
     static const std::vector<ModuleFactory::Entry> entries = {
         QL_MODULE(Adder),
+        QL_MODULE(Bang),
         QL_MODULE(BP12),
         QL_MODULE(DAC),
         QL_MODULE(Distortion),
         QL_MODULE(Doubler),
+        QL_MODULE(Envelope),
         QL_MODULE(FloatMixer),
         QL_MODULE(HP12),
+        QL_MODULE(HQEnvelope),
         QL_MODULE(LFO),
         QL_MODULE(LP12),
         QL_MODULE(Merger),
@@ -62,6 +70,7 @@ const std::vector<ModuleFactory::Entry>& registeredModules() {
         QL_MODULE(PsychoPanner),
         QL_MODULE(Saw),
         QL_MODULE(SimplePanner),
+        QL_MODULE(SimpleQueue),
         QL_MODULE(Sine),
         QL_MODULE(Smoother),
         QL_MODULE(Splitter),
@@ -70,6 +79,7 @@ const std::vector<ModuleFactory::Entry>& registeredModules() {
         QL_MODULE(StereoRotater),
         QL_MODULE(TripleFollower),
         QL_MODULE(UnitDelay),
+        QL_MODULE(Variable),
         QL_MODULE(VariableDelay),
         QL_MODULE(WhiteNoise),
         QL_MODULE(Xor),

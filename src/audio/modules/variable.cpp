@@ -1,0 +1,52 @@
+// A lock-guarded constant; the output is rewritten only when the value changed.
+#include "audio/modules/variable.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "audio/audiodata.h"
+
+namespace audio::modules {
+
+Variable::Variable() : AudioModule("Variable") { applyDefaults(); }
+
+Variable::Variable(float value) : Variable() { setValue(value); }
+
+const std::vector<ParameterInfo>& Variable::parametersInfo() const {
+    static const std::vector<ParameterInfo> infos = {{"VALUE", AudioParameterType::FLOAT, Parameter::real(0.0f)}};
+    return infos;
+}
+
+void Variable::parameterChanged(int, const Parameter& value) { setValue(value.floatValue); }
+
+Parameter Variable::parameterValue(int) const { return Parameter::real(value()); }
+
+std::string Variable::label() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%3.3g", static_cast<double>(value()));
+    return text;
+}
+
+void Variable::setValue(float value) {
+    std::lock_guard guard(valueLock_);
+    value_ = value;
+    changed_ = true;
+}
+
+float Variable::value() const {
+    std::lock_guard guard(valueLock_);
+    return value_;
+}
+
+void Variable::process() {
+    float value = 0.0f;
+    {
+        std::lock_guard guard(valueLock_);
+        if (!changed_) return;
+        value = value_;
+        changed_ = false;
+    }
+    static_cast<FloatData&>(*out.data()).value = value;
+}
+
+}  // namespace audio::modules

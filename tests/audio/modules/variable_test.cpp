@@ -1,0 +1,63 @@
+// The constant source: its default and argument, its label, and a value set from another thread
+// reaching the output at a block boundary.
+#include "audio/modules/variable.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "audio/audiodata.h"
+#include "audio/modulefactory.h"
+
+namespace audio::modules {
+namespace {
+
+float output(const Variable& v) { return static_cast<const FloatData&>(*v.out.data()).value; }
+
+TEST(Variable, ValueParameterLabelAndOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        float value;
+        const char* label;
+    };
+    const Case cases[] = {{{}, 0.0f, "  0"}, {{"0.5"}, 0.5f, "0.5"}, {{"64"}, 64.0f, " 64"}, {{"1234.5"}, 1234.5f, "1.23e+03"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto module = ModuleFactory::create("Variable", c.arguments);
+        auto& v = static_cast<Variable&>(*module);
+        v.processBlock(0);
+        EXPECT_EQ(output(v), c.value);
+        EXPECT_EQ(v.label(), c.label);
+        EXPECT_EQ(v.parameterValue(0), Parameter::real(c.value));
+    }
+    Variable v;
+    v.processBlock(0);
+    v.setValue(3.0f);
+    EXPECT_EQ(output(v), 0.0f) << "the output changes only with the next block";
+    v.processBlock(1);
+    EXPECT_EQ(output(v), 3.0f);
+    v.processBlock(2);
+    EXPECT_EQ(output(v), 3.0f) << "held";
+}
+
+TEST(Variable, ValuesSetFromAnotherThreadArriveWhole) {
+    Variable v;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 1; i <= 100000; ++i) v.setValue(static_cast<float>(i));
+        done.store(true);
+    });
+    float last = 0.0f;
+    for (int t = 0; !done.load() || t < 2; ++t) {
+        v.processBlock(t);
+        ASSERT_GE(output(v), last) << "values only grow";
+        last = output(v);
+    }
+    writer.join();
+    v.processBlock(1 << 30);
+    EXPECT_EQ(output(v), 100000.0f);
+}
+
+}  // namespace
+}  // namespace audio::modules
