@@ -4,15 +4,20 @@
 
 #include "audio/modulefactory.h"
 #include "audio/modules/adder.h"
+#include "audio/modules/azertykeyboard.h"
 #include "audio/modules/bang.h"
 #include "audio/modules/bp12.h"
+#include "audio/modules/clock.h"
+#include "audio/modules/cpuload.h"
 #include "audio/modules/dac.h"
 #include "audio/modules/distortion.h"
 #include "audio/modules/doubler.h"
 #include "audio/modules/envelope.h"
 #include "audio/modules/floatmixer.h"
+#include "audio/modules/hold.h"
 #include "audio/modules/hp12.h"
 #include "audio/modules/hqenvelope.h"
+#include "audio/modules/karplusstrong.h"
 #include "audio/modules/lfo.h"
 #include "audio/modules/lp12.h"
 #include "audio/modules/merger.h"
@@ -29,10 +34,12 @@
 #include "audio/modules/simplequeue.h"
 #include "audio/modules/sine.h"
 #include "audio/modules/smoother.h"
+#include "audio/modules/snaredrum.h"
 #include "audio/modules/splitter.h"
 #include "audio/modules/square.h"
 #include "audio/modules/stereomixer.h"
 #include "audio/modules/stereorotater.h"
+#include "audio/modules/testsynth.h"
 #include "audio/modules/triplefollower.h"
 #include "audio/modules/unitdelay.h"
 #include "audio/modules/variable.h"
@@ -48,15 +55,20 @@ namespace audio::modules {
 const std::vector<ModuleFactory::Entry>& registeredModules() {
     static const std::vector<ModuleFactory::Entry> entries = {
         QL_MODULE(Adder),
+        QL_MODULE(AzertyKeyboard),
         QL_MODULE(Bang),
         QL_MODULE(BP12),
+        QL_MODULE(Clock),
+        QL_MODULE(CPULoad),
         QL_MODULE(DAC),
         QL_MODULE(Distortion),
         QL_MODULE(Doubler),
         QL_MODULE(Envelope),
         QL_MODULE(FloatMixer),
+        QL_MODULE(Hold),
         QL_MODULE(HP12),
         QL_MODULE(HQEnvelope),
+        QL_MODULE(KarplusStrong),
         QL_MODULE(LFO),
         QL_MODULE(LP12),
         QL_MODULE(Merger),
@@ -73,10 +85,12 @@ const std::vector<ModuleFactory::Entry>& registeredModules() {
         QL_MODULE(SimpleQueue),
         QL_MODULE(Sine),
         QL_MODULE(Smoother),
+        QL_MODULE(SnareDrum),
         QL_MODULE(Splitter),
         QL_MODULE(Square),
         QL_MODULE(StereoMixer),
         QL_MODULE(StereoRotater),
+        QL_MODULE(TestSynth),
         QL_MODULE(TripleFollower),
         QL_MODULE(UnitDelay),
         QL_MODULE(Variable),

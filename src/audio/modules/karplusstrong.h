@@ -1,0 +1,57 @@
+// A plucked string (or, with B at 0.5, a drum) by the Karplus-Strong algorithm: a delay line
+// filled with 1.0 by a beat message, read back and fed again through a two-point average taken
+// with probability 1/S (decay stretching) and a sign flipped with probability 1 - B (the drum
+// variant). After Karplus and Strong, "Digital Synthesis of Plucked-String and Drum Timbres"
+// (1983).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/audiomodule.h"
+#include "audio/delayline.h"
+#include "audio/inputpin.h"
+#include "audio/outputpin.h"
+
+namespace audio::modules {
+
+class KarplusStrong final : public AudioModule {
+public:
+    KarplusStrong();
+
+    void process() override;
+    // MAXDELAY: FLOAT, milliseconds, default 500; sizes the line (which is cleared). Beyond about
+    // six minutes raises AudioError and keeps the line as it was.
+    const std::vector<ParameterInfo>& parametersInfo() const override;
+    void parameterChanged(int index, const Parameter& value) override;
+    Parameter parameterValue(int index) const override;
+    // "ks " and the MAXDELAY value, "%3.3g".
+    std::string label() const override;
+
+    // The longest delay in samples.
+    double maxDelaySamples() const { return maxDelay_; }
+
+    // Beat (7) fills the whole line with 1.0; other types are ignored.
+    InputPin msg{*this, "MSG", bits(AudioDataType::MESSAGE)};
+    // The string's period in milliseconds (the loop is one sample longer), clamped to
+    // [1 sample, MAXDELAY]; NaN reads as 1 sample. A float per block or an audio value per sample.
+    InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO};
+    // Probability of keeping the sign, clamped to [0, 1] (NaN reads as 1): 1 string, 0.5 drum.
+    InputPin b{*this, "B", bits(AudioDataType::FLOAT)};
+    // Decay stretch: the average is taken with probability 1/S; S below 0.01 (or NaN) reads 0.01.
+    InputPin s{*this, "S", bits(AudioDataType::FLOAT)};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+
+private:
+    // The generator's next value in [0, 1): the program's linear congruential sequence, but on a
+    // state word of this module's own, so that the audio thread never shares one with drawing.
+    float random();
+
+    DelayLine line_;
+    double maxDelay_ = 1.0;  // samples
+    float maxDelayMs_ = 0.0f;
+    float previous_ = 0.0f;
+    std::uint32_t state_ = 0;
+};
+
+}  // namespace audio::modules

@@ -1,0 +1,27 @@
+// Wiring of a synth's inner graph: dispatcher -> voices -> mixer, gains of 1 from Variables.
+#include "audio/modules/synth.h"
+
+#include <string>
+
+namespace audio::modules {
+
+void Synth::buildVoices() {
+    for (int i = 0; i < numVoices_; ++i) voices_.push_back(createVoice(i));
+    std::vector<Voice*> voices;
+    for (auto& v : voices_) voices.push_back(v.get());
+    dispatcher_ = std::make_unique<VoiceDispatcher>(numVoices_, voices);
+    mixer_ = std::make_unique<StereoMixer>();
+    mixer_->setParameter("CHANNELS", Parameter::integer(numVoices_));
+    for (int i = 0; i < numVoices_; ++i) {
+        const std::string n = std::to_string(i);
+        gains_.push_back(std::make_unique<Variable>(1.0f));
+        mixer_->input("GAIN" + n).connect(gains_.back()->out.data());
+        Voice& v = *voices_[static_cast<std::size_t>(i)];
+        mixer_->input("CH" + n).connect(v.outputs.front()->data());
+        v.input("CMD").connect(dispatcher_->voiceOutput(i).data());
+    }
+    dispatcher_->cmd.forwardTo(cmd);
+    out.forwardTo(mixer_->out);
+}
+
+}  // namespace audio::modules

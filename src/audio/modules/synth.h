@@ -1,0 +1,53 @@
+// A polyphonic instrument assembled from n voices: note messages on CMD go to an inner
+// VoiceDispatcher, each voice plays what it is given, and an inner StereoMixer (every gain 1)
+// sums them to OUT. The inner graph is built once; the synth's own pins forward to it, so
+// pulling OUT runs the inner modules and the synth itself does nothing per block.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "audio/audiomodule.h"
+#include "audio/inputpin.h"
+#include "audio/outputpin.h"
+#include "audio/modules/stereomixer.h"
+#include "audio/modules/variable.h"
+#include "audio/modules/voice.h"
+#include "audio/modules/voicedispatcher.h"
+
+namespace audio::modules {
+
+class Synth : public AudioModule {
+public:
+    void process() override {}
+
+    int voiceCount() const { return static_cast<int>(voices_.size()); }
+    Voice& voice(int i) const { return *voices_[static_cast<std::size_t>(i)]; }
+    VoiceDispatcher& dispatcher() const { return *dispatcher_; }
+    StereoMixer& mixer() const { return *mixer_; }
+
+    // Note on / note off messages (see VoiceDispatcher).
+    InputPin cmd{*this, "CMD", bits(AudioDataType::MESSAGE)};
+    // The mix of every voice; stands for the inner mixer's output.
+    OutputPin out{*this, "OUT", AudioDataType::STEREO};
+
+protected:
+    Synth(std::string className, int numVoices) : AudioModule(std::move(className)), numVoices_(std::max(numVoices, 0)) {}
+
+    // The module of voice `index`; its CMD input is fed by the dispatcher and its first output mixed.
+    virtual std::unique_ptr<Voice> createVoice(int index) = 0;
+
+    // Builds the inner graph. The subclass calls it in its constructor, where createVoice reaches
+    // the subclass (a base constructor cannot).
+    void buildVoices();
+
+private:
+    const int numVoices_;
+    // Declared after the pins, so destroyed before them.
+    std::vector<std::unique_ptr<Voice>> voices_;
+    std::unique_ptr<VoiceDispatcher> dispatcher_;
+    std::unique_ptr<StereoMixer> mixer_;
+    std::vector<std::unique_ptr<Variable>> gains_;
+};
+
+}  // namespace audio::modules

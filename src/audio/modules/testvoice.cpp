@@ -1,0 +1,68 @@
+// The saw advances its phase by pitch · 2 / 44100 per sample and wraps it into [-1, 1).
+//
+// The serial recurrence phase += increment is the cost of a big unison patch: each sample waits
+// for the previous one. Here every sample of a block is computed from the block's start in closed
+// form, phase0 + (i + 1) · increment, which the compiler vectorises; the start of each block
+// is carried in double. This is closer to the exact phase than the sequential float sum: the two
+// differ only by that sum's rounding (within 1e-4 over minutes, see the tests).
+#include "audio/modules/testvoice.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "audio/audiodata.h"
+#include "audio/constants.h"
+#include "util/random.h"
+
+namespace audio::modules {
+
+namespace {
+
+// x wrapped into [-1, 1) for x >= -1; truncation through an integer vectorises with SSE2 where
+// floor does not.
+inline float wrapPhase(float x) {
+    const float q = (x + 1.0f) * 0.5f;
+    return x - 2.0f * static_cast<float>(static_cast<std::int32_t>(q));
+}
+
+}  // namespace
+
+TestVoice::TestVoice(Synth& synth, int index)
+    : Voice("TestVoice", synth, index), phase_(2.0 * util::random() - 1.0) {
+    applyDefaults();
+}
+
+void TestVoice::process() {
+    static_cast<const MessageData&>(*cmd.source()).forEach([this](const Message& m) {
+        if (m.type == Message::VOICE_START) {
+            playing_ = true;
+            pitch_ = m.aFloat();
+            amplitude_ = m.bFloat();
+        } else if (m.type == Message::VOICE_STOP) {
+            playing_ = false;
+        } else {
+            unknown_.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
+    // A pitch that is not finite, or beyond the range where a saw means anything, is silence.
+    if (!playing_ || !(std::fabs(pitch_) <= 1e6f) || !std::isfinite(amplitude_)) {
+        for (int i = 0; i < BLOCK_SIZE; ++i) dst[i] = 0.0f;
+        return;
+    }
+    const double increment = static_cast<double>(pitch_) * 2.0 / SAMPLE_RATE_D;
+    // Whole turns of the saw drop out of the phase; what remains is in [-1, 1).
+    const double step = std::remainder(increment, 2.0);
+    const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
+    const auto stepF = static_cast<float>(step + 2.0);     // in [1, 3): keeps every sum positive
+    const float gain = 0.1f * amplitude_;
+    for (int i = 0; i < BLOCK_SIZE; ++i) {
+        const float x = start + static_cast<float>(i + 1) * stepF;  // below 2 + 64 · 3
+        dst[i] = wrapPhase(x - 1.0f) * gain;
+    }
+    const double end = phase_ + 1.0 + BLOCK_SIZE * (step + 2.0);
+    phase_ = end - 2.0 * std::floor(end * 0.5) - 1.0;
+}
+
+}  // namespace audio::modules

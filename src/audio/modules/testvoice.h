@@ -1,0 +1,41 @@
+// The worked example of a voice: a naive (aliasing) sawtooth at the pitch and amplitude of the
+// last voice start, silent after a voice stop. Its phase starts at a random point so that the
+// voices of a unison chord do not start in step.
+#pragma once
+
+#include <atomic>
+
+#include "audio/inputpin.h"
+#include "audio/modules/voice.h"
+#include "audio/outputpin.h"
+
+namespace audio::modules {
+
+class TestVoice final : public Voice {
+public:
+    TestVoice(Synth& synth, int index);
+
+    void process() override;
+
+    bool playing() const { return playing_; }
+    // Phase in [-1, 1); the saw's value before gain.
+    double phase() const { return phase_; }
+    void setPhase(double phase) { phase_ = phase; }
+    // Messages of types other than voice start and stop received so far. Written by the audio
+    // thread, read by anyone (a lone counter, relaxed).
+    int unknownMessages() const { return unknown_.load(std::memory_order_relaxed); }
+
+    // Voice start (2: a = Hz, b = amplitude) and voice stop (3).
+    InputPin cmd{*this, "CMD", bits(AudioDataType::MESSAGE)};
+    // phase · 0.1 · amplitude while playing, else 0.
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+
+private:
+    bool playing_ = false;
+    float pitch_ = 0.0f;
+    float amplitude_ = 0.0f;
+    double phase_;
+    std::atomic<int> unknown_{0};
+};
+
+}  // namespace audio::modules

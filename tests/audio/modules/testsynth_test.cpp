@@ -1,0 +1,140 @@
+// The unison saw synth pulled through its forwarded output, the saw of one voice against the
+// per-sample phase recurrence it replaces, and synths too small to spread a note.
+#include "audio/modules/testsynth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/audiodata.h"
+#include "audio/modulefactory.h"
+#include "audio/modules/messagefixture.h"
+#include "audio/modules/testvoice.h"
+
+namespace audio::modules {
+namespace {
+
+using testing::MessageFeed;
+
+// A synth of any size over TestVoice, for the sizes the factory does not build.
+class SmallSynth final : public Synth {
+public:
+    explicit SmallSynth(int voices) : Synth("SmallSynth", voices) { buildVoices(); }
+
+protected:
+    std::unique_ptr<Voice> createVoice(int index) override { return std::make_unique<TestVoice>(*this, index); }
+};
+
+double rms(const std::vector<float>& v) {
+    double sum = 0.0;
+    for (float x : v) sum += static_cast<double>(x) * x;
+    return std::sqrt(sum / static_cast<double>(v.size()));
+}
+
+// Pulls `blocks` blocks of the synth's output the way a sink does, through OUT's source.
+std::vector<float> pullLeft(Synth& synth, int& t, int blocks) {
+    std::vector<float> left;
+    AudioData* data = synth.out.source();
+    for (int b = 0; b < blocks; ++b) {
+        data->update(t++);
+        const auto& s = static_cast<const StereoAnalogData&>(*data);
+        left.insert(left.end(), s.left.begin(), s.left.end());
+        for (int i = 0; i < BLOCK_SIZE; ++i) EXPECT_EQ(s.left[i], s.right[i]);
+    }
+    return left;
+}
+
+TEST(TestSynth, ANoteSoundsSixtyThreeDetunedSawsThroughTheForwardedOutput) {
+    const auto module = ModuleFactory::create("TestSynth");
+    auto& synth = static_cast<TestSynth&>(*module);
+    EXPECT_EQ(synth.voiceCount(), 64);
+    EXPECT_EQ(synth.out.source(), synth.mixer().out.data()) << "OUT stands for the mixer's output";
+    MessageFeed feed{synth.cmd};
+    int t = 0;
+    EXPECT_EQ(rms(pullLeft(synth, t, 4)), 0.0) << "silent before a note";
+
+    feed.set({Message::withInts(Message::NOTE_ON, 57, 127)});
+    pullLeft(synth, t, 1);
+    feed.set({});
+    int playing = 0;
+    for (int v = 0; v < 64; ++v) {
+        const auto& voice = static_cast<const TestVoice&>(synth.voice(v));
+        if (voice.playing()) ++playing;
+    }
+    EXPECT_EQ(playing, 63);
+    const std::vector<float> sound = pullLeft(synth, t, 200);
+    // 63 saws of peak 0.1 at random phases: their sum's RMS is about sqrt(63) · 0.1 / sqrt(3),
+    // give or take what the phases draw; one saw alone would be 0.058.
+    EXPECT_GT(rms(sound), 0.25);
+    EXPECT_LT(rms(sound), 0.8);
+    for (float x : sound) ASSERT_LE(std::fabs(x), 6.3f);
+
+    feed.set({Message::withInts(Message::NOTE_OFF, 57, 0)});
+    pullLeft(synth, t, 1);
+    feed.set({});
+    EXPECT_EQ(rms(pullLeft(synth, t, 4)), 0.0) << "note off silences the unison";
+}
+
+TEST(TestSynth, SynthsOfZeroOrOneVoiceStaySilentOrPlayOne) {
+    for (int voices : {0, 1, 2}) {
+        SCOPED_TRACE(voices);
+        SmallSynth synth(voices);
+        MessageFeed feed{synth.cmd};
+        feed.set({Message::withInts(Message::NOTE_ON, 69, 127)});
+        int t = 0;
+        const std::vector<float> sound = pullLeft(synth, t, 50);
+        for (float x : sound) ASSERT_TRUE(std::isfinite(x));
+        if (voices == 0) EXPECT_EQ(rms(sound), 0.0);
+        else EXPECT_NEAR(rms(sound), 0.1 / std::sqrt(3.0), 0.01) << "one saw voice";
+    }
+}
+
+TEST(TestVoice, SawMatchesThePerSampleRecurrence) {
+    SmallSynth owner(1);
+    for (float hz : {440.0f, 27.5f, 4186.0f, 19000.0f}) {
+        SCOPED_TRACE(hz);
+        TestVoice voice(owner, 0);
+        voice.setPhase(0.3);
+        MessageFeed feed{voice.cmd};
+        feed.set({Message::withFloats(Message::VOICE_START, hz, 0.5f)});
+        // The recurrence the voice replaces, in float as it would run per sample.
+        float phase = 0.3f;
+        double worst = 0.0;
+        for (int t = 0; t < 20 * 689; ++t) {  // 20 s
+            voice.processBlock(t);
+            feed.set({});
+            const auto& s = static_cast<const AnalogData&>(*voice.out.data()).samples;
+            for (int i = 0; i < BLOCK_SIZE; ++i) {
+                phase += hz * 4.5351473e-5f;
+                if (phase > 1.0f) phase -= 2.0f;
+                if (phase < -1.0f) phase += 2.0f;
+                double diff = std::fabs(s[i] / 0.05 - phase);
+                diff = std::min(diff, 2.0 - diff);  // -1 and 1 are the same point of the saw
+                worst = std::max(worst, diff);
+            }
+        }
+        // The float recurrence itself drifts from the exact phase by its rounding; the closed
+        // form follows the exact one, so this bounds the recurrence's own error.
+        EXPECT_LT(worst, 1e-4) << "phase difference to the per-sample sum";
+    }
+}
+
+TEST(TestVoice, StopsAndCountsUnknownMessages) {
+    SmallSynth owner(1);
+    TestVoice voice(owner, 0);
+    MessageFeed feed{voice.cmd};
+    feed.set({Message::withFloats(Message::VOICE_START, 440.0f, 1.0f), Message::withInts(Message::NOTE_ON, 1, 1)});
+    voice.processBlock(0);
+    EXPECT_TRUE(voice.playing());
+    EXPECT_EQ(voice.unknownMessages(), 1);
+    feed.set({Message::withFloats(Message::VOICE_STOP, 0.0f, 0.0f)});
+    voice.processBlock(1);
+    for (float x : static_cast<const AnalogData&>(*voice.out.data()).samples) ASSERT_EQ(x, 0.0f);
+    feed.set({Message::withFloats(Message::VOICE_START, INFINITY, 1.0f)});
+    voice.processBlock(2);
+    for (float x : static_cast<const AnalogData&>(*voice.out.data()).samples) ASSERT_EQ(x, 0.0f) << "no pitch, no sound";
+}
+
+}  // namespace
+}  // namespace audio::modules
