@@ -14,6 +14,7 @@
 #include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 #include "audio/modules/oggplayer.h"
+#include "audio/modules/simplequeue.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/outputpin.h"
@@ -201,7 +202,7 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         expectWords(words, 3, 3, "const INSTANCE.INPUT VALUE");
         track(words[1]).data->value = parseValue(words[2]).resolve(0);
     } else if (command == "at") {
-        expectWords(words, 4, 6, "at TIME INSTANCE.INPUT MESSAGE [A [B]]");
+        expectWords(words, 4, 6, "at TIME INSTANCE.INPUT|QUEUE MESSAGE [A [B]]");
         Action action;
         action.time = parseTime(words[1], tempo_);
         const std::string& kind = words[3];
@@ -213,6 +214,12 @@ void Patch::parseLine(const std::vector<std::string>& words) {
             action.track = &track(words[2]);
             action.value = parseValue(words[4]);
             if (ramp) action.rampSeconds = parseTime(words[5], tempo_);
+        } else if (words[2].find('.') == std::string::npos) {
+            // A bare instance name: a queue module, posted to as another thread would.
+            action.post = dynamic_cast<audio::modules::SimpleQueue*>(&instance(words[2]));
+            if (action.post == nullptr) failLine("'" + words[2] + "' is not a message queue; messages go to INSTANCE.INPUT");
+            action.message = message(words, 3);
+            action.pitchedMessage = kind == "noteon" || kind == "noteoff";
         } else {
             const PinRef to = pinRef(words[2]);
             audio::InputPin& input = instance(to.instance).input(to.pin);
@@ -332,7 +339,8 @@ void Patch::perform(const ScheduledAction& scheduled) {
     if (a.kind == Action::Kind::MESSAGE) {
         audio::Message m = a.message;
         if (a.pitchedMessage) m.a = std::bit_cast<std::uint32_t>(m.aInt() + scheduled.transpose);
-        a.queue->push(m);
+        if (a.post != nullptr) a.post->post({m});
+        else a.queue->push(m);
     } else {
         // A ramp covers its duration in whole blocks; the first step lands in this block.
         const auto blocks = static_cast<std::int64_t>(std::llround(a.rampSeconds / audio::BLOCK_PERIOD_D));

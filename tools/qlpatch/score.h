@@ -11,6 +11,9 @@
 #include "audio/message.h"
 
 namespace audio {
+namespace modules {
+class SimpleQueue;
+}
 class FloatData;
 class MessageData;
 }  // namespace audio
@@ -52,7 +55,8 @@ struct Action {
     enum class Kind { MESSAGE, VALUE, RAMP, PLAY };
     Kind kind = Kind::MESSAGE;
     double time = 0.0;
-    audio::MessageData* queue = nullptr;  // MESSAGE
+    audio::MessageData* queue = nullptr;  // MESSAGE, into an input
+    audio::modules::SimpleQueue* post = nullptr;  //   or posted to a queue module
     audio::Message message;
     bool pitchedMessage = false;          // note on or off: the note number is transposable
     Track* track = nullptr;               // VALUE, RAMP

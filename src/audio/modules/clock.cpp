@@ -15,7 +15,7 @@ void Clock::process() {
     auto& out = static_cast<MessageData&>(*clk.data());
     out.clear();
     const double bpm = floatOr(tempo, 130.0f);
-    if (!(bpm > 0.0)) return;
+    if (!(bpm > 0.0) || !std::isfinite(bpm)) return;
     const double period = 60.0 / bpm;
     elapsed_ += BLOCK_PERIOD_D;
     // A ring holds 15 messages: past that, count the beats away in one step instead of one by

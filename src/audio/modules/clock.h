@@ -19,7 +19,7 @@ public:
     // Seconds since the last beat (carried in double: a float would drift within minutes).
     double elapsed() const { return elapsed_; }
 
-    // Beats per minute; 130 unconnected. 0, negative or NaN stops the clock where it is. Past
+    // Beats per minute; 130 unconnected. 0, negative, infinite or NaN stops the clock. Past
     // about 10000 BPM more than 15 beats fall in a block: 15 are sent, the rest dropped.
     InputPin tempo{*this, "TEMPO", AudioDataType::FLOAT | AudioDataType::VOID};
     // The beats of this block.

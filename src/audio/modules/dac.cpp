@@ -4,6 +4,10 @@
 #include "audio/audiodata.h"
 #include "audio/cyclecounter.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace audio::modules {
 
 DAC::DAC() : AudioModule("DAC") { applyDefaults(); }
@@ -22,8 +26,18 @@ void DAC::process() {
 
 void DAC::tick() {
     const std::int32_t t = blocks.load(std::memory_order_relaxed);
+#if defined(__SSE2__)
+    // Flush denormals to zero for the pass: the tails of feedback modules (strings, the snare,
+    // delays) decay into denormal floats, which cost a hundred times a normal operation on x86
+    // and are far below anything audible. The caller's mode is restored after.
+    const unsigned int mode = _mm_getcsr();
+    _mm_setcsr(mode | 0x8040u);  // flush-to-zero and denormals-are-zero
+#endif
     const std::uint64_t start = readCycleCounter();
     processBlock(t);
+#if defined(__SSE2__)
+    _mm_setcsr(mode);
+#endif
     const auto elapsed = static_cast<float>(readCycleCounter() - start);
     load.store(load.load(std::memory_order_relaxed) * 0.99f + elapsed * 0.01f, std::memory_order_relaxed);
     blocks.store(t + 1, std::memory_order_relaxed);

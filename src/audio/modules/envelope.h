@@ -20,8 +20,9 @@ public:
 
     Stage stage() const { return stage_; }
 
-    // Segment durations in milliseconds of a full 0-to-1 swing; a time of 0 or less (or NaN)
-    // jumps at once. Unconnected: attack 5, decay 20, release 50.
+    // Segment lengths T: a full 0-to-1 swing takes T · 44.1 blocks, T · 64 ms (the step of a
+    // T-millisecond segment, taken once per block instead of once per sample). 0 or less (or NaN)
+    // jumps at once. Unconnected: attack 5 (0.32 s), decay 20, release 50.
     InputPin att{*this, "ATT", AudioDataType::FLOAT | AudioDataType::VOID};
     InputPin dec{*this, "DEC", AudioDataType::FLOAT | AudioDataType::VOID};
     // Sustain level, usually 0..1; unconnected 0.2. A NaN reads as 0.

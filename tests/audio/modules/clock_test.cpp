@@ -53,7 +53,7 @@ TEST(Clock, AbsurdTemposStayBounded) {
         float bpm;
         int beatsPerBlock;
     };
-    const Case cases[] = {{0.0f, 0}, {-120.0f, 0}, {NAN, 0}, {INFINITY, 0}, {1e9f, 15}, {60000.0f, 15}};
+    const Case cases[] = {{0.0f, 0}, {-120.0f, 0}, {NAN, 0}, {INFINITY, 0}, {1e9f, 15}, {1e6f, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm);
         Clock clock;

@@ -9,6 +9,8 @@
 
 #include "audio/audiodata.h"
 #include "audio/modulefactory.h"
+#include "audio/modules/doubler.h"
+#include "audio/offlinerenderer.h"
 #include "audio/modules/messagefixture.h"
 
 namespace audio::modules {
@@ -57,9 +59,10 @@ TEST(KarplusStrong, StringFirstPassAndSign) {
 TEST(KarplusStrong, DrumFlipsSignsAndBothDecay) {
     struct Case {
         float keep, stretch;
-        bool flips;
+        bool flips, decays;
     };
-    const Case cases[] = {{1.0f, 1.0f, false}, {0.5f, 1.0f, true}, {0.0f, 1.0f, true}, {0.5f, 4.0f, true}};
+    // B = 0 flips every sample: a string an octave down, whose full line never decays.
+    const Case cases[] = {{1.0f, 1.0f, false, false}, {0.5f, 1.0f, true, true}, {0.0f, 1.0f, true, false}, {0.5f, 4.0f, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "B " << c.keep << " S " << c.stretch);
         String drum(5.0f, c.keep, c.stretch);
@@ -67,11 +70,11 @@ TEST(KarplusStrong, DrumFlipsSignsAndBothDecay) {
         int negatives = 0;
         for (float x : v) {
             ASSERT_TRUE(std::isfinite(x));
-            ASSERT_LE(std::fabs(x), 1.0f);
+            ASSERT_LE(std::fabs(x), 1.3f) << "bounded (the interpolation overshoots a full step by up to 1/4)";
             negatives += x < 0.0f;
         }
         EXPECT_EQ(negatives > 0, c.flips);
-        if (c.flips) {
+        if (c.decays) {
             double early = 0.0, late = 0.0;
             for (int i = 0; i < 4410; ++i) {
                 early += std::fabs(v[i]);
@@ -116,6 +119,21 @@ TEST(KarplusStrong, MaxDelayLabelAndBadValues) {
     EXPECT_EQ(module->label(), "ks 250") << "a refused size keeps the line";
     module->setParameter("MAXDELAY", Parameter::real(-3.0f));
     EXPECT_GT(static_cast<KarplusStrong&>(*module).maxDelaySamples(), 1.0);
+}
+
+TEST(KarplusStrong, ALongDecayThroughTheSinkEndsInZerosNotDenormals) {
+    String drum(1.0f, 0.5f, 1.0f);
+    Doubler stereo;
+    stereo.in.connect(drum.ks.out.data());
+    OfflineRenderer renderer;
+    renderer.dac().in.connect(stereo.out.data());
+    drum.feed.set({plain(Message::BEAT)});
+    renderer.renderFloat(BLOCK_SIZE);
+    drum.feed.set({});
+    const std::vector<float> tail = renderer.renderFloat(20 * 44100);
+    EXPECT_FALSE(drum.ks.denormalSeen());
+    EXPECT_FALSE(renderer.dac().denormalSeen());
+    for (std::size_t i = tail.size() - 2 * 44100; i < tail.size(); ++i) ASSERT_EQ(tail[i], 0.0f) << "decayed to silence";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -63,11 +64,14 @@ TEST(SimpleQueue, PostingWhileBlocksRunLosesNothingThatFits) {
         }
     });
     std::vector<std::int32_t> seen;
-    for (int t = 0; static_cast<int>(seen.size()) < COUNT && t < 100 * COUNT; ++t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int t = 0; static_cast<int>(seen.size()) < COUNT && std::chrono::steady_clock::now() < deadline; ++t) {
         q.processBlock(t);
         for (std::int32_t n : delivered(q)) seen.push_back(n);
         consumed.store(static_cast<int>(seen.size()));
+        if (delivered(q).empty()) std::this_thread::yield();
     }
+    consumed.store(COUNT);  // releases the poster whatever happened
     poster.join();
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT));
     for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[i], i);

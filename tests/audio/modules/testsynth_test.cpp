@@ -90,7 +90,7 @@ TEST(TestSynth, SynthsOfZeroOrOneVoiceStaySilentOrPlayOne) {
     }
 }
 
-TEST(TestVoice, SawMatchesThePerSampleRecurrence) {
+TEST(TestVoice, SawFollowsTheExactPhase) {
     SmallSynth owner(1);
     for (float hz : {440.0f, 27.5f, 4186.0f, 19000.0f}) {
         SCOPED_TRACE(hz);
@@ -98,25 +98,33 @@ TEST(TestVoice, SawMatchesThePerSampleRecurrence) {
         voice.setPhase(0.3);
         MessageFeed feed{voice.cmd};
         feed.set({Message::withFloats(Message::VOICE_START, hz, 0.5f)});
-        // The recurrence the voice replaces, in float as it would run per sample.
-        float phase = 0.3f;
-        double worst = 0.0;
+        const double increment = static_cast<double>(hz) * 2.0 / 44100.0;
+        double worstExact = 0.0, worstSerial = 0.0;
+        long n = 0;
         for (int t = 0; t < 20 * 689; ++t) {  // 20 s
+            // The per-sample float recurrence the voice replaces, restarted at each block.
+            auto serial = static_cast<float>(voice.phase());
             voice.processBlock(t);
             feed.set({});
             const auto& s = static_cast<const AnalogData&>(*voice.out.data()).samples;
             for (int i = 0; i < BLOCK_SIZE; ++i) {
-                phase += hz * 4.5351473e-5f;
-                if (phase > 1.0f) phase -= 2.0f;
-                if (phase < -1.0f) phase += 2.0f;
-                double diff = std::fabs(s[i] / 0.05 - phase);
-                diff = std::min(diff, 2.0 - diff);  // -1 and 1 are the same point of the saw
-                worst = std::max(worst, diff);
+                ++n;
+                serial += hz * 4.5351473e-5f;
+                if (serial > 1.0f) serial -= 2.0f;
+                if (serial < -1.0f) serial += 2.0f;
+                const double exact = std::remainder(0.3 + n * increment + 1.0, 2.0) - 1.0;
+                const double phase = s[i] / 0.05;
+                // -1 and 1 are the same point of the saw: distances are taken around the circle.
+                auto distance = [](double a, double b) {
+                    const double d = std::fabs(a - b);
+                    return std::min(d, 2.0 - d);
+                };
+                worstExact = std::max(worstExact, distance(phase, exact));
+                worstSerial = std::max(worstSerial, distance(phase, serial));
             }
         }
-        // The float recurrence itself drifts from the exact phase by its rounding; the closed
-        // form follows the exact one, so this bounds the recurrence's own error.
-        EXPECT_LT(worst, 1e-4) << "phase difference to the per-sample sum";
+        EXPECT_LT(worstExact, 1e-4) << "drift from the exact phase over 20 s";
+        EXPECT_LT(worstSerial, 1e-4) << "difference to the per-sample float sum within a block";
     }
 }
 
