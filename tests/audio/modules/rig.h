@@ -56,6 +56,10 @@ class Rig {
 public:
     explicit Rig(const std::string& name, const std::vector<std::string>& arguments = {})
         : module(ModuleFactory::create(name, arguments)) {}
+    // The module goes first: its inputs leave the listener lists of the sources and constants.
+    ~Rig() { module.reset(); }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
 
     // A constant float on `pin`; calling again changes the value.
     Rig& constant(const std::string& pin, float value) {
