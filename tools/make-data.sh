@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Rebuilds the data generators and rewrites the generated data files in data/tex, data/music and data/zvl.
-# The outputs are committed; run this after changing a generator and commit the files it changes.
-# Every generator uses fixed seeds (and a fixed Ogg stream serial), so an unchanged generator
-# reproduces the committed files byte for byte.
+# Rebuilds the data generators and rewrites the generated data files in data/tex and data/zvl
+# (the music is made by `make music`, scripts/make-music.sh). The outputs are committed; run this
+# after changing a generator and commit the files it changes. Every generator uses fixed seeds,
+# so an unchanged generator reproduces the committed files byte for byte.
 #
 # Usage: tools/make-data.sh [BUILD_DIR]   (default: build-data beside the sources)
 set -euo pipefail
@@ -11,13 +11,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-data}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target genatlas gentextures genmusic gensilhouettes gentunnel genlogos genscenes
+cmake --build "$build" -j2 --target genatlas gentextures gensilhouettes gentunnel genlogos genscenes
 
-mkdir -p "$root/data/tex" "$root/data/music" "$root/data/zvl/Greetzs"
+mkdir -p "$root/data/tex" "$root/data/zvl/Greetzs"
 "$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"
 "$build/tools/gentextures" "$root/data/tex"
 "$build/tools/gensilhouettes" "$root/data/tex"
 "$build/tools/genscenes" "$root/data/tex"
-"$build/tools/genmusic" "$root/data/music/drefin_orange_guy.ogg"
 "$build/tools/gentunnel" "$root/data/tex"
 "$build/tools/genlogos" "$root/data/zvl/Greetzs"
