@@ -20,6 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/qlpatch" -float -o "$work/render.wav" "$score"
 "$build/tools/oggencode" "$work/render.wav" "$ogg"
-"$build/tools/musicreport" "$ogg" -o "$root/music/README.md" -png "$root/music/spectrogram.png"
+# From the root, so the report names the file by its path in the repository.
+(cd "$root" && "$build/tools/musicreport" data/music/drefin_orange_guy.ogg -o music/README.md -png music/spectrogram.png)
 echo
 echo "Wrote ${ogg#$root/}, music/README.md and music/spectrogram.png"
