@@ -83,6 +83,9 @@ TEST(TestSynth, SynthsOfZeroOrOneVoiceStaySilentOrPlayOne) {
         MessageFeed feed{synth.cmd};
         feed.set({Message::withInts(Message::NOTE_ON, 69, 127)});
         int t = 0;
+        pullLeft(synth, t, 1);
+        // One note only: a note repeated every block would start the next voice each time.
+        feed.set({});
         const std::vector<float> sound = pullLeft(synth, t, 50);
         for (float x : sound) ASSERT_TRUE(std::isfinite(x));
         if (voices == 0) EXPECT_EQ(rms(sound), 0.0);
