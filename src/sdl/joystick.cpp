@@ -3,6 +3,7 @@
 
 #include "sdl/state.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,11 @@ SDLJoystick::SDLJoystick(int index) : handle_(SDL_JoystickOpen(index)), index_(i
     const char* deviceName = SDL_JoystickName(index);
     name_ = deviceName != nullptr ? deviceName : "";
 }
+
+SDLJoystick::SDLJoystick(int axes, int buttons, std::string name)
+    : buttons_(static_cast<std::size_t>(std::max(buttons, 0)), false),
+      axes_(static_cast<std::size_t>(std::max(axes, 0)), 0.0f),
+      name_(std::move(name)) {}
 
 SDLJoystick::~SDLJoystick() {
     // SDL_Quit closes every joystick itself; closing again afterwards would touch freed state.

@@ -13,6 +13,9 @@ class SDLJoystick {
 public:
     // Opens SDL device `index`; throws SDLError when SDL cannot open it.
     explicit SDLJoystick(int index);
+    // A state with no device behind it (replayed input, tests): `axes` centred axes and
+    // `buttons` released buttons; index -1.
+    SDLJoystick(int axes, int buttons, std::string name);
     ~SDLJoystick();
     SDLJoystick(SDLJoystick&& other) noexcept;
     SDLJoystick& operator=(SDLJoystick&& other) noexcept;
