@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz data music contact-sheet clean
+.PHONY: all deps build run test test-asan test-tsan bench bench-peers fuzz data music contact-sheet clean
 
 all: build
 
@@ -47,6 +47,9 @@ test-tsan: deps
 
 bench: build
 	@bash scripts/bench.sh
+
+bench-peers: build
+	@bash scripts/bench-peers.sh
 
 # Every libFuzzer target of fuzz/, built with clang in build-fuzz and run FUZZ_SECONDS each
 # (scripts/fuzz.sh); e.g. make fuzz FUZZ_SECONDS=600.

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Renders one workload offline with the engine (qlpatch), Pd, scsynth and a plain C++ loop, and
+# prints each one's median real-time factor (audio seconds per wall second) and its ratio to
+# Pd's. The workload: 64 naive saws, summed, one low-pass at 2 kHz, Q 0.707, to stereo, SECONDS
+# (default 60) at 44100 Hz; bench/peers/workload.py writes it for each renderer. Runs are
+# interleaved (ours, Pd, scsynth, loop) for ROUNDS rounds (default 3), so a change in the
+# machine's load falls on all four. Installs Pd and scsynth from Debian when they are missing
+# (they are only needed here, not by the build or the tests). Exits non-zero when a renderer
+# fails, not when the goal is missed: machines differ.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD:-build}
+SECONDS_OF_AUDIO=${SECONDS_OF_AUDIO:-60}
+ROUNDS=${ROUNDS:-3}
+
+missing=()
+command -v pd >/dev/null || missing+=(puredata-core)
+command -v scsynth >/dev/null || missing+=(supercollider-server)
+if ((${#missing[@]})); then
+    echo "bench-peers: installing ${missing[*]}"
+    SUDO=""
+    [[ $(id -u) -eq 0 ]] || SUDO=sudo
+    $SUDO apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+for exe in "$BUILD/qlpatch" "$BUILD/bench/bench_peers_loop"; do
+    [[ -x $exe ]] || { echo "bench-peers: $exe is missing (build the tree first)" >&2; exit 1; }
+done
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+python3 bench/peers/workload.py "$out" "$SECONDS_OF_AUDIO"
+
+run_ours() { "$BUILD/qlpatch" -o "$out/ours.wav" "$out/saws.patch"; }
+run_pd() { pd -nogui -nosound -batch "$out/saws.pd"; }
+run_scsynth() { SC_SYNTHDEF_PATH="$out" scsynth -N "$out/saws.osc" _ "$out/sc.wav" 44100 WAV int16 -o 2; }
+run_loop() { "$BUILD/bench/bench_peers_loop" "$SECONDS_OF_AUDIO" "$out/loop.raw"; }
+RENDERERS=(ours pd scsynth loop)
+
+# timed NAME: runs one renderer, appends "wall-seconds cpu-seconds" to $out/NAME.times.
+timed() {
+    local TIMEFORMAT='%R %U %S'
+    if ! { time "run_$1" >"$out/$1.log" 2>&1; } 2>"$out/time"; then
+        echo "bench-peers: $1 failed:" >&2
+        cat "$out/$1.log" >&2
+        exit 1
+    fi
+    awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$out/time" >>"$out/$1.times"
+}
+
+for ((round = 1; round <= ROUNDS; ++round)); do
+    for name in "${RENDERERS[@]}"; do timed "$name"; done
+done
+
+# The outputs must hold the workload: a render that is silent or short measured nothing.
+python3 - "$out" "$SECONDS_OF_AUDIO" <<'PY'
+import math, struct, sys, wave
+out, seconds = sys.argv[1], float(sys.argv[2])
+def check(name, frames, samples):
+    rms = math.sqrt(sum(x * x for x in samples) / max(1, len(samples))) / 32768
+    if frames < 0.99 * seconds * 44100 or rms < 0.005:
+        sys.exit(f"bench-peers: {name} rendered {frames} frames at RMS {rms:.4f}")
+for name in ("ours.wav", "pd.wav", "sc.wav"):
+    w = wave.open(f"{out}/{name}")
+    n = min(w.getnframes(), 44100)
+    check(name, w.getnframes(), struct.unpack(f"<{2 * n}h", w.readframes(n)))
+PY
+
+# median NAME COLUMN (1 wall, 2 cpu); rtf NAME COLUMN: audio seconds per median second.
+median() { cut -d' ' -f"$2" "$out/$1.times" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+rtf() { awk -v a="$SECONDS_OF_AUDIO" -v w="$(median "$1" "$2")" 'BEGIN { printf("%.1f", (w > 0) ? a / w : 0) }'; }
+ratio() { awk -v r="$1" -v p="$2" 'BEGIN { printf("%.2f", (p > 0) ? r / p : 0) }'; }
+
+echo
+echo "Workload: 64 saws, one low-pass, stereo, ${SECONDS_OF_AUDIO} s at 44100 Hz; median of $ROUNDS interleaved runs"
+echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); the CPU columns count user + system time)"
+printf '%-9s %9s %12s %7s %9s %12s %7s\n' renderer "wall s" "real-time x" "vs Pd" "CPU s" "real-time x" "vs Pd"
+for name in "${RENDERERS[@]}"; do
+    printf '%-9s %9s %12s %7s %9s %12s %7s\n' "$name" \
+        "$(median "$name" 1)" "$(rtf "$name" 1)" "$(ratio "$(rtf "$name" 1)" "$(rtf pd 1)")" \
+        "$(median "$name" 2)" "$(rtf "$name" 2)" "$(ratio "$(rtf "$name" 2)" "$(rtf pd 2)")"
+done
+for column in 1 2; do
+    awk -v what="$([[ $column == 1 ]] && echo wall || echo CPU)" -v o="$(rtf ours $column)" \
+        -v p="$(rtf pd $column)" -v l="$(rtf loop $column)" 'BEGIN {
+        printf "goal (%s): ours >= 2 x Pd: %s; ours >= plain loop / 3: %s\n", what,
+            (o >= 2 * p) ? "ok" : "MISSED", (o >= l / 3) ? "ok" : "MISSED" }'
+done
