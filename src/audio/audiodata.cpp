@@ -23,14 +23,27 @@ bool isDenormalBits(float x) {
     return (b & 0x7f800000u) == 0 && (b & 0x007fffffu) != 0;
 }
 
+// The block scans below run on every output of every module each block: they OR a branch-free
+// test over the whole range (the compiler vectorises it) instead of stopping at the first hit.
+// Both test the bits with the sign cleared, as the single-value checks above.
 template <class Range>
 bool anyNaN(const Range& r) {
-    return std::any_of(r.begin(), r.end(), isNaNBits);
+    std::int32_t found = 0;
+    for (float x : r) {
+        const auto magnitude = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
+        found |= static_cast<std::int32_t>(magnitude > 0x7f800000);
+    }
+    return found != 0;
 }
 
 template <class Range>
 bool anyDenormal(const Range& r) {
-    return std::any_of(r.begin(), r.end(), isDenormalBits);
+    std::int32_t found = 0;
+    for (float x : r) {
+        const auto magnitude = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
+        found |= static_cast<std::int32_t>(magnitude > 0) & static_cast<std::int32_t>(magnitude < 0x00800000);
+    }
+    return found != 0;
 }
 
 }  // namespace

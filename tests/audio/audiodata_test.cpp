@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -66,7 +67,10 @@ TEST(AudioData, NaNAndDenormalDetection) {
         {"smallest normal", std::numeric_limits<float>::min(), 63, false, false},
         {"denormal first", denormal, 0, false, true},
         {"negative denormal last", -denormal, 63, false, true},
+        {"largest denormal", std::numeric_limits<float>::denorm_min() * 8388607.0f, 31, false, true},
         {"NaN", nan, 10, true, false},
+        {"negative NaN last", -nan, 63, true, false},
+        {"NaN with the smallest mantissa", std::bit_cast<float>(0x7f800001u), 0, true, false},
         {"infinity is not NaN", std::numeric_limits<float>::infinity(), 10, false, false},
     };
     for (const Case& c : cases) {
