@@ -16,29 +16,50 @@ void StereoMixer::process() {
     float level[BLOCK_SIZE];
     fillBlock(ones, 1.0f);
     for (int i = 0; i < channelCount(); ++i) {
-        const InputPin& ch = channelPin(i, 0);
-        const InputPin& g = channelPin(i, 1);
-        // The left and right gain blocks.
+        // Each pin's source is looked up once: with many channels the lookups were a large part
+        // of the mix.
+        const AudioData* ch = channelPin(i, 0).source();
+        const AudioData* g = channelPin(i, 1).source();
+        if (ch == nullptr) continue;
+        const AudioDataType gainType = g != nullptr ? g->type : AudioDataType::VOID;
+        // A constant gain scales the channel directly; otherwise the left and right gain blocks.
+        if (gainType == AudioDataType::FLOAT || gainType == AudioDataType::VOID) {
+            const float gain = gainType == AudioDataType::FLOAT ? static_cast<const FloatData*>(g)->value : 1.0f;
+            if (ch->type == AudioDataType::STEREO) {
+                const auto* s = static_cast<const StereoAnalogData*>(ch);
+                addScaledBlock(y.left.data(), s->left.data(), gain);
+                addScaledBlock(y.right.data(), s->right.data(), gain);
+                continue;
+            }
+            if (ch->type == AudioDataType::AUDIO) {
+                const auto* a = static_cast<const AnalogData*>(ch);
+                addScaledBlock(y.left.data(), a->samples.data(), gain);
+                addScaledBlock(y.right.data(), a->samples.data(), gain);
+                continue;
+            }
+        }
         const float* gl = ones;
         const float* gr = ones;
         float gainValue[BLOCK_SIZE];
-        if (const StereoAnalogData* s = stereoData(g)) {
-            gl = s->left.data();
-            gr = s->right.data();
-        } else if (const AnalogData* a = audioData(g)) {
-            gl = gr = a->samples.data();
-        } else if (const FloatData* f = floatData(g)) {
-            fillBlock(gainValue, f->value);
+        if (gainType == AudioDataType::STEREO) {
+            gl = static_cast<const StereoAnalogData*>(g)->left.data();
+            gr = static_cast<const StereoAnalogData*>(g)->right.data();
+        } else if (gainType == AudioDataType::AUDIO) {
+            gl = gr = static_cast<const AnalogData*>(g)->samples.data();
+        } else if (gainType == AudioDataType::FLOAT) {
+            fillBlock(gainValue, static_cast<const FloatData*>(g)->value);
             gl = gr = gainValue;
         }
-        if (const StereoAnalogData* s = stereoData(ch)) {
+        if (ch->type == AudioDataType::STEREO) {
+            const auto* s = static_cast<const StereoAnalogData*>(ch);
             addProductBlock(y.left.data(), s->left.data(), gl);
             addProductBlock(y.right.data(), s->right.data(), gr);
-        } else if (const AnalogData* a = audioData(ch)) {
+        } else if (ch->type == AudioDataType::AUDIO) {
+            const auto* a = static_cast<const AnalogData*>(ch);
             addProductBlock(y.left.data(), a->samples.data(), gl);
             addProductBlock(y.right.data(), a->samples.data(), gr);
-        } else if (const FloatData* f = floatData(ch)) {
-            fillBlock(level, f->value);
+        } else if (ch->type == AudioDataType::FLOAT) {
+            fillBlock(level, static_cast<const FloatData*>(ch)->value);
             addProductBlock(y.left.data(), level, gl);
             addProductBlock(y.right.data(), level, gr);
         }
