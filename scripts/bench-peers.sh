@@ -52,18 +52,22 @@ for ((round = 1; round <= ROUNDS; ++round)); do
     for name in "${RENDERERS[@]}"; do timed "$name"; done
 done
 
-# The outputs must hold the workload: a render that is silent or short measured nothing.
+# The outputs must hold the workload: a render that is silent or short measured nothing. Frames
+# are counted from the file's size, not its header: Pd may quit before its writer thread has
+# rewritten the header's sizes.
 python3 - "$out" "$SECONDS_OF_AUDIO" <<'PY'
-import math, struct, sys, wave
+import math, os, struct, sys
 out, seconds = sys.argv[1], float(sys.argv[2])
-def check(name, frames, samples):
+for name in ("ours.wav", "pd.wav", "sc.wav"):
+    path = f"{out}/{name}"
+    frames = (os.path.getsize(path) - 44) // 4  # 16-bit stereo after a 44-byte header
+    with open(path, "rb") as f:
+        f.seek(44)
+        data = f.read(4 * 44100)
+    samples = struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2])
     rms = math.sqrt(sum(x * x for x in samples) / max(1, len(samples))) / 32768
     if frames < 0.99 * seconds * 44100 or rms < 0.005:
         sys.exit(f"bench-peers: {name} rendered {frames} frames at RMS {rms:.4f}")
-for name in ("ours.wav", "pd.wav", "sc.wav"):
-    w = wave.open(f"{out}/{name}")
-    n = min(w.getnframes(), 44100)
-    check(name, w.getnframes(), struct.unpack(f"<{2 * n}h", w.readframes(n)))
 PY
 
 # median NAME COLUMN (1 wall, 2 cpu); rtf NAME COLUMN: audio seconds per median second.
