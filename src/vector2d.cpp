@@ -126,7 +126,13 @@ const std::vector<OptionInfo>& optionTable() {
          "full-scene anti-aliasing samples: 1, 2, 4, 8 or 16", "1",
          [](ParseState& s, const std::string& v) { s.options.fsaa = toInteger(v, "FSAA"); }},
         {{"-g", "-gamma"}, "GAMMA", "Missing gamma", "display gamma", "2.2",
-         [](ParseState& s, const std::string& v) { s.options.gamma = toReal<float>(v, "Gamma"); }},
+         [](ParseState& s, const std::string& v) {
+             s.options.gamma = toReal<float>(v, "Gamma");
+             // The final pass raises colours to 2.2 / gamma: zero or less turns every frame black.
+             if (!(s.options.gamma > 0.0f)) {
+                 throw InvalidCommandLine("gamma must be positive, not " + v);
+             }
+         }},
         {{"-nm", "-nosound", "-no-music", "-no-sound"}, nullptr, nullptr,
          "no music and no audio device", "sound on",
          [](ParseState& s, const std::string&) { s.options.sound = false; }},

@@ -22,7 +22,7 @@ struct Options {
     int height = -1;            // pixels; -1 = desktop height
     float ratio = 16.0f / 9.0f; // picture aspect: 4/3, 5/4, 16/9 or 16/10, rounded to float
     bool sound = true;
-    float gamma = 2.2f;         // finite
+    float gamma = 2.2f;         // finite, above 0
     std::string capturePath;    // non-empty: write frames there instead of showing them
     int captureFps = 60;        // frames per second of capture, 1..1000
     std::optional<double> from; // seconds of demo time, >= 0, < to when both are given
