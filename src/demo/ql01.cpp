@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "audio/constants.h"
 #include "demo/balleffect.h"
@@ -65,12 +66,6 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
       capture_(std::move(capture)) {
     SDL_ShowCursor(0);
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
-    if (capture_) {
-        const long long first = firstCaptureFrame(capture_->from, capture_->fps);
-        const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / capture_->fps));
-        writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), capture_->fps,
-                                                 sound, firstAudio);
-    }
     demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
                                    capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
 
@@ -89,7 +84,28 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     demo_->add(std::make_unique<BallEffect>(span(1200, 1368), 0));
     demo_->add(std::make_unique<LogoFinalEffect>(span(1296, 1368), 1));
 
+    openCapture(sound);
     demo_->load();
+}
+
+void QL01::openCapture(bool sound) {
+    if (!capture_)
+        return;
+    const int fps = capture_->fps;
+    const long long first = firstCaptureFrame(capture_->from, fps);
+    const double end = demo_->endTime();
+    if (first > lastCaptureFrame(end, capture_->to, fps)) {
+        auto format = [](const char* pattern, double value) {
+            char text[64];
+            std::snprintf(text, sizeof text, pattern, value);
+            return std::string(text);
+        };
+        throw CaptureError("No frame to capture from " + format("%g s", capture_->from) +
+                           (capture_->to ? format(" to %g s", *capture_->to) : "") + " at " + std::to_string(fps) +
+                           " fps: the demo lasts " + format("%.2f s", end));
+    }
+    const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / fps));
+    writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), fps, sound, firstAudio);
 }
 
 QL01::~QL01() = default;

@@ -53,6 +53,9 @@ protected:
     void onKeyUp(int key, int mod, std::uint16_t unicode) override;
 
 private:
+    // Checks that the capture span holds a frame of the demo and opens the writer; before the
+    // loading, so a wrong span or path fails at once.
+    void openCapture(bool sound);
     void capture();
 
     std::unique_ptr<Demo> demo_;

@@ -252,6 +252,20 @@ TEST(Capture, UnwritablePathIsAClearError) {
     }
 }
 
+TEST(Capture, SpanWithoutAFrameIsAnErrorNamingTheDemoLength) {
+    const fs::path folder = support::scratchFolder("emptyspan") / "frames";
+    // Past the end of the demo, and a span inside it too short to hold a frame at 60 fps.
+    for (const char* span : {"-from 1000", "-from 2000 -to 2001", "-from 1.001 -to 1.002"}) {
+        SCOPED_TRACE(span);
+        const auto run = support::runProgram(support::ql01(), std::string("-nf -w 160 -h 90 -nosound ") + span +
+                                                                  " -capture " + support::shellQuote(folder.string()));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("Error: No frame to capture from ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("the demo lasts "), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
+
 TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
     const struct {
         const char* file;
@@ -288,6 +302,26 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
         EXPECT_NE(run.output.find("Error: "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(fs::path(c.file).filename().string()), std::string::npos) << run.output;
     }
+}
+
+TEST(Capture, MusicCutShortPlaysWithOneWarningNamingTheFileAndTheTime) {
+    const fs::path app = support::scratchFolder("cutmusic");
+    fs::copy_file(support::ql01(), app / "ql01");
+    fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
+    const fs::path music = app / "data/music/drefin_orange_guy.ogg";
+    fs::resize_file(music, fs::file_size(music) / 5);
+    const auto run = support::runProgram((app / "ql01").string(), "-nf -w 160 -h 90 -to 0.05 -capture " +
+                                                                       support::shellQuote((app / "frames").string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string warning = "Warning: the music of data/music/drefin_orange_guy.ogg stops at ";
+    const std::size_t at = run.output.find(warning);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Warning", at + 1), std::string::npos) << run.output;
+    // A fifth of the music: some twenty seconds, said with the demo's own end.
+    const double stops = std::atof(run.output.c_str() + at + warning.size());
+    EXPECT_GT(stops, 10.0) << run.output;
+    EXPECT_LT(stops, 40.0) << run.output;
+    EXPECT_NE(run.output.find(", before the end of the demo at "), std::string::npos) << run.output;
 }
 
 TEST(Capture, VideoHasPictureAndSound) {
