@@ -27,11 +27,11 @@ public:
 };
 
 // A uniform that the linked program does not have, misspelt or dropped by the compiler
-// because no code reads it.
+// because no code reads it; names the program by its two files.
 class NotFoundUniformError : public ShaderError {
 public:
-    explicit NotFoundUniformError(const std::string& name)
-        : ShaderError("Not found uniform \"" + name + "\"") {}
+    NotFoundUniformError(const std::string& name, const std::string& vertexFile, const std::string& pixelFile)
+        : ShaderError("Not found uniform \"" + name + "\" (" + vertexFile + " + " + pixelFile + ")") {}
 };
 
 }  // namespace gl

@@ -36,6 +36,8 @@ ShaderProgram::ShaderProgram(const std::string& vertexName,
 void ShaderProgram::build(const std::string& vertexName,
                           const std::vector<std::string>& vertexLines, const std::string& pixelName,
                           const std::vector<std::string>& pixelLines) {
+    vertexName_ = vertexName;
+    pixelName_ = pixelName;
     id_ = glCreateProgram();
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -62,7 +64,9 @@ ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
       fragment_(std::move(other.fragment_)),
       vertex_(std::move(other.vertex_)),
       textures_(std::move(other.textures_)),
-      samplers_(std::move(other.samplers_)) {
+      samplers_(std::move(other.samplers_)),
+      vertexName_(std::move(other.vertexName_)),
+      pixelName_(std::move(other.pixelName_)) {
     other.textures_.clear();
     other.samplers_.clear();
     if (current_ == &other) current_ = this;
@@ -77,6 +81,8 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
         vertex_ = std::move(other.vertex_);
         textures_ = std::move(other.textures_);
         samplers_ = std::move(other.samplers_);
+        vertexName_ = std::move(other.vertexName_);
+        pixelName_ = std::move(other.pixelName_);
         other.textures_.clear();
         other.samplers_.clear();
         if (current_ == &other) current_ = this;
@@ -106,7 +112,7 @@ ShaderProgram& ShaderProgram::none() {
 
 GLint ShaderProgram::getUniformLocation(const std::string& name) const {
     GLint location = glGetUniformLocation(id_, name.c_str());
-    if (location == -1) throw NotFoundUniformError(name);
+    if (location == -1) throw NotFoundUniformError(name, vertexName_, pixelName_);
     return location;
 }
 

@@ -45,7 +45,8 @@ public:
     GLuint getId() const { return id_; }
     int textureUnits() const { return static_cast<int>(textures_.size()); }
 
-    // Throws NotFoundUniformError when the program has no active uniform `name`.
+    // Throws NotFoundUniformError, naming the program's two files, when the program has no
+    // active uniform `name`.
     GLint getUniformLocation(const std::string& name) const;
 
     // Makes the program current unless it is the current one already.
@@ -88,6 +89,9 @@ private:
     Shader vertex_;
     std::vector<const Texture*> textures_;
     std::vector<GLint> samplers_;
+    // The files it was built from, for the messages of later failures.
+    std::string vertexName_;
+    std::string pixelName_;
 
     static inline ShaderProgram* current_ = nullptr;
     static inline ShaderProgram* textured_ = nullptr;

@@ -261,11 +261,11 @@ TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
         const char* message;
     };
     const Case cases[] = {
-        {"misspelt", [&] { program.setUniform("usde", 1.0f); }, "Not found uniform \"usde\""},
+        {"misspelt", [&] { program.setUniform("usde", 1.0f); }, "Not found uniform \"usde\" (unread_vertex + unread_pixel)"},
         {"declared, never read", [&] { program.setUniform("unused", 1.0f); },
-         "Not found uniform \"unused\""},
+         "Not found uniform \"unused\" (unread_vertex + unread_pixel)"},
         {"sampler never read", [&] { program.setTexture("tex", 0, texture); },
-         "Not found uniform \"tex\""},
+         "Not found uniform \"tex\" (unread_vertex + unread_pixel)"},
     };
     for (const Case& c : cases) {
         try {
