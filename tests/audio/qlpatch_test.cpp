@@ -17,6 +17,7 @@
 namespace {
 
 using support::quoted;
+using namespace std::string_literals;
 
 struct ToolRun {
     int status;
@@ -237,6 +238,20 @@ TEST_F(QLPatchTest, FeedbackAndUnconnectedGraphsRenderSilenceWithoutHanging) {
     }
 }
 
+TEST_F(QLPatchTest, MusicClaimingAnAbsurdLengthRendersWithAWarning) {
+    auto bytes = support::readBytes(ogg);
+    // The last page of a valid file claims 2^40 frames, 4 TB of samples.
+    support::setGranule(bytes, support::oggPages(bytes).back(), std::uint64_t(1) << 40);
+    const std::string liar = dir.path("liar.ogg");
+    support::writeBytes(liar, bytes);
+    const std::string patch = writePatch(dir, "liar.patch", "ogg music liar.ogg\nconnect music.OUT dac.IN\n");
+    const ToolRun run = runTool(dir, quoted(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("Warning: " + liar + " is damaged or cut short: its music stops at 3.0", 0), 0u) << run.err;
+    // The decoded music sets the length, not the claim.
+    EXPECT_NEAR(static_cast<double>(readWav(dir.path("liar.wav")).left.size()), 132300.0, 2048.0);
+}
+
 TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
     support::makeOgg(dir.path("low.ogg"), 1, 0.5, "sine 440", 22050);
     const std::string head = "ogg music tone.ogg\nmodule f TripleFollower\n";  // lines 1-2
@@ -265,7 +280,8 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "module dac TripleFollower\n", 3, "'dac' is already defined"},
         {head + "seconds soon\n", 3, "'soon' is not a number"},
         {head + "seconds 1e999\n", 3, "'1e999' is not a number"},
-        {head + "seconds 0\n", 3, "duration 0 is outside 0..3600 seconds"},
+        {head + "seconds 0\n", 3, "duration 0 is not above 0 and at most 3600 seconds"},
+        {head + "seconds 3600.5\n", 3, "duration 3600.5 is not above 0 and at most 3600 seconds"},
         {head + "loop music\n", 3, "unknown command 'loop' (module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)"},
         {head + "at 2x f.IN beat\n", 3, "'2x' is not a number"},
         {head + "at -1b f.IN beat\n", 3, "time -1b is outside 0..86400 seconds"},
@@ -285,7 +301,11 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
         {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
-        {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "No module named \x01\xff\xfe"},
+        {"\n\n\n\nmodule x \xff\xfe\n", 5, "No module named \xff\xfe"},
+        // Control bytes are shown escaped; a NUL must not cut the message short.
+        {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "control character in '\\x01\xff\xfe'"},
+        {head + "module g Tri\0ple\x1b[2J\n"s, 3, "control character in 'Tri\\x00ple\\x1b[2J'"},
+        {head + "set f.\"GA\0IN\" 1\n"s, 3, "control character in 'GA\\x00IN'"},
         {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break
         // The module library keeps the engine's messages, naming the class whatever its label.
         {head + "module l LP12\nconst l.CUTOF 100\n", 4, "No pin named CUTOF in LP12"},
@@ -370,8 +390,9 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
         std::string errorStart;
     } cases[] = {
         {"", "qlpatch: no patch file"},
-        {"-seconds 0 " + quoted(patch), "qlpatch: -seconds 0: expected a duration in 0..3600"},
-        {"-seconds x " + quoted(patch), "qlpatch: -seconds x: expected a duration in 0..3600"},
+        {"-seconds 0 " + quoted(patch), "qlpatch: -seconds 0: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds 3600.01 " + quoted(patch), "qlpatch: -seconds 3600.01: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds x " + quoted(patch), "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
         {quoted(patch) + " -o", "qlpatch: -o needs a file name"},
         {"-loud " + quoted(patch), "qlpatch: unknown option -loud"},
         {quoted(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtod(argv[i], &end);
             if (end == argv[i] || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0 || seconds > MAX_SECONDS)
-                return usageError(std::string("-seconds ") + argv[i] + ": expected a duration in 0..3600");
+                return usageError(std::string("-seconds ") + argv[i] + ": expected a duration above 0 and at most 3600 seconds");
         } else if (arg == "-float") {
             useFloat = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
                      useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
     } catch (const util::Error& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory and the like: still a message and a failure status, never an abort.
+        std::fprintf(stderr, "qlpatch: %s: %s\n", patchPath.c_str(), e.what());
         return 1;
     }
     return 0;

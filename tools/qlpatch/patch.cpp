@@ -24,6 +24,30 @@ namespace qlpatch {
 
 namespace {
 
+// The word with every control byte written as \xNN: messages travel as C strings, which a NUL
+// would cut short, and a terminal would act on the others.
+std::string printable(const std::string& word) {
+    std::string text;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// No name, number or file of a patch holds a control byte: such a word is refused here, shown
+// safely, before any message could carry it raw.
+void checkPrintable(const std::string& word) {
+    if (printable(word) != word) failLine("control character in '" + printable(word) + "'");
+}
+
 // Splits a line into words: blanks separate, double quotes group, a word starting with '#'
 // starts a comment (inside a word it is a sharp: G#3).
 std::vector<std::string> splitWords(const std::string& line) {
@@ -39,6 +63,7 @@ std::vector<std::string> splitWords(const std::string& line) {
             const std::size_t end = line.find('"', i + 1);
             if (end == std::string::npos) failLine("unterminated quote");
             words.push_back(line.substr(i + 1, end - i - 1));
+            checkPrintable(words.back());
             i = end + 1;
         } else {
             std::size_t end = i;
@@ -46,6 +71,7 @@ std::vector<std::string> splitWords(const std::string& line) {
                 ++end;
             }
             words.push_back(line.substr(i, end - i));
+            checkPrintable(words.back());
             i = end;
         }
     }
@@ -274,7 +300,7 @@ void Patch::parseLine(const std::vector<std::string>& words) {
     } else if (command == "seconds") {
         expectWords(words, 2, 2, "seconds DURATION");
         const double seconds = parseTime(words[1], tempo_);
-        if (seconds <= 0.0 || seconds > 3600.0) failLine("duration " + words[1] + " is outside 0..3600 seconds");
+        if (seconds <= 0.0 || seconds > 3600.0) failLine("duration " + words[1] + " is not above 0 and at most 3600 seconds");
         seconds_ = seconds;
     } else if (command == "tempo") {
         expectWords(words, 2, 2, "tempo BEATS_PER_MINUTE");
