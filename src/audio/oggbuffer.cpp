@@ -1,16 +1,41 @@
 // Decodes with ov_read into a 4096-byte scratch buffer and appends to memory. A chained file
-// contributes only its first logical stream; a decoding error keeps what was decoded before it.
+// contributes only its first logical stream. A hole in the data (a lost or damaged page) is
+// skipped; any other decoding error keeps what was decoded before it.
 #include "audio/oggbuffer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <new>
+#include <string>
+#include <sys/stat.h>
 
+#include "audio/errors.h"
 #include "audio/oggfile.h"
 
 namespace audio {
 
+namespace {
+
+// Vorbis needs well over one bit per sample frame even for silence, so no honest file decodes
+// to more than this many samples per byte of its own; a length claimed beyond it is not
+// reserved up front (the decoding still goes on for as long as there is data).
+constexpr std::size_t MAX_SAMPLES_PER_BYTE = 64;
+
+std::size_t fileBytes(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
 OGGBuffer::OGGBuffer(OGGFile& file) {
-    load(file);
+    try {
+        load(file);
+    } catch (const std::bad_alloc&) {
+        file.close();
+        throw AudioError(file.name() + " : not enough memory to decode it");
+    }
 }
 
 void OGGBuffer::load(OGGFile& file) {
@@ -19,10 +44,14 @@ void OGGBuffer::load(OGGFile& file) {
     file.open();
     channels = file.channels();
     OggVorbis_File* vf = file.handle();
-    // Reserving the whole stream up front avoids repeated copies of tens of megabytes.
-    const ogg_int64_t totalFrames = ov_pcm_total(vf, 0);
-    if (totalFrames > 0) {
-        pcm.reserve(static_cast<std::size_t>(totalFrames) * static_cast<std::size_t>(channels));
+    // The last page's position claims the length. Reserving it up front avoids repeated copies
+    // of tens of megabytes, but only as far as the file's size makes it believable.
+    const ogg_int64_t claimed = ov_pcm_total(vf, 0);
+    claimedFrames = claimed > 0 ? static_cast<std::size_t>(claimed) : 0;
+    if (claimedFrames > 0 && channels > 0) {
+        const std::size_t believable = fileBytes(file.name()) * MAX_SAMPLES_PER_BYTE;
+        pcm.reserve(std::min(claimedFrames, believable / static_cast<std::size_t>(channels)) *
+                    static_cast<std::size_t>(channels));
     }
     const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
     for (;;) {
@@ -30,6 +59,9 @@ void OGGBuffer::load(OGGFile& file) {
         const long n = ov_read(vf, scratch, scratchBytes, bigEndian, 2, 1, &stream);
         if (n == 0 || stream != 0) {
             break;
+        }
+        if (n == OV_HOLE) {
+            continue;
         }
         if (n < 0) {
             std::printf("error decoding OGG = %ld\n", n);
@@ -40,6 +72,12 @@ void OGGBuffer::load(OGGFile& file) {
         pcm.insert(pcm.end(), samples, samples + n / 2);
     }
     file.close();
+    const long rate = file.rate() > 0 ? file.rate() : 44100;
+    if (frames() < claimedFrames) {
+        std::fprintf(stderr, "Warning: %s is damaged or cut short: its music stops at %.2f s, not at %.2f s\n",
+                     file.name().c_str(), static_cast<double>(frames()) / rate,
+                     static_cast<double>(claimedFrames) / rate);
+    }
 }
 
 }  // namespace audio

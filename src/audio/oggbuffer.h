@@ -13,7 +13,8 @@ class OGGFile;
 class OGGBuffer {
 public:
     // Decodes the file completely (opening and closing it). Throws AudioError if the file cannot
-    // be opened as Vorbis; then no buffer exists.
+    // be opened as Vorbis or its music does not fit in memory; then no buffer exists. Music that
+    // ends before the length the file claims is kept, with one warning on standard error.
     explicit OGGBuffer(OGGFile& file);
 
     // Samples per frame of the decoded data (1 = mono, 2 = stereo, ...).
@@ -22,12 +23,18 @@ public:
     const std::int16_t* samplesPointer() const { return pcm.data(); }
     // Individual samples over all channels (frames × channels).
     std::size_t sampleCount() const { return pcm.size(); }
+    // Decoded frames, and the frames the file claims to hold (0 when it claims nothing).
+    std::size_t frames() const { return channels > 0 ? pcm.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t claimedFrameCount() const { return claimedFrames; }
+    // True when the decoded music ends before the claimed length, which has been warned about.
+    bool shorterThanClaimed() const { return frames() < claimedFrames; }
 
 private:
     void load(OGGFile& file);
 
     std::vector<std::int16_t> pcm;
     int channels = 0;
+    std::size_t claimedFrames = 0;
 };
 
 }  // namespace audio

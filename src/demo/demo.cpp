@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "audio/constants.h"
@@ -143,6 +144,11 @@ void Demo::load() {
                 throw;
             throw util::Error(music_ + " : " + what);
         }
+        // Damaged music plays what could be decoded; the viewer is told once where it stops.
+        const double musicSeconds = static_cast<double>(a.buffer->frames()) / 44100.0;
+        if (!a.buffer->shorterThanClaimed() && musicSeconds < endTime())
+            std::fprintf(stderr, "Warning: the music of %s stops at %.2f s, before the end of the demo at %.2f s\n",
+                         music_.c_str(), musicSeconds, endTime());
         a.music = std::make_unique<audio::MusicGraph>(*a.buffer);
         // Silent while loading goes on with the device already running; start() clears it.
         a.music->player.setPaused(true);

@@ -1,5 +1,6 @@
 // OGGBuffer decodes exactly what the reference decoder oggdec produces from the same file,
-// keeps only the first stream of a chained file and stops, saying so, at damaged data.
+// keeps only the first stream of a chained file, decodes past holes in damaged data, and does
+// not believe a length the file cannot hold.
 #include "audio/oggbuffer.h"
 
 #include <gtest/gtest.h>
@@ -63,28 +64,68 @@ TEST(OGGBuffer, KeepsOnlyTheFirstStreamOfAChainedFile) {
     EXPECT_EQ(firstDifference(decoded(buffer), support::oggdecSamples(first)), -1);
 }
 
-TEST(OGGBuffer, StopsAtDamagedDataKeepingWhatCameBefore) {
+// The decoding of a damaged file with what it printed on each stream.
+struct DamagedDecoding {
+    std::vector<std::int16_t> samples;
+    std::string out;
+    std::string err;
+    bool shorterThanClaimed = false;
+};
+
+DamagedDecoding decodeCapturingOutput(const std::string& path) {
+    audio::OGGFile file(path);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    audio::OGGBuffer buffer(file);
+    DamagedDecoding result{decoded(buffer), "", "", buffer.shorterThanClaimed()};
+    result.err = testing::internal::GetCapturedStderr();
+    result.out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(file.isOpen());
+    return result;
+}
+
+TEST(OGGBuffer, DecodesPastAHoleAndWarnsThatTheMusicIsShort) {
     TempDir dir;
     const std::string path = support::makeOgg(dir.path("d.ogg"), 2, 3.0, "sine 300 pinknoise");
     const std::vector<std::int16_t> reference = support::oggdecSamples(path);
     auto bytes = support::readBytes(path);
-    // Damage the payload of a page in the middle: its checksum no longer matches.
-    std::size_t page = bytes.size() / 2;
-    while (!(bytes[page] == 'O' && bytes[page + 1] == 'g' && bytes[page + 2] == 'g' && bytes[page + 3] == 'S')) ++page;
+    // Damage the payload of a page in the middle: its checksum no longer matches, and the
+    // decoder sees a hole where its samples were.
+    const auto pages = support::oggPages(bytes);
+    const std::size_t page = pages[pages.size() / 2];
     for (std::size_t i = page + 100; i < page + 110; ++i) bytes[i] ^= 0x5a;
     support::writeBytes(path, bytes);
 
-    audio::OGGFile file(path);
-    testing::internal::CaptureStdout();
-    audio::OGGBuffer buffer(file);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const DamagedDecoding d = decodeCapturingOutput(path);
+    EXPECT_EQ(d.out, "");
+    // Everything before the hole as the reference has it, and the music goes on after it.
+    const auto [mine, theirs] = std::mismatch(d.samples.begin(), d.samples.end(), reference.begin(), reference.end());
+    EXPECT_GT(mine - d.samples.begin(), static_cast<long>(reference.size() / 4));
+    EXPECT_GT(d.samples.size(), reference.size() * 8 / 10);
+    EXPECT_LT(d.samples.size(), reference.size());
+    EXPECT_TRUE(d.shorterThanClaimed);
+    EXPECT_EQ(d.err.rfind("Warning: " + path + " is damaged or cut short: its music stops at ", 0), 0u) << d.err;
+    EXPECT_NE(d.err.find(", not at 3.00 s\n"), std::string::npos) << d.err;
+}
 
-    EXPECT_EQ(printed, "error decoding OGG = -3\n");
-    const auto samples = decoded(buffer);
-    ASSERT_GT(samples.size(), reference.size() / 4);
-    ASSERT_LT(samples.size(), reference.size());
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), reference.begin()));
-    EXPECT_FALSE(file.isOpen());
+TEST(OGGBuffer, LengthClaimedBeyondTheDataIsNotBelieved) {
+    TempDir dir;
+    // Long enough for its last page not to be its first page of sound.
+    const std::string path = support::makeOgg(dir.path("long.ogg"), 2, 6.0, "sine 440");
+    const std::vector<std::int16_t> reference = support::oggdecSamples(path);
+    auto bytes = support::readBytes(path);
+    // A valid file whose last page claims 2^40 frames: 8 million years, 4 TB of samples.
+    support::setGranule(bytes, support::oggPages(bytes).back(), std::uint64_t(1) << 40);
+    support::writeBytes(path, bytes);
+
+    const DamagedDecoding d = decodeCapturingOutput(path);
+    EXPECT_EQ(d.out, "");
+    // All the sound, and at most the padding of the last packet that the true length trimmed.
+    ASSERT_GE(d.samples.size(), reference.size());
+    EXPECT_LE(d.samples.size(), reference.size() + 2 * 2048);
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), d.samples.begin()));
+    EXPECT_TRUE(d.shorterThanClaimed);
+    EXPECT_NE(d.err.find("Warning: " + path + " is damaged or cut short"), std::string::npos) << d.err;
 }
 
 TEST(OGGBuffer, MissingFileIsAnError) {

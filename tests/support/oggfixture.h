@@ -122,6 +122,35 @@ inline void writeOggPackets(const std::string& path,
     writeBytes(path, file);
 }
 
+// Offsets of the pages of an Ogg file, in file order (found by their capture pattern and
+// header, so payload bytes that happen to read "OggS" are not taken for a page).
+inline std::vector<std::size_t> oggPages(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::size_t> pages;
+    for (std::size_t at = 0; at + 27 <= bytes.size();) {
+        if (std::string(bytes.begin() + at, bytes.begin() + at + 4) != "OggS") {
+            throw std::runtime_error("oggPages: no page at " + std::to_string(at));
+        }
+        const std::size_t segments = bytes[at + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i) body += bytes[at + 27 + i];
+        pages.push_back(at);
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+// Sets the granule position (the count of frames up to its end) of the page at `page` and
+// recomputes its checksum, so the file stays valid while claiming another length.
+inline void setGranule(std::vector<std::uint8_t>& bytes, std::size_t page, std::uint64_t granule) {
+    for (int b = 0; b < 8; ++b) bytes[page + 6 + b] = static_cast<std::uint8_t>(granule >> (8 * b));
+    const std::size_t segments = bytes[page + 26];
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) size += bytes[page + 27 + i];
+    for (int b = 0; b < 4; ++b) bytes[page + 22 + b] = 0;
+    const std::uint32_t crc = oggCrc({bytes.begin() + page, bytes.begin() + page + size});
+    for (int b = 0; b < 4; ++b) bytes[page + 22 + b] = static_cast<std::uint8_t>(crc >> (8 * b));
+}
+
 // The reference decoding: oggdec's raw signed 16-bit little-endian output, channels interleaved.
 inline std::vector<std::int16_t> oggdecSamples(const std::string& oggPath) {
     const std::string raw = oggPath + ".raw";
