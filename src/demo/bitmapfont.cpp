@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include <vector>
-
 #include "gl/state.h"
+#include "util/devilimage.h"
+#include "util/image.h"
 
 namespace demo {
 
@@ -39,21 +39,25 @@ BitmapFont::GlyphWidths BitmapFont::measureGlyphs(const std::uint32_t* pixels, i
 BitmapFont::BitmapFont(const std::string& atlasFile, const std::string& fillFile) {
     using gl::Filter;
     using gl::Wrap;
-    atlas_ = std::make_unique<gl::Texture2D>(
-        gl::loadTexture(atlasFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+    {
+        // The widths are measured on the loaded picture, not read back from the texture: the
+        // mipmap builder rescales a picture whose sides are not powers of two (a 768 x 768
+        // atlas becomes 1024 x 1024 at level 0).
+        const util::DevilImage picture(atlasFile);
+        atlas_ = std::make_unique<gl::Texture2D>(gl::IFormat::RGBA);
+        atlas_->setMinFilter(Filter::LINEAR_MIPMAP_LINEAR);
+        atlas_->setMagFilter(Filter::LINEAR);
+        atlas_->setWrapS(Wrap::CLAMP_TO_EDGE);
+        atlas_->setWrapT(Wrap::CLAMP_TO_EDGE);
+        atlas_->setImage(picture, true);
+        // RGBA bytes read as little-endian words put alpha in the top 8 bits.
+        const util::Image pixels(picture);
+        cellW_ = pixels.width() / 16;
+        cellH_ = pixels.height() / 16;
+        glyphWidths_ = measureGlyphs(pixels.pixels().data(), pixels.width(), pixels.height());
+    }
     fill_ = std::make_unique<gl::Texture2D>(
         gl::loadTexture(fillFile, Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true));
-    {
-        // The uploaded level 0 is the picture itself; reading it back spares a second decode.
-        // RGBA bytes read as little-endian words put alpha in the top 8 bits.
-        const int width = atlas_->width();
-        const int height = atlas_->height();
-        std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
-        atlas_->getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, pixels.data());
-        cellW_ = width / 16;
-        cellH_ = height / 16;
-        glyphWidths_ = measureGlyphs(pixels.data(), width, height);
-    }
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/font_vertex.glsl", "data/shaders/font_pixel.glsl");
     program_->setTexture("tex", 0, *atlas_);
     program_->setTexture("fill", 1, *fill_);

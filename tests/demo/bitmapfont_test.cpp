@@ -1,10 +1,15 @@
-// Glyph measuring of the bitmap font on small hand-made atlases.
+// Glyph measuring of the bitmap font on small hand-made atlases, and on an atlas file loaded
+// by the font itself.
 #include "demo/bitmapfont.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "support/glwindow.h"
+#include "util/pngwriter.h"
+#include "util/tempfiles.h"
 
 namespace {
 
@@ -45,6 +50,33 @@ TEST(BitmapFont, CellsOfAnAtlasNotAMultipleOf16StayInsideTheImage) {
     const auto widths = demo::BitmapFont::measureGlyphs(pixels.data(), width, height);
     EXPECT_EQ(widths[255], 2);
     EXPECT_EQ(widths[15], 2);  // empty cell: half of 4
+}
+
+class BitmapFontFile : public support::GLTest {};
+
+// 768 = 48 x 16 is not a power of two: the mipmap builder scales the texture to 1024 x 1024,
+// while the widths must come from the 768 x 768 picture.
+TEST_F(BitmapFontFile, AtlasWhoseSideIsNotAPowerOfTwoIsMeasuredOnThePicture) {
+    const int cell = 48, size = 16 * cell;
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+    auto ink = [&](int c, int x, int y) {
+        rgba[(static_cast<size_t>((c / 16) * cell + y) * size + (c % 16) * cell + x) * 4 + 3] = 255;
+    };
+    ink('A', 40, 10);
+    ink('i', 0, 47);
+    ink(255, 47, 47);  // the file's last pixel: the atlas's last row is the file's last row
+    testutil::TempDir dir;
+    const std::string atlas = dir.write("atlas.png", testutil::pngBytes(size, size, testutil::PngColour::rgba, rgba));
+
+    const demo::BitmapFont font(atlas, "data/tex/font2.jpg");
+    EXPECT_EQ(font.cellWidth(), cell);
+    EXPECT_EQ(font.cellHeight(), cell);
+    const struct {
+        int c;
+        int width;
+    } cases[] = {{'A', 40}, {'i', 0}, {255, 47}, {' ', 24}, {0, 24}};
+    for (const auto& c : cases)
+        EXPECT_EQ(font.glyphWidths()[c.c], c.width) << "character " << c.c;
 }
 
 }  // namespace
