@@ -54,26 +54,59 @@ void AudioModule::setParameter(std::string_view name, const Parameter& value) {
 }
 
 void AudioModule::processBlock(std::int32_t t) noexcept {
-    // The whole step runs under the lock, so neither the connections nor the pin arrays (which a
-    // parameter such as CHANNELS rebuilds) can change while they are read. Pulling upstream nests
-    // those modules' locks inside this one; that cannot deadlock, because the other threads never
-    // hold two module locks at once and a module reached again through a loop is already marked
-    // below and is not entered again.
-    std::lock_guard guard(lock);
+    // Depth-first from this module, inputs in declaration order, each module after everything
+    // it reads, as a recursive pull would go; but a chain of a hundred thousand modules must not
+    // need a hundred thousand native stack frames, so the stack is threaded through the modules.
+    beginBlock(t, nullptr, nullptr);
+    AudioModule* top = this;
+    while (top != nullptr) {
+        AudioModule& m = *top;
+        if (m.pullReady_ && m.pullNext_ < m.inputs.size()) {
+            AudioData* d = m.inputs[m.pullNext_++]->source();
+            if (d == nullptr || d->time >= t) continue;
+            if (d->owner == nullptr) {
+                d->time = t;  // a constant fed by hand only records the block
+                continue;
+            }
+            AudioModule& upstream = d->owner->module();
+            // A module already on the stack reached through a data object it does not mark
+            // (a forwarded output's own) is a loop too: it keeps its previous block.
+            if (upstream.pulling_.load(std::memory_order_relaxed)) continue;
+            upstream.beginBlock(t, top, d);
+            top = &upstream;
+            continue;
+        }
+        // Read before the lock is released: another puller may take the module right after.
+        AudioModule* const caller = m.pullCaller_;
+        m.endBlock(t);
+        top = caller;
+    }
+}
 
-    // Marking first: a module reached again through a feedback loop during the pull below sees
-    // itself as done and the loop reads the previous block's value.
+void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept {
+    // The whole step, from here to endBlock, runs under the lock, so neither the connections nor
+    // the pin arrays (which a parameter such as CHANNELS rebuilds) can change while they are
+    // read. Pulling upstream nests those modules' locks inside this one; that cannot deadlock,
+    // because the other threads never hold two module locks at once and a module reached again
+    // through a loop is already marked below and is not entered again.
+    lock.lock();
+    pulling_.store(true, std::memory_order_relaxed);
+    pullCaller_ = caller;
+    pullVia_ = via;
+    pullNext_ = 0;
+
+    // Marking first: a module reached again through a feedback loop during the pull sees itself
+    // as done and the loop reads the previous block's value.
     for (OutputPin* out : outputs) {
         if (AudioData* d = out->source()) d->time = t;
     }
 
-    bool ready = true;
-    for (const InputPin* in : inputs) ready = ready && in->satisfied();
+    pullReady_ = true;
+    for (const InputPin* in : inputs) pullReady_ = pullReady_ && in->satisfied();
+}
 
-    if (ready) {
-        for (InputPin* in : inputs) {
-            if (AudioData* d = in->source()) d->update(t);
-        }
+void AudioModule::endBlock(std::int32_t t) noexcept {
+    if (pullReady_) {
         const std::uint64_t start = readCycleCounter();
         process();
         const std::uint64_t elapsed = readCycleCounter() - start;
@@ -92,6 +125,11 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
         if (d->hasDenormal()) denormalSeen_.store(true, std::memory_order_relaxed);
         d->time = t;
     }
+    // The data object it was pulled through counts as brought up to t, as AudioData::update
+    // would have it.
+    if (pullVia_ != nullptr) pullVia_->time = t;
+    pulling_.store(false, std::memory_order_relaxed);
+    lock.unlock();
 }
 
 }  // namespace audio

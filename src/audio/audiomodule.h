@@ -25,6 +25,7 @@
 
 namespace audio {
 
+class AudioData;
 class InputPin;
 class OutputPin;
 
@@ -52,6 +53,8 @@ public:
     // Runs the module for block t (the sink calls this; everything else goes through
     // AudioData::update): marks the outputs, pulls the inputs, runs process() under the lock and
     // keeps the cost and NaN/denormal flags. Unsatisfied inputs make it output rest values.
+    // The pull walks the graph with a stack of its own, not the thread's: a chain of any length
+    // runs without recursion.
     void processBlock(std::int32_t t) noexcept;
 
     // Index of the pin named exactly `name`; raises NoSuchPinError.
@@ -93,7 +96,21 @@ protected:
     void applyDefaults();
 
 private:
+    // The steps of processBlock around the pull of the inputs.
+    void beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept;
+    void endBlock(std::int32_t t) noexcept;
+
     const std::string className_;
+    // The pull's stack, threaded through the modules on it (audio thread only): who pulled this
+    // module, through which of its data, the next input to pull, and whether it may process.
+    // A module is on the stack at most once, since it is marked done for t as it is entered.
+    AudioModule* pullCaller_ = nullptr;
+    AudioData* pullVia_ = nullptr;
+    std::size_t pullNext_ = 0;
+    bool pullReady_ = false;
+    // Set while the module is on a pull's stack; atomic because a second pulling thread, if
+    // any, reads it before it waits for the lock.
+    std::atomic<bool> pulling_{false};
     // Written by the audio thread after each block, read by anyone (relaxed: lone values).
     std::atomic<bool> nanSeen_{false};
     std::atomic<bool> denormalSeen_{false};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "audio/errors.h"
 #include "audio/inputpin.h"
@@ -46,6 +48,26 @@ TEST(AudioModule, ChainRunsDepthFirstOncePerBlock) {
     }
     EXPECT_EQ(sum.out.data()->time, 2);
     EXPECT_GT(sum.cycles(), 0.0f) << "the cost of process() is measured";
+}
+
+TEST(AudioModule, ChainFarLongerThanTheThreadStackAllowsRunsInOrder) {
+    // Recursing once per module, 100,000 modules in a line overflow an 8 MB stack.
+    constexpr int length = 100000;
+    Counter source(1.0f);
+    std::vector<std::unique_ptr<Gain>> chain;
+    chain.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(std::make_unique<Gain>());
+        chain.back()->in.connect(i == 0 ? source.out.data() : chain[i - 1]->out.data());
+    }
+    chain[length / 2]->setParameter("GAIN", Parameter::real(3.0f));
+    for (int t = 0; t < 2; ++t) {
+        chain.back()->processBlock(t);
+        EXPECT_EQ(source.runs, t + 1);
+        EXPECT_EQ(chain.front()->runs, t + 1);
+        EXPECT_EQ(chain[length / 2]->runs, t + 1);
+        EXPECT_FLOAT_EQ(firstSample(chain.back()->out), (1.0f + t) * 3.0f);
+    }
 }
 
 TEST(AudioModule, FeedbackLoopReadsThePreviousBlock) {
