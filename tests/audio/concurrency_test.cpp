@@ -87,11 +87,16 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    // Driven by counts: the control thread keeps changing the graph until both threads have
+    // done their share side by side; the time limit only stops a hang.
+    constexpr int BLOCKS = 2000;
+    constexpr long CHANGES = 2000;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
     long changes = 0;
     float maxLevel = 0.0f;
     const float gains[] = {0.5f, 1.0f, 2.0f};
-    while (std::chrono::steady_clock::now() < end) {
+    while ((changes < CHANGES || blocks.load(std::memory_order_relaxed) < BLOCKS) &&
+           std::chrono::steady_clock::now() < limit) {
         switch (changes % 4) {
             case 0: gain.in.connect(counterB.out.data()); break;
             case 1: gain.in.disconnect(); break;
@@ -109,8 +114,8 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
     stop.store(true);
     audioThread.join();
 
-    EXPECT_GT(blocks.load(), 1000);
-    EXPECT_GT(changes, 1000);
+    ASSERT_GE(blocks.load(), BLOCKS) << "the audio thread stalled";
+    ASSERT_GE(changes, CHANGES);
     EXPECT_EQ(tornBlocks.load(), 0);
     EXPECT_EQ(badValues.load(), 0);
     EXPECT_GT(maxLevel, 0.5f) << "the control thread saw the follower's level move";

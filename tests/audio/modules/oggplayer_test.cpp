@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -162,19 +163,31 @@ TEST(Concurrency, OGGPlayerPauseAndSkipFromAnotherThread) {
     Music music(dir, "c.ogg", 2, 0.5, "sine 300 sine 500");
     OGGPlayer player(music.buffer);
     std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
     std::thread audioThread([&] {
         std::int32_t t = 0;
         while (!stop.load()) {
             player.processBlock(t++);
             if (player.positionFrames() > player.lengthFrames()) std::abort();
+            blocks.fetch_add(1);
         }
     });
-    for (int i = 0; i < 2000; ++i) {
-        player.setPaused(i % 3 == 0);
-        player.skip(i % 2 == 0 ? 0.3 : -0.2);
+    // The changes start once the audio thread runs and go on until it has played a share of
+    // blocks among them, so the two threads are seen to overlap; time only guards a hang.
+    while (blocks.load() == 0) std::this_thread::yield();
+    const int blocksBefore = blocks.load();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int changes = 0;
+    for (; (changes < 2000 || blocks.load() - blocksBefore < 500) && std::chrono::steady_clock::now() < limit;
+         ++changes) {
+        player.setPaused(changes % 3 == 0);
+        player.skip(changes % 2 == 0 ? 0.3 : -0.2);
     }
+    const int blocksDuring = blocks.load() - blocksBefore;
     stop = true;
     audioThread.join();
+    EXPECT_GE(blocksDuring, 500);
+    EXPECT_GE(changes, 2000);
     EXPECT_LE(player.positionFrames(), player.lengthFrames());
 }
 
