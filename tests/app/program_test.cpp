@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -251,14 +252,37 @@ TEST(Program, WindowOfTheRequestedSizeEndsOnSigterm) {
 TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     Display display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
-    Program program({"-nf", "-nosound", "-w", "320", "-h", "180"});
+    // A capture reads the keyboard between frames as the real-time loop does, and the frames it
+    // writes show that events after the press have been read: a program still loading would
+    // pass a mere wait.
+    char folder[] = "/tmp/ql01-escape-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string frames = std::string(folder) + "/frames";
+    auto written = [&] {
+        int count = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::directory_iterator(frames, error); !error && it != std::filesystem::directory_iterator();
+             it.increment(error))
+            ++count;
+        return count;
+    };
+    auto waitForFrames = [&](int count) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (written() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+        return written();
+    };
+    Program program({"-nf", "-nosound", "-w", "160", "-h", "90", "-capture", frames});
     const auto window = display.findWindow("ql-01", program.pid(), 60s);
     ASSERT_TRUE(window) << describe(program.waitFor(0ms)) << "\n" << program.err();
+    ASSERT_GE(waitForFrames(1), 1) << program.err();
     display.sendKey(*window, XK_Escape, true);
-    EXPECT_EQ(describe(program.waitFor(1500ms)), "still running");
+    const int afterPress = written();
+    EXPECT_GE(waitForFrames(afterPress + 5), afterPress + 5) << describe(program.waitFor(0ms));
+    EXPECT_EQ(describe(program.waitFor(0ms)), "still running");
     display.sendKey(*window, XK_Escape, false);
     EXPECT_EQ(describe(program.waitFor(60s)), "exit 0");
-    EXPECT_EQ(program.err(), "");
+    EXPECT_EQ(program.out(), "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Program, WindowFailureIsReportedAsAnError) {

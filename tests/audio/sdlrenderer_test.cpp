@@ -68,9 +68,13 @@ TEST_F(SDLRendererDisk, OpensPausedInTheFixedFormat) {
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(format.samples, 1024);
     EXPECT_EQ(format.size, 4096u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Paused is the device's own state, asked of SDL rather than inferred from a quiet moment.
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
     EXPECT_EQ(renderer.callbackCount(), 0);
     EXPECT_EQ(renderer.dac().getBlocks(), 0);
+    renderer.play();
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+    waitForCallbacks(renderer, 1);
 }
 
 TEST_F(SDLRendererDisk, WithNothingConnectedEveryBufferIsSilence) {

@@ -203,9 +203,8 @@ TEST(SDLApp, MouseMotionReportsDifferencesToThePreviousPosition) {
     EXPECT_EQ(app.moves[1].y, 8);
     EXPECT_EQ(app.moves[1].dx, 3);
     EXPECT_EQ(app.moves[1].dy, -2);
-    if (app.moves.size() == 2) {
-        EXPECT_EQ(app.mousePosition(), (std::pair<int, int>{13, 8}));
-    }
+    // The X server may add motion of its own after ours; the position is the last one reported.
+    EXPECT_EQ(app.mousePosition(), (std::pair<int, int>{app.moves.back().x, app.moves.back().y}));
 }
 
 TEST(SDLApp, MouseButtonsReachTheHooks) {
@@ -227,6 +226,7 @@ TEST(SDLApp, MouseButtonsReachTheHooks) {
 
 TEST(SDLApp, JoystickEventsForAbsentDevicesAreIgnored) {
     RecordingApp app;
+    drain(app);
     const int count = app.sdl().joystickCount();
     SDL_Event event{};
     event.type = SDL_JOYAXISMOTION;
@@ -239,8 +239,16 @@ TEST(SDLApp, JoystickEventsForAbsentDevicesAreIgnored) {
     event.jbutton.which = static_cast<Uint8>(count);
     event.jbutton.state = SDL_PRESSED;
     push(event);
+    // A key behind them shows that the loop went on past the ignored events.
+    event = SDL_Event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_a;
+    push(event);
     app.processEvents();
     EXPECT_FALSE(app.finished());
+    EXPECT_EQ(app.sdl().joystickCount(), count);
+    ASSERT_EQ(app.keysDown.size(), 1u);
+    EXPECT_EQ(app.keysDown[0].key, SDLK_a);
 }
 
 TEST(SDLApp, RunEndsBeforeTheNextUpdate) {
