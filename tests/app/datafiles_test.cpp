@@ -7,6 +7,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "audio/musicgraph.h"
+#include "demo/bitmapfont.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,14 +52,11 @@ Picture load(const std::string& path) {
   return pic;
 }
 
-// The font's measuring rule: rightmost cell column with any alpha, half a cell when empty.
-int glyphWidth(const Picture& atlas, int c) {
-  const int cw = atlas.width / 16, ch = atlas.height / 16;
-  const int x0 = cw * (c % 16), y0 = ch * (c / 16);
-  for (int x = cw - 1; x >= 0; --x)
-    for (int y = 0; y < ch; ++y)
-      if (atlas.at(x0 + x, y0 + y)[3] != 0) return x;
-  return cw / 2;
+// The font's own measure of every glyph, on the atlas as the test loaded it.
+demo::BitmapFont::GlyphWidths glyphWidths(const Picture& atlas) {
+  std::vector<std::uint32_t> words(static_cast<size_t>(atlas.width) * atlas.height);
+  std::memcpy(words.data(), atlas.rgba.data(), words.size() * 4);
+  return demo::BitmapFont::measureGlyphs(words.data(), atlas.width, atlas.height);
 }
 
 // Bounding box of the clearly visible ink (alpha above 1) of a cell, in cell coordinates.
@@ -120,8 +119,9 @@ TEST(GlyphAtlas, MeasuredWidthsFollowTheLetterShapes) {
       {'A', 30, 40}, {'!', 8, 13},  {'.', 8, 13},  {' ', 12, 18}, {160, 12, 18},
       {0, cw / 2, cw / 2}, {10, cw / 2, cw / 2}, {127, cw / 2, cw / 2},
   };
+  const auto widths = glyphWidths(atlas);
   for (const Case& k : cases) {
-    const int w = glyphWidth(atlas, k.c);
+    const int w = widths[k.c];
     EXPECT_GE(w, k.lo) << "byte " << k.c;
     EXPECT_LE(w, k.hi) << "byte " << k.c;
   }

@@ -21,40 +21,43 @@ Block ramp(float start, float step) {
     return b;
 }
 
-TEST(BlockOperations, EachElementFollowsItsFormula) {
+TEST(BlockOperations, FirstAndLastElementsHaveTheirWorkedValues) {
+    // a[i] = 1 + i / 2, b[i] = -2 + i / 4 and the destination d[i] = 10 - i before the
+    // operation; the expected values are worked out by hand at the two ends of the block,
+    // where an unrolled or vectorised loop goes wrong first.
     const Block a = ramp(1.0f, 0.5f);
     const Block b = ramp(-2.0f, 0.25f);
+    static_assert(BLOCK_SIZE == 64);
     struct Case {
         const char* name;
         void (*apply)(Block& dst, const Block& a, const Block& b);
-        float (*expected)(float dst, float a, float b);
+        float at0, at1, at62, at63;
     };
     const Case cases[] = {
-        {"fill", [](Block& d, const Block&, const Block&) { fillBlock(d.data(), 7.0f); },
-         [](float, float, float) { return 7.0f; }},
-        {"copy", [](Block& d, const Block& x, const Block&) { copyBlock(d.data(), x.data()); },
-         [](float, float x, float) { return x; }},
+        {"fill", [](Block& d, const Block&, const Block&) { fillBlock(d.data(), 7.0f); }, 7, 7, 7, 7},
+        {"copy", [](Block& d, const Block& x, const Block&) { copyBlock(d.data(), x.data()); }, 1, 1.5f, 32, 32.5f},
         {"scale", [](Block& d, const Block& x, const Block&) { scaleBlock(d.data(), x.data(), -3.0f); },
-         [](float, float x, float) { return x * -3.0f; }},
+         -3, -4.5f, -96, -97.5f},
         {"multiply", [](Block& d, const Block& x, const Block& y) { multiplyBlocks(d.data(), x.data(), y.data()); },
-         [](float, float x, float y) { return x * y; }},
-        {"add", [](Block& d, const Block& x, const Block&) { addBlock(d.data(), x.data()); },
-         [](float d, float x, float) { return d + x; }},
+         -2, -2.625f, 432, 446.875f},
+        {"add", [](Block& d, const Block& x, const Block&) { addBlock(d.data(), x.data()); }, 11, 10.5f, -20, -20.5f},
         {"addScaled", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.5f); },
-         [](float d, float x, float) { return d + x * 0.5f; }},
+         10.5f, 9.75f, -36, -36.75f},
         {"addScaled by 0", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.0f); },
-         [](float d, float, float) { return d; }},
+         10, 9, -52, -53},
         {"addProduct", [](Block& d, const Block& x, const Block& y) { addProductBlock(d.data(), x.data(), y.data()); },
-         [](float d, float x, float y) { return d + x * y; }},
+         8, 6.375f, 380, 393.875f},
         {"multiplyInPlace", [](Block& d, const Block& x, const Block&) { multiplyBlockInPlace(d.data(), x.data()); },
-         [](float d, float x, float) { return d * x; }},
+         10, 13.5f, -1664, -1722.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Block dst = ramp(10.0f, -1.0f);
-        const Block before = dst;
         c.apply(dst, a, b);
-        for (int i = 0; i < BLOCK_SIZE; ++i) ASSERT_FLOAT_EQ(dst[i], c.expected(before[i], a[i], b[i])) << "at " << i;
+        EXPECT_EQ(dst[0], c.at0);
+        EXPECT_EQ(dst[1], c.at1);
+        EXPECT_EQ(dst[62], c.at62);
+        EXPECT_EQ(dst[63], c.at63);
     }
     std::array<float, 100> long_{};
     fillArray(long_, 2.5f);

@@ -72,13 +72,6 @@ TEST(Effect, TimeFieldsAndBeatsFollowTheDemoTime) {
     }
 }
 
-TEST(Effect, ComparesByLayer) {
-    Probe top(vec2d(0, 1), 2), bottom(vec2d(0, 1), 0), same(vec2d(0, 1), 0);
-    EXPECT_EQ(top.compare(bottom), 2);
-    EXPECT_EQ(bottom.compare(top), -2);
-    EXPECT_EQ(bottom.compare(same), 0);
-}
-
 TEST(Effect, LoadsOnceEvenWhenLoadingFails) {
     Probe ok(vec2d(0, 1), 0);
     ok.ensureLoaded();

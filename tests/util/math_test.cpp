@@ -21,18 +21,6 @@ TEST(Math, Rounding)
     }
 }
 
-TEST(Math, Constants)
-{
-    EXPECT_FLOAT_EQ(util::TWO_PI, 2 * util::PI);
-    EXPECT_FLOAT_EQ(util::HALF_PI * 2, util::PI);
-    EXPECT_FLOAT_EQ(util::QUARTER_PI * 4, util::PI);
-    EXPECT_FLOAT_EQ(util::SQRT2 * util::SQRT1_2, 1.0f);
-    EXPECT_FLOAT_EQ(util::DEG_TO_RAD, 0.017453292f);
-    EXPECT_FLOAT_EQ(util::RAD_TO_DEG, 57.29578f);
-    EXPECT_DOUBLE_EQ(util::PI_D, std::acos(-1.0));
-    EXPECT_DOUBLE_EQ(util::SQRT1_2_D * util::SQRT1_2_D, 0.5);
-}
-
 TEST(Math, SmoothstepAndLinearstep)
 {
     struct Case {

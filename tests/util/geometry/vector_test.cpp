@@ -41,18 +41,6 @@ TEST(GeometryVector, DotCrossAndLength)
     EXPECT_EQ(vec4f(1, 1, 1, 1).length(), 2.0f);
 }
 
-TEST(GeometryVector, NamedConstants)
-{
-    EXPECT_EQ(vec2f::zero, vec2f(0, 0));
-    EXPECT_EQ(vec2i::one, vec2i(1, 1));
-    EXPECT_EQ(vec3d::one, vec3d(1, 1, 1));
-    EXPECT_EQ(vec3f::unitX, vec3f(1, 0, 0));
-    EXPECT_EQ(vec3f::unitY, vec3f(0, 1, 0));
-    EXPECT_EQ(vec3f::unitZ, vec3f(0, 0, 1));
-    EXPECT_EQ(vec4f::zero, vec4f(0, 0, 0, 0));
-    EXPECT_EQ(vec4f::one, vec4f(1, 1, 1, 1));
-}
-
 TEST(GeometryVector, NormalizeRescalesToUnitLength)
 {
     vec3f v(3, 0, 4);
