@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "audio/constants.h"
 #include "audio/errors.h"
 #include "audio/oggfile.h"
 
@@ -72,7 +73,7 @@ void OGGBuffer::load(OGGFile& file) {
         pcm.insert(pcm.end(), samples, samples + n / 2);
     }
     file.close();
-    const long rate = file.rate() > 0 ? file.rate() : 44100;
+    const long rate = file.rate() > 0 ? file.rate() : SAMPLE_RATE;
     if (frames() < claimedFrames) {
         std::fprintf(stderr, "Warning: %s is damaged or cut short: its music stops at %.2f s, not at %.2f s\n",
                      file.name().c_str(), static_cast<double>(frames()) / rate,

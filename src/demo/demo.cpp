@@ -145,7 +145,7 @@ void Demo::load() {
             throw util::Error(music_ + " : " + what);
         }
         // Damaged music plays what could be decoded; the viewer is told once where it stops.
-        const double musicSeconds = static_cast<double>(a.buffer->frames()) / 44100.0;
+        const double musicSeconds = static_cast<double>(a.buffer->frames()) / audio::SAMPLE_RATE_D;
         if (!a.buffer->shorterThanClaimed() && musicSeconds < endTime())
             std::fprintf(stderr, "Warning: the music of %s stops at %.2f s, before the end of the demo at %.2f s\n",
                          music_.c_str(), musicSeconds, endTime());
