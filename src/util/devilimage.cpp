@@ -6,7 +6,10 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 
+#include <fstream>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace util {
 
@@ -39,6 +42,37 @@ std::string loadFailure(ILenum code, const std::string& filename)
         // Corrupt or truncated data: the decoder's own reason, so the failure is never silent.
         return "devIL : Impossible de charger " + filename + " (" + iluErrorString(code) + ")";
     }
+}
+
+// Whether every marker segment of a JPEG file, up to its scan, lies inside the file. DevIL's
+// JPEG source skips a segment that runs past the end by asking for more data for ever: a file
+// cut right after such a segment's length would hang the loading. Files that do not start
+// like a JPEG pass; their decoder judges them.
+bool jpegSegmentsFit(const std::string& filename)
+{
+    std::ifstream in(filename, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t size = bytes.size();
+    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true;
+    std::size_t at = 2;
+    while (at < size) {
+        // As the decoder does: bytes before a marker are skipped, as are fill bytes 0xFF.
+        if (bytes[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        while (at < size && bytes[at] == 0xFF) ++at;
+        if (at >= size) return true;
+        const unsigned marker = bytes[at++];
+        const bool standalone = marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7);
+        if (standalone) continue;
+        if (marker == 0xD9 || at + 2 > size) return true;
+        const std::size_t length = static_cast<std::size_t>(bytes[at]) << 8 | bytes[at + 1];
+        if (at + length > size) return false;
+        if (marker == 0xDA) return true;  // the entropy-coded scan follows
+        at += length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -84,6 +118,8 @@ bool DevilImage::load(const std::string& filename)
 {
     bind();
     takeErrors();
+    if (!jpegSegmentsFit(filename))
+        throw DevilError("devIL : Impossible de charger " + filename + " (a JPEG segment runs past the end of the file)");
     if (!ilLoadImage(filename.c_str())) throw DevilError(loadFailure(takeErrors(), filename));
     // Every user reads 4 bytes per pixel: an unconverted image would be read past its end.
     if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) {

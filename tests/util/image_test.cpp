@@ -141,6 +141,12 @@ TEST(Image, LoadFailuresNameTheFile)
         {"text named jpg", dir.write("text.jpg", "hello, not a picture\n"), ""},
         {"empty png", dir.write("empty.png", ""), ""},
         {"truncated png", dir.write("cut.png", truncated), ""},
+        // A comment or application segment whose length ends the file hung DevIL's JPEG reader.
+        {"jpeg segment past the end", dir.write("comment.jpg", std::string("\xff\xd8\xff\xfe\x00\x48", 6)), ""},
+        {"jpeg app segment past the end", dir.write("app.jpg", std::string("\xff\xd8\xff\xe5\x00\x48", 6)), ""},
+        {"found by the fuzzer", dir.write("fuzzed.jpg", std::string("\xff\xd8\x00\x10\x4a\x01\x02\x00\x00\x01\x00\x01\x00\x00"
+                                                                     "\xff\xfe\x00\x48\x44\x00\x01\x00\x01\x00\x00\xff\xfe\x00\x48", 29)),
+         ""},
     };
     for (const Case& c : cases) {
         try {
