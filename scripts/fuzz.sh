@@ -23,6 +23,6 @@ for target in "${targets[@]}"; do
   dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzz: $name for $seconds s"
-  "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+  LSAN_OPTIONS=suppressions=scripts/lsan.supp:print_suppressions=0 "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
     -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1
 done
