@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "audio/audiomodule.h"
+#include "audio/inputpin.h"
 #include "audio/outputpin.h"
 
 namespace audio {
@@ -52,6 +53,10 @@ void AudioData::update(std::int32_t t) {
     if (time >= t) return;
     if (owner != nullptr) owner->module().processBlock(t);
     time = t;
+}
+
+AudioData::~AudioData() {
+    for (InputPin* pin : std::vector<InputPin*>(std::move(listeners))) pin->sourceGone(this);
 }
 
 bool AudioData::addListener(InputPin* pin) {

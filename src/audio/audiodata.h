@@ -21,7 +21,9 @@ class OutputPin;
 class AudioData {
 public:
     AudioData(AudioDataType type, OutputPin* owner) : owner(owner), type(type) {}
-    virtual ~AudioData() = default;
+    // Detaches the input pins still listening, so that none is left reading a dead object
+    // (a constant fed by hand may go before the module that reads it).
+    virtual ~AudioData();
     AudioData(const AudioData&) = delete;
     AudioData& operator=(const AudioData&) = delete;
 

@@ -42,6 +42,14 @@ void InputPin::connect(AudioData* d) {
     if (AudioData* now = source()) now->addListener(this);
 }
 
+void InputPin::sourceGone(AudioData* d) {
+    // No module lock: the object may die while its owner holds its own lock (pins rebuilt), and
+    // the pin may belong to that same module. A step reading the object now is a fault of the
+    // caller whether or not the pointer is cleared under the lock.
+    AudioData* expected = d;
+    data_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+}
+
 bool InputPin::satisfied() const {
     return (accepted & bits(AudioDataType::VOID)) != 0 || source() != nullptr;
 }

@@ -25,6 +25,10 @@ public:
     // the data's type is not accepted.
     void connect(AudioData* data);
 
+    // Called by a data object being destroyed while this pin still reads it: the pin ends up
+    // unconnected. The listener list is the dying object's own business.
+    void sourceGone(AudioData* data);
+
     // Satisfied: connected, or allowed to stay unconnected.
     bool satisfied() const;
 

@@ -202,6 +202,14 @@ TEST(AudioModule, DestroyingEitherEndLeavesNoDanglingLink) {
         reader.in.connect(counter.out.data());
     }
     EXPECT_TRUE(counter.out.data()->listeners.empty());
+
+    // A value fed by hand, with no module behind it, may also go first.
+    Gain late;
+    {
+        AnalogData constant;
+        late.in.connect(&constant);
+    }
+    EXPECT_EQ(late.in.data(), nullptr);
 }
 
 TEST(AudioModule, PinLookupIsExact) {
