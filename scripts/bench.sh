@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build}
-SUITES=(audio demo capture)
+# BENCH_SUITES="capture" runs some suites only.
+read -ra SUITES <<<"${BENCH_SUITES:-audio demo capture}"
 
 command -v jq >/dev/null || { echo "bench: jq is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 out=$(mktemp -d)
@@ -102,21 +103,29 @@ summarise_demo() {
 }
 
 # Whole captures by the program of the stretch BM_Scene10 draws (from beat 8, 1280 x 720, with
-# sound), to a video and to PNG frames, in turn, twice each; the best rate of each counts.
+# sound), to a video and to PNG frames, against the benchmark drawing the same frames alone
+# (BM_Scene10Drawing: update, render, swap; no read-back, which is part of a capture's cost).
+# The three run in turn, capture_rounds times: the load of a shared machine drifts over minutes,
+# so each capture is compared with the drawing measured just before it, round by round, and the
+# median of the rounds' ratios is the figure.
 capture_from=4.3636
-capture_frames=90
+capture_frames=90  # as many as BM_Scene10Drawing draws
+capture_rounds=${CAPTURE_ROUNDS:-3}
 run_capture() {
-  local exe="$BUILD/ql01" target kind run
+  local exe="$BUILD/ql01" bench="$BUILD/bench/bench_demo" target kind round
   [[ -x "$exe" ]] || { echo "bench: $exe is missing" >&2; exit 1; }
+  [[ -x "$bench" ]] || { echo "bench: $bench is missing" >&2; exit 1; }
   local to
   to=$(awk -v f="$capture_from" -v n="$capture_frames" 'BEGIN { printf "%.4f", f + (n - 0.5) / 60 }')
-  for run in 1 2; do
+  for ((round = 1; round <= capture_rounds; ++round)); do
+    headless "$bench" --benchmark_filter='^BM_Scene10Drawing/' \
+      --benchmark_out="$out/drawing-$round.json" --benchmark_out_format=json >/dev/null
     for kind in mp4 png; do
       target="$out/capture-$kind"
       [[ $kind == mp4 ]] && target="$target.mp4"
       rm -rf "$target"
       headless "$exe" -nf -w 1280 -h 720 -from "$capture_from" -to "$to" -capture "$target" \
-        2>&1 | grep '^captured' >>"$out/capture-$kind.txt"
+        2>&1 | grep '^captured' >"$out/capture-$kind-$round.txt"
     done
   done
 }
@@ -130,24 +139,43 @@ headless() {
   fi
 }
 
-# best_rate KIND: the best frames/s of the captures of that kind; best_cpu KIND: the least CPU
-# a frame (ms, the program and its video encoder).
-best_rate() { sed -n 's/.*(\([0-9.]*\) frames\/s.*/\1/p' "$out/capture-$1.txt" | sort -g | tail -1; }
-best_cpu() { sed -n 's/.*, \([0-9.]*\) ms of CPU a frame.*/\1/p' "$out/capture-$1.txt" | sort -g | head -1; }
+# rate KIND ROUND: frames/s of that capture; cpu KIND ROUND: its CPU a frame (ms, the program and
+# its video encoder); drawing ROUND, drawing_cpu ROUND: the drawing's wall and CPU ms a frame in
+# that round (CPU of all of the process's threads, the renderer's included).
+rate() { sed -n 's/.*(\([0-9.]*\) frames\/s.*/\1/p' "$out/capture-$1-$2.txt"; }
+cpu() { sed -n 's/.*, \([0-9.]*\) ms of CPU a frame.*/\1/p' "$out/capture-$1-$2.txt"; }
+drawing() { jq -r '[.benchmarks[] | select(.name | startswith("BM_Scene10Drawing/"))][0].real_time' "$out/drawing-$1.json"; }
+drawing_cpu() { jq -r '[.benchmarks[] | select(.name | startswith("BM_Scene10Drawing/"))][0].cpu_time' "$out/drawing-$1.json"; }
+
+# median VALUE...: the middle value (the mean of the middle two for an even count).
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 summarise_capture() {
-  local mp4 png scene overhead ratio cpu_ratio
-  mp4=$(best_rate mp4)
-  png=$(best_rate png)
-  scene=$(field demo BM_Scene10 .real_time)
-  overhead=$(awk -v r="$mp4" -v s="$scene" 'BEGIN { printf "%.0f", (1000 / r / s - 1) * 100 }')
-  ratio=$(awk -v v="$mp4" -v p="$png" 'BEGIN { printf "%.2f", v / p }')
-  cpu_ratio=$(awk -v v="$(best_cpu mp4)" -v p="$(best_cpu png)" 'BEGIN { printf "%.2f", p / v }')
-  printf '  %-44s %10.2f frames/s, %s %% over drawing alone (%.1f ms a frame)   [target <= 25 %%]  %s\n' \
-    "Scene10 captured to .mp4, $capture_frames frames" "$mp4" "$overhead" "$scene" "$(verdict "$overhead" 25)"
-  printf '  %-44s %10.2f frames/s, %s x the time of the video (CPU %s x: %s vs %s ms a frame)   [target <= 1.5 x]  %s\n' \
-    "the same frames captured to PNG" "$png" "$ratio" "$cpu_ratio" "$(best_cpu png)" "$(best_cpu mp4)" \
+  local round scene mp4 png overheads=() cpu_overheads=() ratios=() cpu_ratios=() rounds=""
+  for ((round = 1; round <= capture_rounds; ++round)); do
+    scene=$(drawing "$round")
+    mp4=$(rate mp4 "$round")
+    png=$(rate png "$round")
+    overheads+=("$(awk -v r="$mp4" -v s="$scene" 'BEGIN { printf "%.0f", (1000 / r / s - 1) * 100 }')")
+    cpu_overheads+=("$(awk -v c="$(cpu mp4 "$round")" -v d="$(drawing_cpu "$round")" 'BEGIN { printf "%.0f", (c / d - 1) * 100 }')")
+    ratios+=("$(awk -v v="$mp4" -v p="$png" 'BEGIN { printf "%.2f", v / p }')")
+    cpu_ratios+=("$(awk -v v="$(cpu mp4 "$round")" -v p="$(cpu png "$round")" 'BEGIN { printf "%.2f", p / v }')")
+    rounds+=$(printf ' %.0f / %.0f / %.0f (CPU %.0f / %s / %s),' "$scene" "$(awk -v r="$mp4" 'BEGIN { print 1000 / r }')" \
+      "$(awk -v r="$png" 'BEGIN { print 1000 / r }')" "$(drawing_cpu "$round")" "$(cpu mp4 "$round")" "$(cpu png "$round")")
+  done
+  local overhead ratio
+  overhead=$(median "${overheads[@]}")
+  ratio=$(median "${ratios[@]}")
+  printf '  %-44s %10s %% over drawing alone, median of %d rounds (%s %%; CPU %s %%)   [target <= 25 %%]  %s\n' \
+    "Scene10 captured to .mp4, $capture_frames frames" "$overhead" "$capture_rounds" "${overheads[*]}" \
+    "$(median "${cpu_overheads[@]}")" "$(verdict "$overhead" 25)"
+  printf '  %-44s %10s x the time of the video, median (%s; CPU %s x)   [target <= 1.5 x]  %s\n' \
+    "the same frames captured to PNG" "$ratio" "${ratios[*]}" "$(median "${cpu_ratios[@]}")" \
     "$(verdict "$ratio" 1.5)"
+  printf '  %-44s %s\n' "ms a frame, drawing / .mp4 / PNG, by round" "$(r=${rounds# }; echo "${r%,}")"
+  printf '  %-44s %s\n' "" "(wall; CPU of every thread, the video encoder included)"
 }
 
 for suite in "${SUITES[@]}"; do
@@ -155,7 +183,7 @@ for suite in "${SUITES[@]}"; do
 done
 
 echo
-echo "Summary (CPU time; best of the runs where stated)"
+echo "Summary (CPU time where stated; the captures are medians of interleaved rounds)"
 for suite in "${SUITES[@]}"; do
   echo " $suite:"
   "summarise_$suite"

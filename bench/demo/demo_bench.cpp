@@ -1,7 +1,9 @@
 // Cost of a captured frame at 1280 x 720 under the GL the machine has (Mesa's software renderer
 // here): each effect of the timeline with the post-processing chain, next to the chain alone
 // (tone mapping, two bloom passes, final pass) in the same run. A frame is what capture does:
-// update, render, read the window back, swap. The summary prints effect / chain ratios.
+// update, render, read the window back in the window's own BGRA layout, swap. The summary prints
+// effect / chain ratios. The opening scene is also drawn without the read-back: that is the
+// drawing alone a whole capture's rate is held against.
 // The chain alone is also timed without the capture around it, next to its floor: the same four
 // passes into the same targets with programs that only copy their input.
 #include <benchmark/benchmark.h>
@@ -62,7 +64,7 @@ struct Bench {
         demo->start(0);
     }
     std::unique_ptr<demo::Demo> demo;
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(static_cast<size_t>(width) * height * 3);
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(static_cast<size_t>(width) * height * 4);
     double time = 0;
 };
 
@@ -71,8 +73,11 @@ Bench& bench() {
     return b;
 }
 
-// Advances (without drawing) to `from`, then captures frames at 60 per second from there.
-void captureFrames(benchmark::State& state, double from) {
+enum class ReadBack { Yes, No };
+
+// Advances (without drawing) to `from`, then captures frames at 60 per second from there; without
+// the read-back, glFinish waits for the drawing instead.
+void captureFrames(benchmark::State& state, double from, ReadBack readBack = ReadBack::Yes) {
     Bench& b = bench();
     if (b.time > from)
         b.time = from;  // the stretches are visited in increasing order; a rerun starts anew
@@ -84,7 +89,10 @@ void captureFrames(benchmark::State& state, double from) {
         b.demo->renderAudioUntil(b.time, nullptr);
         b.demo->update(b.time, 1 / 60.0);
         b.demo->render(b.time);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, b.pixels.data());
+        if (readBack == ReadBack::Yes)
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, b.pixels.data());
+        else
+            glFinish();
         support::GLWindow::swap();
         b.time += 1 / 60.0;
     }
@@ -176,6 +184,11 @@ void BM_PostChainFloor(benchmark::State& state) {
 
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
 void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm)); }
+// The same stretch drawn alone, for as many frames as `make bench` captures of it (the scene's
+// cost changes as its messages come and go, so the two must cover the same frames).
+void BM_Scene10Drawing(benchmark::State& state) {
+    captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm), ReadBack::No);
+}
 // The street from beat 30: every shape in place, a dozen figures walking, the orange one among
 // them.
 void BM_Scene20(benchmark::State& state) { captureFrames(state, 40 + 30 * beat); }
@@ -193,6 +206,7 @@ void BM_BallEffect(benchmark::State& state) { captureFrames(state, 401); }
 void BM_LogoFinal(benchmark::State& state) { captureFrames(state, 504); }
 
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Scene10Drawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(90);
 BENCHMARK(BM_Scene20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Scene30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
