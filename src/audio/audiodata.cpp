@@ -24,27 +24,20 @@ bool isDenormalBits(float x) {
     return (b & 0x7f800000u) == 0 && (b & 0x007fffffu) != 0;
 }
 
-// The block scans below run on every output of every module each block: they OR a branch-free
-// test over the whole range (the compiler vectorises it) instead of stopping at the first hit.
-// Both test the bits with the sign cleared, as the single-value checks above.
+// The block scan runs on every output of every module each block: it ORs branch-free tests over
+// the whole range (the compiler vectorises it) instead of stopping at the first hit, and looks
+// for both kinds in the one pass. It tests the bits with the sign cleared, as the single-value
+// checks above.
 template <class Range>
-bool anyNaN(const Range& r) {
-    std::int32_t found = 0;
+unsigned scanRange(const Range& r) {
+    std::int32_t nan = 0;
+    std::int32_t denormal = 0;
     for (float x : r) {
         const auto magnitude = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
-        found |= static_cast<std::int32_t>(magnitude > 0x7f800000);
+        nan |= static_cast<std::int32_t>(magnitude > 0x7f800000);
+        denormal |= static_cast<std::int32_t>(magnitude > 0) & static_cast<std::int32_t>(magnitude < 0x00800000);
     }
-    return found != 0;
-}
-
-template <class Range>
-bool anyDenormal(const Range& r) {
-    std::int32_t found = 0;
-    for (float x : r) {
-        const auto magnitude = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
-        found |= static_cast<std::int32_t>(magnitude > 0) & static_cast<std::int32_t>(magnitude < 0x00800000);
-    }
-    return found != 0;
+    return (nan != 0 ? AudioData::NAN_VALUE : 0u) | (denormal != 0 ? AudioData::DENORMAL_VALUE : 0u);
 }
 
 }  // namespace
@@ -72,14 +65,13 @@ bool AudioData::removeListener(InputPin* pin) {
     return true;
 }
 
-bool FloatData::hasNaN() const { return isNaNBits(value); }
-bool FloatData::hasDenormal() const { return isDenormalBits(value); }
+unsigned FloatData::unusualValues() const {
+    return (isNaNBits(value) ? NAN_VALUE : 0u) | (isDenormalBits(value) ? DENORMAL_VALUE : 0u);
+}
 
-bool AnalogData::hasNaN() const { return anyNaN(samples); }
-bool AnalogData::hasDenormal() const { return anyDenormal(samples); }
+unsigned AnalogData::unusualValues() const { return scanRange(samples); }
 
-bool StereoAnalogData::hasNaN() const { return anyNaN(left) || anyNaN(right); }
-bool StereoAnalogData::hasDenormal() const { return anyDenormal(left) || anyDenormal(right); }
+unsigned StereoAnalogData::unusualValues() const { return scanRange(left) | scanRange(right); }
 
 std::unique_ptr<AudioData> AudioDataFactory::create(AudioDataType type, OutputPin* owner) {
     std::unique_ptr<AudioData> data;

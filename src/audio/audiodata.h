@@ -29,8 +29,14 @@ public:
 
     // Sets the value to rest: zeros, or an empty message list.
     virtual void clear() = 0;
-    virtual bool hasNaN() const = 0;
-    virtual bool hasDenormal() const = 0;
+    bool hasNaN() const { return (unusualValues() & NAN_VALUE) != 0; }
+    bool hasDenormal() const { return (unusualValues() & DENORMAL_VALUE) != 0; }
+
+    // What the value holds among NaNs and denormals, as NAN_VALUE | DENORMAL_VALUE bits: both
+    // checks in one pass, which the engine makes on every output after every block.
+    static constexpr unsigned NAN_VALUE = 1;
+    static constexpr unsigned DENORMAL_VALUE = 2;
+    virtual unsigned unusualValues() const = 0;
 
     // Brings the value up to block t: runs the owning module once if it has not run for t yet.
     // Data without an owner (a constant fed by hand) only records the block number.
@@ -53,8 +59,7 @@ class FloatData final : public AudioData {
 public:
     explicit FloatData(OutputPin* owner = nullptr) : AudioData(AudioDataType::FLOAT, owner) {}
     void clear() override { value = 0.0f; }
-    bool hasNaN() const override;
-    bool hasDenormal() const override;
+    unsigned unusualValues() const override;
 
     float value = 0.0f;
 };
@@ -64,8 +69,7 @@ class AnalogData final : public AudioData {
 public:
     explicit AnalogData(OutputPin* owner = nullptr) : AudioData(AudioDataType::AUDIO, owner) {}
     void clear() override { samples.fill(0.0f); }
-    bool hasNaN() const override;
-    bool hasDenormal() const override;
+    unsigned unusualValues() const override;
 
     std::array<float, BLOCK_SIZE> samples{};
 };
@@ -78,8 +82,7 @@ public:
         left.fill(0.0f);
         right.fill(0.0f);
     }
-    bool hasNaN() const override;
-    bool hasDenormal() const override;
+    unsigned unusualValues() const override;
 
     std::array<float, BLOCK_SIZE> left{};
     std::array<float, BLOCK_SIZE> right{};
@@ -94,8 +97,7 @@ public:
     explicit MessageData(OutputPin* owner = nullptr) : AudioData(AudioDataType::MESSAGE, owner) {}
     // Forgets the stored messages; the ring position is kept.
     void clear() override { writeIndex = readIndex; }
-    bool hasNaN() const override { return false; }
-    bool hasDenormal() const override { return false; }
+    unsigned unusualValues() const override { return 0; }
 
     // Stores the message, or drops it when 15 are already stored.
     void push(const Message& message) {

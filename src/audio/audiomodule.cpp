@@ -118,12 +118,19 @@ void AudioModule::endBlock(std::int32_t t) noexcept {
         }
     }
 
+    // The flags never clear, so once both are set the outputs need no more scanning.
+    const unsigned seen = (nanSeen_.load(std::memory_order_relaxed) ? AudioData::NAN_VALUE : 0u) |
+                          (denormalSeen_.load(std::memory_order_relaxed) ? AudioData::DENORMAL_VALUE : 0u);
+    unsigned found = seen;
     for (OutputPin* out : outputs) {
         AudioData* d = out->source();
         if (d == nullptr) continue;
-        if (d->hasNaN()) nanSeen_.store(true, std::memory_order_relaxed);
-        if (d->hasDenormal()) denormalSeen_.store(true, std::memory_order_relaxed);
+        if (found != (AudioData::NAN_VALUE | AudioData::DENORMAL_VALUE)) found |= d->unusualValues();
         d->time = t;
+    }
+    if (found != seen) {
+        if ((found & AudioData::NAN_VALUE) != 0) nanSeen_.store(true, std::memory_order_relaxed);
+        if ((found & AudioData::DENORMAL_VALUE) != 0) denormalSeen_.store(true, std::memory_order_relaxed);
     }
     // The data object it was pulled through counts as brought up to t, as AudioData::update
     // would have it.

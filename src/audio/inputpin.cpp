@@ -50,8 +50,4 @@ void InputPin::sourceGone(AudioData* d) {
     data_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
-bool InputPin::satisfied() const {
-    return (accepted & bits(AudioDataType::VOID)) != 0 || source() != nullptr;
-}
-
 }  // namespace audio

@@ -30,7 +30,7 @@ public:
     void sourceGone(AudioData* data);
 
     // Satisfied: connected, or allowed to stay unconnected.
-    bool satisfied() const;
+    bool satisfied() const { return (accepted & bits(AudioDataType::VOID)) != 0 || source() != nullptr; }
 
     const AudioDataTypeSet accepted;
 };

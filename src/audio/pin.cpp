@@ -8,12 +8,6 @@
 
 namespace audio {
 
-AudioData* Pin::source() const {
-    const Pin* pin = this;
-    while (const Pin* next = pin->forward()) pin = next;
-    return pin->data();
-}
-
 void Pin::forwardTo(Pin& target) {
     bool closesLoop = false;
     for (const Pin* p = &target; p != nullptr; p = p->forward()) {

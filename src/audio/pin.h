@@ -29,8 +29,13 @@ public:
     AudioData* data() const { return data_.load(std::memory_order_acquire); }
     Pin* forward() const { return forward_.load(std::memory_order_acquire); }
 
-    // Follows the forward links to the last pin of the chain and answers its data.
-    AudioData* source() const;
+    // Follows the forward links to the last pin of the chain and answers its data. Inline: the
+    // engine asks it for every pin of every module each block.
+    AudioData* source() const {
+        const Pin* pin = this;
+        while (const Pin* next = pin->forward()) pin = next;
+        return pin->data();
+    }
 
     // Makes this pin stand for `target`. Raises LinkIsImpossible if the types do not allow it or
     // if the link would close a loop of forwards.

@@ -52,8 +52,9 @@ void TestVoice::process() {
         return;
     }
     const double increment = static_cast<double>(pitch_) * 2.0 / SAMPLE_RATE_D;
-    // Whole turns of the saw drop out of the phase; what remains is in [-1, 1).
-    const double step = std::remainder(increment, 2.0);
+    // Whole turns of the saw drop out of the phase; what remains is in [-1, 1]. Up to 22050 Hz
+    // there are none to drop, and the library's remainder would cost more than the block's saw.
+    const double step = std::fabs(increment) <= 1.0 ? increment : std::remainder(increment, 2.0);
     const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
     const auto stepF = static_cast<float>(step + 2.0);     // in [1, 3): keeps every sum positive
     const float gain = 0.1f * amplitude_;

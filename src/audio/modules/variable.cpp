@@ -30,7 +30,7 @@ std::string Variable::label() const {
 void Variable::setValue(float value) {
     std::lock_guard guard(valueLock_);
     value_ = value;
-    changed_ = true;
+    changed_.store(true, std::memory_order_release);
 }
 
 float Variable::value() const {
@@ -39,12 +39,13 @@ float Variable::value() const {
 }
 
 void Variable::process() {
+    // Most blocks find nothing new: they look at the flag without taking the lock.
+    if (!changed_.load(std::memory_order_acquire)) return;
     float value = 0.0f;
     {
         std::lock_guard guard(valueLock_);
-        if (!changed_) return;
         value = value_;
-        changed_ = false;
+        changed_.store(false, std::memory_order_relaxed);
     }
     static_cast<FloatData&>(*out.data()).value = value;
 }

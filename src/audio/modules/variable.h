@@ -3,6 +3,7 @@
 // by the audio thread for the whole process step.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ public:
 private:
     mutable SpinLock valueLock_;
     float value_ = 0.0f;   // guarded by valueLock_
-    bool changed_ = false;  // guarded by valueLock_
+    // Raised under valueLock_ by setValue, lowered under it by the audio thread, which reads it
+    // without the lock to see whether there is anything to take.
+    std::atomic<bool> changed_{false};
 };
 
 }  // namespace audio::modules
