@@ -89,12 +89,15 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         videoOnlyPath_ = path_ + ".video.mp4";
         wavPath_ = path_ + ".sound.wav";
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+        std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",  "-f", "rawvideo",
+                                      "-pix_fmt", "bgra", "-s", size, "-r", std::to_string(fps_), "-i", "-"};
+        // yuv420p needs even sides; the padding filter copies every frame, so only odd sizes get it.
+        if (width_ % 2 != 0 || height_ % 2 != 0)
+            args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", videoPreset, "-crf", std::to_string(videoQuality),
+                                 "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
         try {
-            ffmpeg_.emplace(std::vector<std::string>{
-                "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size,
-                "-r", std::to_string(fps_), "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
-                "-preset", videoPreset, "-crf", std::to_string(videoQuality), "-pix_fmt", "yuv420p",
-                "file:" + (withSound_ ? videoOnlyPath_ : path_)});
+            ffmpeg_.emplace(std::move(args));
         } catch (const util::ChildProcessError& e) {
             throw CaptureError("Cannot start ffmpeg for " + path_ + " : " + e.what());
         }

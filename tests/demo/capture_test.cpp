@@ -327,17 +327,26 @@ TEST(Capture, MusicCutShortPlaysWithOneWarningNamingTheFileAndTheTime) {
 TEST(Capture, VideoHasPictureAndSound) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const fs::path video = support::scratchFolder("video") / "clip.mp4";
-    const auto run = support::runProgram(support::ql01(), "-nf -w 320 -h 180 -from 4 -to 4.5 -capture " +
-                                                              support::shellQuote(video.string()));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto probe = support::runProgram(
-        "ffprobe", "-v error -show_entries stream=codec_type,nb_frames,width,height -of compact " +
-                       support::shellQuote(video.string()));
-    EXPECT_NE(probe.output.find("codec_type=video|width=320|height=180|nb_frames=30"), std::string::npos)
-        << probe.output;
-    EXPECT_NE(probe.output.find("codec_type=audio"), std::string::npos) << probe.output;
-    EXPECT_FALSE(fs::exists(video.string() + ".video.mp4"));
+    // H.264 in yuv420p needs even sides: an odd window is padded by one row and column.
+    const struct {
+        const char* size;
+        const char* stream;
+    } cases[] = {{"-w 320 -h 180", "codec_type=video|width=320|height=180|nb_frames=30"},
+                 {"-w 321 -h 181", "codec_type=video|width=322|height=182|nb_frames=30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const fs::path video = support::scratchFolder("video") / "clip.mp4";
+        const auto run = support::runProgram(support::ql01(), std::string("-nf ") + c.size +
+                                                                  " -from 4 -to 4.5 -capture " +
+                                                                  support::shellQuote(video.string()));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto probe = support::runProgram(
+            "ffprobe", "-v error -show_entries stream=codec_type,nb_frames,width,height -of compact " +
+                           support::shellQuote(video.string()));
+        EXPECT_NE(probe.output.find(c.stream), std::string::npos) << probe.output;
+        EXPECT_NE(probe.output.find("codec_type=audio"), std::string::npos) << probe.output;
+        EXPECT_FALSE(fs::exists(video.string() + ".video.mp4"));
+    }
 }
 
 }  // namespace
