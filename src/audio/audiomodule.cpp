@@ -57,6 +57,10 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
     // Depth-first from this module, inputs in declaration order, each module after everything
     // it reads, as a recursive pull would go; but a chain of a hundred thousand modules must not
     // need a hundred thousand native stack frames, so the stack is threaded through the modules.
+    // One counter read per module step, not two: reading the counter costs about as much as a
+    // small process step, and the graph has hundreds of modules. Each step is measured from the
+    // read that ended the step before it in this pull.
+    std::uint64_t lastCount = readCycleCounter();
     beginBlock(t, nullptr, nullptr);
     AudioModule* top = this;
     while (top != nullptr) {
@@ -78,7 +82,7 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
         }
         // Read before the lock is released: another puller may take the module right after.
         AudioModule* const caller = m.pullCaller_;
-        m.endBlock(t);
+        m.endBlock(t, lastCount);
         top = caller;
     }
 }
@@ -105,11 +109,12 @@ void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via
     for (const InputPin* in : inputs) pullReady_ = pullReady_ && in->satisfied();
 }
 
-void AudioModule::endBlock(std::int32_t t) noexcept {
+void AudioModule::endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept {
     if (pullReady_) {
-        const std::uint64_t start = readCycleCounter();
         process();
-        const std::uint64_t elapsed = readCycleCounter() - start;
+        const std::uint64_t now = readCycleCounter();
+        const std::uint64_t elapsed = now - lastCount;
+        lastCount = now;
         cycles_.store(cycles_.load(std::memory_order_relaxed) * 0.99f + static_cast<float>(elapsed) * 0.01f,
                       std::memory_order_relaxed);
     } else {

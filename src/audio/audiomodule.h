@@ -75,7 +75,8 @@ public:
     // mismatch raises BadArgumentForParameter and changes nothing.
     void setParameter(std::string_view name, const Parameter& value);
 
-    // Mean processor cycles of one process step (exponential average, weight 0.01).
+    // Mean processor cycles of one block step (exponential average, weight 0.01): the process
+    // step with the module's lock and the engine's bookkeeping since the step before it.
     float cycles() const { return cycles_.load(std::memory_order_relaxed); }
     // Set once an output block has held a NaN or a denormal; never cleared.
     bool nanSeen() const { return nanSeen_.load(std::memory_order_relaxed); }
@@ -98,7 +99,8 @@ protected:
 private:
     // The steps of processBlock around the pull of the inputs.
     void beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept;
-    void endBlock(std::int32_t t) noexcept;
+    // lastCount: the cycle counter at the end of the pull's previous step; updated.
+    void endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept;
 
     const std::string className_;
     // The pull's stack, threaded through the modules on it (audio thread only): who pulled this

@@ -11,10 +11,17 @@ StereoMixer::StereoMixer() : ChannelModule("StereoMixer", {{"CH%d", AudioDataTyp
 void StereoMixer::process() {
     StereoAnalogData& y = stereoOf(out.data());
     fillBlock(y.left.data(), 0.0f);
-    fillBlock(y.right.data(), 0.0f);
     float ones[BLOCK_SIZE];
     float level[BLOCK_SIZE];
     fillBlock(ones, 1.0f);
+    // While every channel so far was mono audio at a constant gain, both sides hold the same sums
+    // (the same products added in the same order): only the left one is computed, and copied to
+    // the right before a channel first makes them differ, or at the end.
+    bool sidesEqual = true;
+    const auto splitSides = [&] {
+        if (sidesEqual) copyBlock(y.right.data(), y.left.data());
+        sidesEqual = false;
+    };
     for (int i = 0; i < channelCount(); ++i) {
         // Each pin's source is looked up once: with many channels the lookups were a large part
         // of the mix.
@@ -26,6 +33,7 @@ void StereoMixer::process() {
         if (gainType == AudioDataType::FLOAT || gainType == AudioDataType::VOID) {
             const float gain = gainType == AudioDataType::FLOAT ? static_cast<const FloatData*>(g)->value : 1.0f;
             if (ch->type == AudioDataType::STEREO) {
+                splitSides();
                 const auto* s = static_cast<const StereoAnalogData*>(ch);
                 addScaledBlock(y.left.data(), s->left.data(), gain);
                 addScaledBlock(y.right.data(), s->right.data(), gain);
@@ -34,10 +42,11 @@ void StereoMixer::process() {
             if (ch->type == AudioDataType::AUDIO) {
                 const auto* a = static_cast<const AnalogData*>(ch);
                 addScaledBlock(y.left.data(), a->samples.data(), gain);
-                addScaledBlock(y.right.data(), a->samples.data(), gain);
+                if (!sidesEqual) addScaledBlock(y.right.data(), a->samples.data(), gain);
                 continue;
             }
         }
+        splitSides();
         const float* gl = ones;
         const float* gr = ones;
         float gainValue[BLOCK_SIZE];
@@ -64,6 +73,7 @@ void StereoMixer::process() {
             addProductBlock(y.right.data(), level, gr);
         }
     }
+    if (sidesEqual) copyBlock(y.right.data(), y.left.data());
 }
 
 }  // namespace audio::modules

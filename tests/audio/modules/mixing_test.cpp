@@ -94,6 +94,28 @@ TEST(Channels, StereoMixerPlacesMonoWithAStereoGain) {
     }
 }
 
+TEST(Channels, StereoMixerMonoChannelsBeforeAndAfterAStereoOne) {
+    // Mono channels at constant gains reach both sides alike, whether or not a stereo channel
+    // comes between them and sets the sides apart.
+    const auto ramp = [](long n) { return 0.001f * static_cast<float>(n); };
+    const auto alternating = [](long n) { return n % 2 ? 0.25f : -0.75f; };
+    for (const bool withStereo : {false, true}) {
+        Rig rig("StereoMixer", {"4"});
+        rig.signal("CH0", ramp).constant("GAIN0", 0.5f);
+        rig.signal("CH1", alternating);  // no gain: 1
+        if (withStereo) rig.stereo("CH2", lr);
+        rig.signal("CH3", ramp).constant("GAIN3", -2.0f);
+        const auto [left, right] = rig.runStereo(2);
+        for (std::size_t n = 0; n < left.size(); ++n) {
+            const auto i = static_cast<long>(n);
+            const float mono = 0.5f * ramp(i) + alternating(i) - 2.0f * ramp(i);
+            const auto [l, r] = withStereo ? lr(i) : std::pair{0.0f, 0.0f};
+            ASSERT_NEAR(left[n], mono + l, 1e-6f) << (withStereo ? "with" : "without") << " stereo, sample " << n;
+            ASSERT_NEAR(right[n], mono + r, 1e-6f) << (withStereo ? "with" : "without") << " stereo, sample " << n;
+        }
+    }
+}
+
 TEST(Routing, ConvertersKeepEverySample) {
     Rig doubler("Doubler");
     doubler.signal("IN", [](long n) { return 0.001f * n; });
