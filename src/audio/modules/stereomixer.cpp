@@ -40,9 +40,15 @@ void StereoMixer::process() {
                 continue;
             }
             if (ch->type == AudioDataType::AUDIO) {
+                // A gain of 1 (a synth's voices) adds the samples as they are: x · 1 is x.
                 const auto* a = static_cast<const AnalogData*>(ch);
-                addScaledBlock(y.left.data(), a->samples.data(), gain);
-                if (!sidesEqual) addScaledBlock(y.right.data(), a->samples.data(), gain);
+                if (gain == 1.0f) {
+                    addBlock(y.left.data(), a->samples.data());
+                    if (!sidesEqual) addBlock(y.right.data(), a->samples.data());
+                } else {
+                    addScaledBlock(y.left.data(), a->samples.data(), gain);
+                    if (!sidesEqual) addScaledBlock(y.right.data(), a->samples.data(), gain);
+                }
                 continue;
             }
         }
