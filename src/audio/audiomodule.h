@@ -2,14 +2,17 @@
 // the pull-driven block step. Asking a module for block t first brings everything it reads up to
 // block t, so the graph runs depth-first from the sink, each module once per block.
 //
-// Subclass contract: declare the pins as members in the documented order (InputPin/OutputPin
-// register themselves), call applyDefaults() as the last step of the constructor, and compute one
-// block in process(). process() runs on the audio thread under the module's lock: it must not
-// allocate, log or throw. parameterChanged() also runs under that lock, so it must not connect
-// pins or set parameters of any module (the audio thread may hold an upstream module's lock
-// inside this one; the other threads never hold two module locks at once, which rules out
-// deadlock). Modules stay alive while a graph that reaches them is being run; destroying one
-// detaches its pins from their peers.
+// Subclass contract: declare the pins as members. InputPin and OutputPin register themselves in
+// declaration order, and that order is part of the module's interface: the pull brings the
+// inputs up to date in it, `qlpatch --list` prints the pins in it and numbered pins ("CH0",
+// "GAIN0", ...) count in it. So declare each module's inputs, then its outputs, in the order its
+// pin comments give them, and add new pins after the existing ones. Call applyDefaults() as the
+// last step of the constructor, and compute one block in process(). process() runs on the audio
+// thread under the module's lock: it must not allocate, log or throw. parameterChanged() also
+// runs under that lock, so it must not connect pins or set parameters of any module (the audio
+// thread may hold an upstream module's lock inside this one; the other threads never hold two
+// module locks at once, which rules out deadlock). Modules stay alive while a graph that
+// reaches them is being run; destroying one detaches its pins from their peers.
 #pragma once
 
 #include <atomic>

@@ -59,25 +59,4 @@ public:
     explicit NoSuchModuleError(const std::string& module) : AudioError("No module named " + module) {}
 };
 
-class UnconnectedPinError : public AudioError {
-public:
-    UnconnectedPinError(const std::string& module, const std::string& pin, const std::string& expected)
-        : AudioError(module + "::" + pin + " should be connected to " + expected) {}
-};
-
-class CouldNotOpenSample : public AudioError {
-public:
-    explicit CouldNotOpenSample(const std::string& file) : AudioError("Couldn't open " + file + "\n") {}
-};
-
-class CouldNotConvertData : public AudioError {
-public:
-    using AudioError::AudioError;
-};
-
-class PortAudioError : public AudioError {
-public:
-    using AudioError::AudioError;
-};
-
 }  // namespace audio

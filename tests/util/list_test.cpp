@@ -234,7 +234,7 @@ TYPED_TEST(ListBehaviour, OwnsItsElements)
     }
     EXPECT_EQ(shared.use_count(), 1);
 
-    // Move-only elements are fine too (the demo owns its effects this way).
+    // Move-only elements are fine too: a list can own what it holds.
     typename TestFixture::template Of<std::unique_ptr<int>> owners;
     owners.add(std::make_unique<int>(1));
     owners.insert(std::make_unique<int>(0), 0);
