@@ -72,7 +72,7 @@ double runOurs(const std::string& path, Cost& best) {
 }
 
 void BM_DecodeMusicVsOggdec(benchmark::State& state) {
-    const std::string& path = bench::music().path();
+    const std::string& path = support::music().path();
     Cost ours, oggdec;
     runOggdec(path, oggdec);  // brings the file into the page cache
     oggdec = Cost{};

@@ -24,7 +24,7 @@ struct DemoGraph {
 };
 
 void BM_PlayerFollowerDacBlock(benchmark::State& state) {
-    DemoGraph graph(bench::music().buffer());
+    DemoGraph graph(support::music().buffer());
     audio::modules::DAC& dac = graph.renderer.dac();
     std::int64_t blocks = 0;
     for (auto _ : state) {
@@ -38,7 +38,7 @@ BENCHMARK(BM_PlayerFollowerDacBlock);
 
 // One iteration is one second of audio: its time in seconds × 100 is the share of one core.
 void BM_DemoGraphSecondOfAudio(benchmark::State& state) {
-    DemoGraph graph(bench::music().buffer());
+    DemoGraph graph(support::music().buffer());
     std::vector<std::int16_t> device(2 * 44100);
     for (auto _ : state) {
         graph.renderer.render(device.data(), 44100);

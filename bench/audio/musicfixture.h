@@ -9,7 +9,7 @@
 #include "audio/oggfile.h"
 #include "support/oggfixture.h"
 
-namespace bench {
+namespace support {
 
 class Music {
 public:
@@ -37,4 +37,4 @@ inline Music& music() {
     return instance;
 }
 
-}  // namespace bench
+}  // namespace support

@@ -94,7 +94,7 @@ TEST(AudioData, NaNAndDenormalDetection) {
 }
 
 TEST(AudioData, ListenersAreUniqueAndKeepOrder) {
-    testing::Gain g1, g2, g3;
+    support::Gain g1, g2, g3;
     AnalogData d;
     EXPECT_TRUE(d.addListener(&g1.in));
     EXPECT_FALSE(d.addListener(&g1.in));
@@ -131,7 +131,7 @@ TEST(AudioDataFactory, CreatesClearedDataOfEachKind) {
 }
 
 TEST(AudioData, UpdateRunsTheOwnerOncePerBlock) {
-    testing::Counter counter;
+    support::Counter counter;
     AudioData& d = *counter.out.data();
     EXPECT_EQ(d.owner, &counter.out);
     d.update(-1);

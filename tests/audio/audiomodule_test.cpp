@@ -16,10 +16,10 @@
 namespace audio {
 namespace {
 
-using testing::Counter;
-using testing::firstSample;
-using testing::Gain;
-using testing::Sum;
+using support::Counter;
+using support::firstSample;
+using support::Gain;
+using support::Sum;
 
 // OUT (stereo) only; used to present a type the audio inputs do not accept.
 class StereoSource final : public AudioModule {

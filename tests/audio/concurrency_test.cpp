@@ -42,15 +42,15 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
     // counterA (block n -> n) and counterB (block n -> n + 1000) feed a gain that the control
     // thread keeps moving between them; sum = gain + counterA. The follower listens to a stereo
     // tone the whole time.
-    testing::Counter counterA(0.0f);
-    testing::Counter counterB(1000.0f);
-    testing::Gain gain;
-    testing::Sum sum;
+    support::Counter counterA(0.0f);
+    support::Counter counterB(1000.0f);
+    support::Gain gain;
+    support::Sum sum;
     sum.a.connect(gain.out.data());
     sum.b.connect(counterA.out.data());
     gain.in.connect(counterA.out.data());
 
-    testing::StereoSignal tone([](long n) {
+    support::StereoSignal tone([](long n) {
         const float v = 0.5f * std::sin(0.007f * static_cast<float>(n)) * (n / 4410 % 2 ? 1.0f : 0.1f);
         return std::pair{v, v};
     });

@@ -57,7 +57,7 @@ TEST(ModuleFactory, RefusesUnknownNamesAndSurplusArguments) {
 }
 
 TEST(ModuleFactory, ArgumentsGoToParametersInDeclarationOrder) {
-    testing::Gain gain;  // GAIN (FLOAT), MODE (STRING), SIZE (INTEGER)
+    support::Gain gain;  // GAIN (FLOAT), MODE (STRING), SIZE (INTEGER)
     ModuleFactory::applyArguments(gain, "Gain", {"2", "log"});
     EXPECT_FLOAT_EQ(gain.gain, 2.0f) << "integer text converted for a FLOAT parameter";
     EXPECT_EQ(gain.mode, "log");

@@ -129,7 +129,7 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
         recorded.renderer.renderInt16(500);  // no longer recorded
 
         const std::string info = dir->path("info.txt");
-        support::run("soxi " + support::quoted(wav) + " > " + support::quoted(info));
+        support::run("soxi " + support::shellQuote(wav) + " > " + support::shellQuote(info));
         const auto infoBytes = support::readBytes(info);
         const std::string text(infoBytes.begin(), infoBytes.end());
         EXPECT_NE(text.find("Channels       : 2"), std::string::npos) << text;
@@ -141,7 +141,7 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
         const std::string raw = dir->path("out.raw");
         Graph reference;
         if (c.format == Format::INT16) {
-            support::run("sox " + support::quoted(wav) + " -t raw -e signed -b 16 -L " + support::quoted(raw));
+            support::run("sox " + support::shellQuote(wav) + " -t raw -e signed -b 16 -L " + support::shellQuote(raw));
             EXPECT_TRUE(support::samplesFromLE16(support::readBytes(raw)) == reference.renderer.renderInt16(total));
         } else {
             // sox reads float data only to 25 bits: compare the data chunk itself, whose layout
@@ -162,7 +162,7 @@ TEST_F(OfflineRendererTest, RenderToWavMatchesRendering) {
     Graph recorded;
     recorded.renderer.renderToWav(wav, 50000, Format::INT16);
     const std::string raw = dir->path("whole.raw");
-    support::run("sox " + support::quoted(wav) + " -t raw -e signed -b 16 -L " + support::quoted(raw));
+    support::run("sox " + support::shellQuote(wav) + " -t raw -e signed -b 16 -L " + support::shellQuote(raw));
     Graph reference;
     EXPECT_TRUE(support::samplesFromLE16(support::readBytes(raw)) == reference.renderer.renderInt16(50000));
 }

@@ -66,7 +66,7 @@ TEST(OGGFile, FailsWithAClearErrorAndLeavesNothingOpen) {
         {"empty file", [](const std::string& p) { support::writeBytes(p, {}); },
          "Bitstream does not contain any Vorbis data"},
         {"WAV file", [](const std::string& p) {
-             support::run("sox -D -n -r 44100 -c 2 -t wav " + support::quoted(p) + " synth 0.1 sine 440");
+             support::run("sox -D -n -r 44100 -c 2 -t wav " + support::shellQuote(p) + " synth 0.1 sine 440");
          }, "Bitstream does not contain any Vorbis data"},
         {"Ogg stream of another codec", [](const std::string& p) {
              const std::string head = "OpusHead\x01\x02\x38\x01\x44\xac\x00\x00\x00\x00\x00";

@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
+
 namespace support {
 
 struct RunResult {
     int status = -1;
     std::string output;  // standard error and standard output together
 };
-
-inline std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Runs `program` with `args` (already quoted where needed); xvfbScreen, e.g. "1920x1200x24",
 // starts a virtual X server of that size for this run alone.

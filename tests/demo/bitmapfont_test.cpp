@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/glwindow.h"
-#include "util/pngwriter.h"
-#include "util/tempfiles.h"
+#include "support/pngwriter.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST_F(BitmapFontFile, AtlasWhoseSideIsNotAPowerOfTwoIsMeasuredOnThePicture) {
     ink('A', 40, 10);
     ink('i', 0, 47);
     ink(255, 47, 47);  // the file's last pixel: the atlas's last row is the file's last row
-    testutil::TempDir dir;
-    const std::string atlas = dir.write("atlas.png", testutil::pngBytes(size, size, testutil::PngColour::rgba, rgba));
+    support::TempDir dir;
+    const std::string atlas = dir.write("atlas.png", support::pngBytes(size, size, support::PngColour::rgba, rgba));
 
     const demo::BitmapFont font(atlas, "data/tex/font2.jpg");
     EXPECT_EQ(font.cellWidth(), cell);

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apprunner.h"
+#include "demo/apprunner.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apprunner.h"
+#include "demo/apprunner.h"
 #include "gl/fbo.h"
 #include "support/glwindow.h"
 

@@ -10,7 +10,7 @@
 #include "gl/state.h"
 #include "support/glwindow.h"
 #include "util/random.h"
-#include "util/tempfiles.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_F(ParticleSetTest, ScatteredParticlesAreWhiteAndAttachedOnesTakeTheirStroke
         EXPECT_LE(std::abs(p.angle), 3.1416f);
     }
     // A red horizontal bar: after fitting it runs along y = 0 from x = -0.5 to 0.5.
-    testutil::TempDir dir;
+    support::TempDir dir;
     const demo::ZVLLogo logo(dir.write("bar.zvl", "ZVL version 1 color 255 0 0 curve3 0 0 100 0 200 0"));
     set.attachTo(logo);
     for (const Particle& p : set.particles()) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "apprunner.h"
+#include "demo/apprunner.h"
 #include "support/glwindow.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/glwindow.h"
 #include "util/colors.h"
 #include "util/random.h"
-#include "util/tempfiles.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using util::geometry::vec4f;
 
 // The message of loading `text` from a file named "logo.zvl", or "" when it loads.
 std::string loadError(const std::string& text) {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::string file = dir.write("logo.zvl", text);
     try {
         ZVLLogo logo(file);
@@ -35,7 +35,7 @@ std::string loadError(const std::string& text) {
 
 struct Loaded {
     explicit Loaded(const std::string& text) : logo(dir.write("logo.zvl", text)) {}
-    testutil::TempDir dir;
+    support::TempDir dir;
     ZVLLogo logo;
 };
 

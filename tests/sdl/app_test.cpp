@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-using sdltest::RecordingApp;
-using sdltest::drain;
-using sdltest::push;
+using support::RecordingApp;
+using support::drain;
+using support::push;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sdltest {
+namespace support {
 
 struct KeyCall {
     int key;
@@ -82,4 +82,4 @@ inline void drain(RecordingApp& app) {
     app.resizes.clear();
 }
 
-}  // namespace sdltest
+}  // namespace support

@@ -11,40 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "support/shell.h"
+#include "support/tempdir.h"
 
 namespace support {
-
-// A fresh directory under the system temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql-audio-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        dir = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-
-private:
-    std::filesystem::path dir;
-};
-
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-inline void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("command failed: " + command);
-    }
-}
 
 // Writes an OGG Vorbis file at `path`: `seconds` of sox's synth with `synth` as its sound
 // description (one generator per channel, e.g. "sine 440 sine 660"). The stream serial number
@@ -53,8 +23,8 @@ inline std::string makeOgg(const std::string& path, int channels, double seconds
                            const std::string& synth, int rate = 44100, int serial = 1) {
     const std::string wav = path + ".wav";
     run("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
-        quoted(wav) + " synth " + std::to_string(seconds) + " " + synth);
-    run("oggenc -Q -s " + std::to_string(serial) + " " + quoted(wav) + " -o " + quoted(path));
+        shellQuote(wav) + " synth " + std::to_string(seconds) + " " + synth);
+    run("oggenc -Q -s " + std::to_string(serial) + " " + shellQuote(wav) + " -o " + shellQuote(path));
     std::filesystem::remove(wav);
     return path;
 }
@@ -154,7 +124,7 @@ inline void setGranule(std::vector<std::uint8_t>& bytes, std::size_t page, std::
 // The reference decoding: oggdec's raw signed 16-bit little-endian output, channels interleaved.
 inline std::vector<std::int16_t> oggdecSamples(const std::string& oggPath) {
     const std::string raw = oggPath + ".raw";
-    run("oggdec -Q -b 16 -e 0 -s 1 -R -o " + quoted(raw) + " " + quoted(oggPath));
+    run("oggdec -Q -b 16 -e 0 -s 1 -R -o " + shellQuote(raw) + " " + shellQuote(oggPath));
     auto samples = samplesFromLE16(readBytes(raw));
     std::filesystem::remove(raw);
     return samples;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tempfiles.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(ChildProcess, RunReturnsTheExitStatus) {
 }
 
 TEST(ChildProcess, PipesIntoAProgramWhoseArgumentsAreNotParsedByAShell) {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::string weird = dir.path("a b; touch pwned $(touch pwned2) 'q'.txt");
     {
         ChildProcess cat({"sh", "-c", "cat > \"$1\"", "sh", weird});

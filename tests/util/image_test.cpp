@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pngwriter.h"
-#include "tempfiles.h"
+#include "support/pngwriter.h"
+#include "support/tempdir.h"
 #include "util/devilimage.h"
 #include "util/image.h"
 
@@ -21,7 +21,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-using testutil::PngColour;
+using support::PngColour;
 
 constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
 {
@@ -29,7 +29,7 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, 
 }
 
 // A greyscale JPEG of a horizontal ramp, encoded by DevIL itself.
-std::string writeGreyJpeg(const testutil::TempDir& dir, int width, int height)
+std::string writeGreyJpeg(const support::TempDir& dir, int width, int height)
 {
     util::DevilState::instance();
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
@@ -68,16 +68,16 @@ TEST(Image, PngsBecomeRgbaInFileRowOrder)
         {"grey spreads to every channel", 1, 2, PngColour::grey, {0, 200}, {rgba(0, 0, 0, 255), rgba(200, 200, 200, 255)}},
         {"single pixel", 1, 1, PngColour::rgba, {9, 8, 7, 6}, {rgba(9, 8, 7, 6)}},
     };
-    testutil::TempDir dir;
+    support::TempDir dir;
     for (const Case& c : cases) {
-        const std::string path = dir.write("picture.png", testutil::pngBytes(c.width, c.height, c.colour, c.samples));
+        const std::string path = dir.write("picture.png", support::pngBytes(c.width, c.height, c.colour, c.samples));
         const util::Image image(path);
         EXPECT_EQ(image.width(), c.width) << c.name;
         EXPECT_EQ(image.height(), c.height) << c.name;
         EXPECT_EQ(image.pixels(), c.expected) << c.name;
     }
 
-    const util::Image image(dir.write("one.png", testutil::pngBytes(2, 1, PngColour::rgba, {1, 2, 3, 4, 5, 6, 7, 8})));
+    const util::Image image(dir.write("one.png", support::pngBytes(2, 1, PngColour::rgba, {1, 2, 3, 4, 5, 6, 7, 8})));
     EXPECT_EQ(image.pixel(1, 0), rgba(5, 6, 7, 8));
     EXPECT_EQ(image.channel(1, 0, 0), 5);
     EXPECT_EQ(image.channel(1, 0, 3), 8);
@@ -85,7 +85,7 @@ TEST(Image, PngsBecomeRgbaInFileRowOrder)
 
 TEST(Image, GreyJpegLoadsAsRgba)
 {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const util::Image image(writeGreyJpeg(dir, 16, 8));
     ASSERT_EQ(image.width(), 16);
     ASSERT_EQ(image.height(), 8);
@@ -103,8 +103,8 @@ TEST(Image, GreyJpegLoadsAsRgba)
 
 TEST(Image, CopyOutlivesItsDevilImage)
 {
-    testutil::TempDir dir;
-    const std::string path = dir.write("c.png", testutil::pngBytes(1, 2, PngColour::rgba, {1, 2, 3, 4, 5, 6, 7, 8}));
+    support::TempDir dir;
+    const std::string path = dir.write("c.png", support::pngBytes(1, 2, PngColour::rgba, {1, 2, 3, 4, 5, 6, 7, 8}));
     std::vector<std::uint32_t> copied;
     {
         util::DevilImage devil(path);
@@ -117,7 +117,7 @@ TEST(Image, CopyOutlivesItsDevilImage)
         copied = image.pixels();
         {
             util::Image survivor(moved);
-            moved = util::DevilImage(dir.write("other.png", testutil::pngBytes(1, 1, PngColour::grey, {0})));
+            moved = util::DevilImage(dir.write("other.png", support::pngBytes(1, 1, PngColour::grey, {0})));
             EXPECT_EQ(survivor.pixels(), copied);
         }
         EXPECT_EQ(util::Image(moved).pixels(), std::vector<std::uint32_t>{rgba(0, 0, 0, 255)});
@@ -127,9 +127,9 @@ TEST(Image, CopyOutlivesItsDevilImage)
 
 TEST(Image, LoadFailuresNameTheFile)
 {
-    testutil::TempDir dir;
-    const std::string good = dir.write("good.png", testutil::pngBytes(1, 1, PngColour::rgb, {1, 2, 3}));
-    const std::string truncated = testutil::pngBytes(4, 4, PngColour::rgb, std::vector<std::uint8_t>(48, 7)).substr(0, 50);
+    support::TempDir dir;
+    const std::string good = dir.write("good.png", support::pngBytes(1, 1, PngColour::rgb, {1, 2, 3}));
+    const std::string truncated = support::pngBytes(4, 4, PngColour::rgb, std::vector<std::uint8_t>(48, 7)).substr(0, 50);
     struct Case {
         const char* name;
         std::string path;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tempfiles.h"
+#include "support/tempdir.h"
 #include "util/textfile.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(ReadLines, SplitsAtEveryTerminator)
         {"byte 255", "A\xff" "B\xff", {"A", "B"}},
         {"other bytes kept", std::string("\tx \x01\0\xc3\xa9\n", 8), {std::string("\tx \x01\0\xc3\xa9", 7)}},
     };
-    testutil::TempDir dir;
+    support::TempDir dir;
     for (const Case& c : cases) EXPECT_EQ(linesOf(dir.write("lines.txt", c.bytes)), c.lines) << c.name;
 }
 
@@ -43,7 +43,7 @@ TEST(ReadLines, ReadsLongFilesWhole)
 {
     std::string bytes;
     for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::vector<std::string> lines = linesOf(dir.write("long.glsl", bytes));
     ASSERT_EQ(lines.size(), 3000u);
     EXPECT_EQ(lines.front(), "line 0");
@@ -53,7 +53,7 @@ TEST(ReadLines, ReadsLongFilesWhole)
 
 TEST(ReadLines, ReportsFilesItCannotRead)
 {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::string missing = dir.path("missing.glsl");
     try {
         util::readLines(missing);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tempfiles.h"
+#include "support/tempdir.h"
 #include "util/tokenstream.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(TokenStream, SplitsLinesIntoWords)
         {"form feed and vertical tab separate", "a\fb\vc", {{"a", 1}, {"b", 1}, {"c", 1}}},
         {"bytes beyond ascii stay in words", "\xc3\xa9t\xc3\xa9 \xff", {{"\xc3\xa9t\xc3\xa9", 1}, {"\xff", 1}}},
     };
-    testutil::TempDir dir;
+    support::TempDir dir;
     for (const Case& c : cases) {
         util::TokenStream stream(dir.write("words.txt", c.bytes));
         EXPECT_EQ(stream.size(), static_cast<int>(c.words.size())) << c.name;
@@ -54,7 +54,7 @@ TEST(TokenStream, SplitsLinesIntoWords)
 
 TEST(TokenStream, PeekAndNextStopAtTheEnd)
 {
-    testutil::TempDir dir;
+    support::TempDir dir;
     util::TokenStream stream(dir.write("two.txt", "first second\n"));
     ASSERT_NE(stream.peek(), nullptr);
     EXPECT_EQ(stream.peek()->text(), "first");
@@ -76,7 +76,7 @@ TEST(TokenStream, PeekAndNextStopAtTheEnd)
 
 TEST(TokenStream, UnreadableFilesRaiseTokenStreamException)
 {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::string missing = dir.path("logo.zvl");
     try {
         util::TokenStream stream(missing);

@@ -9,8 +9,10 @@
 #include "audio/modules/unitdelay.h"
 #include "audio/modules/variabledelay.h"
 
-namespace audio::testing {
+namespace audio {
 namespace {
+
+using namespace support;
 
 // Where the unit impulse sent at sample 10 comes out (the index of the largest output).
 std::size_t arrival(const std::vector<float>& y) {
@@ -108,4 +110,4 @@ TEST(VariableDelay, AFractionalDelayIsCentredOnIt) {
 }
 
 }  // namespace
-}  // namespace audio::testing
+}  // namespace audio

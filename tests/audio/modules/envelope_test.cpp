@@ -12,8 +12,8 @@
 namespace audio::modules {
 namespace {
 
-using testing::MessageFeed;
-using testing::plain;
+using support::MessageFeed;
+using support::plain;
 
 struct EnvelopeTest : ::testing::Test {
     Envelope env;

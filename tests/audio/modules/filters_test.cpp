@@ -8,8 +8,10 @@
 #include "audio/modules/biquad.h"
 #include "audio/modules/rig.h"
 
-namespace audio::testing {
+namespace audio {
 namespace {
+
+using namespace support;
 
 constexpr double PI = std::numbers::pi;
 
@@ -140,4 +142,4 @@ TEST(Distortion, SilentAtDriveZeroAndLimitedToTenAtLargeDrive) {
 }
 
 }  // namespace
-}  // namespace audio::testing
+}  // namespace audio

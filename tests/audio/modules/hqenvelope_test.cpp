@@ -14,8 +14,8 @@
 namespace audio::modules {
 namespace {
 
-using testing::MessageFeed;
-using testing::plain;
+using support::MessageFeed;
+using support::plain;
 
 struct HQEnvelopeTest : ::testing::Test {
     HQEnvelope env;

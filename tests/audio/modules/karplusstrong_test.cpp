@@ -16,8 +16,8 @@
 namespace audio::modules {
 namespace {
 
-using testing::MessageFeed;
-using testing::plain;
+using support::MessageFeed;
+using support::plain;
 
 struct String {
     KarplusStrong ks;

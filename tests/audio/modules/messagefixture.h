@@ -8,19 +8,19 @@
 #include "audio/inputpin.h"
 #include "audio/message.h"
 
-namespace audio::testing {
+namespace support {
 
 struct MessageFeed {
-    MessageData data;
+    audio::MessageData data;
 
-    explicit MessageFeed(InputPin& pin) { pin.connect(&data); }
+    explicit MessageFeed(audio::InputPin& pin) { pin.connect(&data); }
     // Replaces the ring's content with `messages` for the next block.
-    void set(std::initializer_list<Message> messages) {
+    void set(std::initializer_list<audio::Message> messages) {
         data.clear();
-        for (const Message& m : messages) data.push(m);
+        for (const audio::Message& m : messages) data.push(m);
     }
 };
 
-inline Message plain(Message::Type type) { return Message::withInts(type, 0, 0); }
+inline audio::Message plain(audio::Message::Type type) { return audio::Message::withInts(type, 0, 0); }
 
-}  // namespace audio::testing
+}  // namespace support

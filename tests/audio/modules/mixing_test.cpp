@@ -11,8 +11,10 @@
 #include "audio/modules/channelmodule.h"
 #include "audio/modules/rig.h"
 
-namespace audio::testing {
+namespace audio {
 namespace {
+
+using namespace support;
 
 constexpr float H = 0.70710677f;
 
@@ -308,4 +310,4 @@ TEST(Stress, ChannelsRebuiltWhileBlocksRun) {
 }
 
 }  // namespace
-}  // namespace audio::testing
+}  // namespace audio

@@ -18,44 +18,29 @@
 #include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 #include "audio/outputpin.h"
+#include "audio/testmodules.h"
 
-namespace audio::testing {
+namespace support {
 
 // OUT (audio): sample n of the run is signal(n).
-class MonoSignal final : public AudioModule {
+class MonoSignal final : public audio::AudioModule {
 public:
-    explicit MonoSignal(std::function<float(long)> signal) : AudioModule("MonoSignal"), signal_(std::move(signal)) {}
+    explicit MonoSignal(std::function<float(long)> signal) : audio::AudioModule("MonoSignal"), signal_(std::move(signal)) {}
     void process() override {
-        auto& d = static_cast<AnalogData&>(*out.data());
+        auto& d = static_cast<audio::AnalogData&>(*out.data());
         for (float& s : d.samples) s = signal_(frame_++);
     }
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    audio::OutputPin out{*this, "OUT", audio::AudioDataType::AUDIO};
 
 private:
     std::function<float(long)> signal_;
     long frame_ = 0;
 };
 
-// OUT (stereo): frame n is signal(n) = {left, right}.
-class StereoPair final : public AudioModule {
-public:
-    explicit StereoPair(std::function<std::pair<float, float>(long)> signal)
-        : AudioModule("StereoPair"), signal_(std::move(signal)) {}
-    void process() override {
-        auto& d = static_cast<StereoAnalogData&>(*out.data());
-        for (int i = 0; i < BLOCK_SIZE; ++i) std::tie(d.left[i], d.right[i]) = signal_(frame_++);
-    }
-    OutputPin out{*this, "OUT", AudioDataType::STEREO};
-
-private:
-    std::function<std::pair<float, float>(long)> signal_;
-    long frame_ = 0;
-};
-
 class Rig {
 public:
     explicit Rig(const std::string& name, const std::vector<std::string>& arguments = {})
-        : module(ModuleFactory::create(name, arguments)) {}
+        : module(audio::ModuleFactory::create(name, arguments)) {}
     // The module goes first: its inputs leave the listener lists of the sources and constants.
     ~Rig() { module.reset(); }
     Rig(const Rig&) = delete;
@@ -65,7 +50,7 @@ public:
     Rig& constant(const std::string& pin, float value) {
         auto& slot = constants_[pin];
         if (!slot) {
-            slot = std::make_unique<FloatData>();
+            slot = std::make_unique<audio::FloatData>();
             module->input(pin).connect(slot.get());
         }
         slot->value = value;
@@ -77,7 +62,7 @@ public:
         return *this;
     }
     Rig& stereo(const std::string& pin, std::function<std::pair<float, float>(long)> f) {
-        sources_.push_back(std::make_unique<StereoPair>(std::move(f)));
+        sources_.push_back(std::make_unique<StereoSignal>(std::move(f)));
         module->input(pin).connect(sources_.back()->outputs[0]->data());
         return *this;
     }
@@ -88,11 +73,11 @@ public:
         std::vector<float> result;
         for (int b = 0; b < blocks; ++b) {
             module->processBlock(t_++);
-            const AudioData* d = module->output(pin).data();
-            if (d->type == AudioDataType::FLOAT) {
-                result.push_back(static_cast<const FloatData*>(d)->value);
+            const audio::AudioData* d = module->output(pin).data();
+            if (d->type == audio::AudioDataType::FLOAT) {
+                result.push_back(static_cast<const audio::FloatData*>(d)->value);
             } else {
-                const auto& s = static_cast<const AnalogData*>(d)->samples;
+                const auto& s = static_cast<const audio::AnalogData*>(d)->samples;
                 result.insert(result.end(), s.begin(), s.end());
             }
         }
@@ -103,18 +88,18 @@ public:
         std::pair<std::vector<float>, std::vector<float>> result;
         for (int b = 0; b < blocks; ++b) {
             module->processBlock(t_++);
-            const auto& d = static_cast<const StereoAnalogData&>(*module->output(pin).data());
+            const auto& d = static_cast<const audio::StereoAnalogData&>(*module->output(pin).data());
             result.first.insert(result.first.end(), d.left.begin(), d.left.end());
             result.second.insert(result.second.end(), d.right.begin(), d.right.end());
         }
         return result;
     }
 
-    std::unique_ptr<AudioModule> module;
+    std::unique_ptr<audio::AudioModule> module;
 
 private:
-    std::vector<std::unique_ptr<AudioModule>> sources_;
-    std::map<std::string, std::unique_ptr<FloatData>> constants_;
+    std::vector<std::unique_ptr<audio::AudioModule>> sources_;
+    std::map<std::string, std::unique_ptr<audio::FloatData>> constants_;
     int t_ = 0;
 };
 
@@ -125,4 +110,4 @@ inline float peak(const std::vector<float>& x, std::size_t from = 0) {
     return p;
 }
 
-}  // namespace audio::testing
+}  // namespace support

@@ -11,8 +11,10 @@
 #include "audio/modules/sine.h"
 #include "audio/modules/rig.h"
 
-namespace audio::testing {
+namespace audio {
 namespace {
+
+using namespace support;
 
 constexpr double PI = std::numbers::pi;
 
@@ -201,4 +203,4 @@ TEST(Noise, PinkStaysWithinSixteenBitsAndLeansToTheBass) {
 }
 
 }  // namespace
-}  // namespace audio::testing
+}  // namespace audio

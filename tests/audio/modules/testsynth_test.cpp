@@ -15,7 +15,7 @@
 namespace audio::modules {
 namespace {
 
-using testing::MessageFeed;
+using support::MessageFeed;
 
 // A synth of any size over TestVoice, for the sizes the factory does not build.
 class SmallSynth final : public Synth {

@@ -13,7 +13,7 @@
 namespace audio::modules {
 namespace {
 
-using testing::StereoSignal;
+using support::StereoSignal;
 
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 

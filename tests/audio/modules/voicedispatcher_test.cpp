@@ -13,7 +13,7 @@
 namespace audio::modules {
 namespace {
 
-using testing::MessageFeed;
+using support::MessageFeed;
 
 struct Sent {
     int voice;

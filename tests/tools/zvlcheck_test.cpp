@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "apprunner.h"
+#include "demo/apprunner.h"
 #include "demo/tunneleffect.h"
-#include "util/tempfiles.h"
+#include "support/tempdir.h"
 
 namespace {
 
 std::string zvlcheck() { return std::string(QL_BINARY_DIR) + "/zvlcheck"; }
 
 TEST(ZVLCheck, ReportsEachFileAndFailsOnABrokenOne) {
-    testutil::TempDir dir;
+    support::TempDir dir;
     const std::string good = dir.write("good.zvl", "ZVL version 1\nline 0 0 200 0\ncurve3 0 0 25 -50 50 0\n");
     const std::string bad = dir.write("bad.zvl", "ZVL version 1\nline 0 0 200 0\nlnie 1 2 3 4\n");
     const auto both = support::runProgram(zvlcheck(), support::shellQuote(good) + " " + support::shellQuote(bad));

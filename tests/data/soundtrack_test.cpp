@@ -12,7 +12,7 @@
 
 namespace {
 
-using support::quoted;
+using support::shellQuote;
 
 const std::string kSource = QL_SOURCE_DIR;
 const std::string kBinary = QL_BINARY_DIR;
@@ -24,7 +24,7 @@ int run(const std::string& command) {
 }
 
 int render(const std::string& wav, const std::string& options = "") {
-    return run(quoted(kBinary + "/qlpatch") + " -float " + options + " -o " + quoted(wav) + " " + quoted(kScore));
+    return run(shellQuote(kBinary + "/qlpatch") + " -float " + options + " -o " + shellQuote(wav) + " " + shellQuote(kScore));
 }
 
 // Twenty seconds hold the intro and the first groove: every kind of instrument, the plucked
@@ -43,7 +43,7 @@ TEST(Soundtrack, ScoreEncodesToTheCommittedMusicFile) {
     support::TempDir dir;
     const std::string wav = dir.path("music.wav"), ogg = dir.path("music.ogg");
     ASSERT_EQ(render(wav), 0);
-    ASSERT_EQ(run(quoted(kBinary + "/tools/oggencode") + " " + quoted(wav) + " " + quoted(ogg)), 0);
+    ASSERT_EQ(run(shellQuote(kBinary + "/tools/oggencode") + " " + shellQuote(wav) + " " + shellQuote(ogg)), 0);
     EXPECT_TRUE(support::readBytes(ogg) == support::readBytes(kSource + "/data/music/drefin_orange_guy.ogg"))
         << "data/music/drefin_orange_guy.ogg is not what the score makes: run make music";
 }

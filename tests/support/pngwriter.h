@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testutil {
+namespace support {
 
 enum class PngColour : std::uint8_t { grey = 0, rgb = 2, rgba = 6 };
 
@@ -75,4 +75,4 @@ inline std::string pngBytes(int width, int height, PngColour colour, const std::
     return png;
 }
 
-}  // namespace testutil
+}  // namespace support

@@ -16,7 +16,7 @@
 
 namespace {
 
-using support::quoted;
+using support::shellQuote;
 using namespace std::string_literals;
 
 struct ToolRun {
@@ -36,8 +36,8 @@ ToolRun runTool(const support::TempDir& dir, const std::string& args) {
     const std::string out = dir.path("stdout.txt");
     const std::string err = dir.path("stderr.txt");
     // timeout: a patch that hangs the renderer fails the test instead of the whole run.
-    const std::string command = "timeout 60 " + quoted(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args + " >" +
-                                quoted(out) + " 2>" + quoted(err);
+    const std::string command = "timeout 60 " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args + " >" +
+                                shellQuote(out) + " 2>" + shellQuote(err);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(out), readText(err)};
 }
@@ -150,7 +150,7 @@ TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
         SCOPED_TRACE(c.options);
         const std::string out = dir.path(c.output);
         const std::string args =
-            std::string(c.options) + (std::strcmp(c.output, "follow.wav") ? " -o " + quoted(out) : "") + " " + quoted(patch);
+            std::string(c.options) + (std::strcmp(c.output, "follow.wav") ? " -o " + shellQuote(out) : "") + " " + shellQuote(patch);
         const ToolRun run = runTool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
@@ -190,7 +190,7 @@ TEST_F(QLPatchTest, ScoresStepAndRampValuesAndPlayPatternsTransposed) {
                                          "at 2 s.FREQ ramp 600 1b      # 2-2.5 s: glides up\n"
                                          "at 3 s.GAIN ramp 0 1         # 3-4 s: fades out\n"
                                          "seconds 4.2\n");
-    const ToolRun run = runTool(dir, "-float " + quoted(patch));
+    const ToolRun run = runTool(dir, "-float " + shellQuote(patch));
     ASSERT_EQ(run.status, 0) << run.err;
     const Wav wav = readWav(dir.path("score.wav"));
     ASSERT_EQ(wav.left.size(), 185220u);
@@ -230,7 +230,7 @@ TEST_F(QLPatchTest, FeedbackAndUnconnectedGraphsRenderSilenceWithoutHanging) {
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         const std::string patch = writePatch(dir, "silent.patch", text);
-        const ToolRun run = runTool(dir, "-seconds 0.5 " + quoted(patch));
+        const ToolRun run = runTool(dir, "-seconds 0.5 " + shellQuote(patch));
         ASSERT_EQ(run.status, 0) << run.err;
         const Wav wav = readWav(dir.path("silent.wav"));
         ASSERT_EQ(wav.left.size(), 22050u);
@@ -245,7 +245,7 @@ TEST_F(QLPatchTest, MusicClaimingAnAbsurdLengthRendersWithAWarning) {
     const std::string liar = dir.path("liar.ogg");
     support::writeBytes(liar, bytes);
     const std::string patch = writePatch(dir, "liar.patch", "ogg music liar.ogg\nconnect music.OUT dac.IN\n");
-    const ToolRun run = runTool(dir, quoted(patch));
+    const ToolRun run = runTool(dir, shellQuote(patch));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.rfind("Warning: " + liar + " is damaged or cut short: its music stops at 3.0", 0), 0u) << run.err;
     // The decoded music sets the length, not the claim.
@@ -321,7 +321,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string patch = writePatch(dir, "bad.patch", c.text);
-        const ToolRun run = runTool(dir, quoted(patch));
+        const ToolRun run = runTool(dir, shellQuote(patch));
         EXPECT_EQ(run.status, 1);
         const std::string prefix = patch + ":" + std::to_string(c.line) + ": ";
         if (c.message.empty()) {
@@ -348,8 +348,8 @@ TEST_F(QLPatchTest, ExamplesSoundAsTheirCommentsSay) {
     const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
     auto render = [&](const std::string& name, const char* seconds) {
         const std::string out = dir.path(name + ".wav");
-        const ToolRun run = runTool(dir, std::string("-float -seconds ") + seconds + " -o " + quoted(out) + " " +
-                                             quoted(examples + name + ".patch"));
+        const ToolRun run = runTool(dir, std::string("-float -seconds ") + seconds + " -o " + shellQuote(out) + " " +
+                                             shellQuote(examples + name + ".patch"));
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
         return readWav(out);
     };
@@ -390,13 +390,13 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
         std::string errorStart;
     } cases[] = {
         {"", "qlpatch: no patch file"},
-        {"-seconds 0 " + quoted(patch), "qlpatch: -seconds 0: expected a duration above 0 and at most 3600 seconds"},
-        {"-seconds 3600.01 " + quoted(patch), "qlpatch: -seconds 3600.01: expected a duration above 0 and at most 3600 seconds"},
-        {"-seconds x " + quoted(patch), "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
-        {quoted(patch) + " -o", "qlpatch: -o needs a file name"},
-        {"-loud " + quoted(patch), "qlpatch: unknown option -loud"},
-        {quoted(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},
-        {"-o " + quoted(dir.path("no/such/dir/x.wav")) + " " + quoted(patch), ""},
+        {"-seconds 0 " + shellQuote(patch), "qlpatch: -seconds 0: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds 3600.01 " + shellQuote(patch), "qlpatch: -seconds 3600.01: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds x " + shellQuote(patch), "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
+        {shellQuote(patch) + " -o", "qlpatch: -o needs a file name"},
+        {"-loud " + shellQuote(patch), "qlpatch: unknown option -loud"},
+        {shellQuote(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},
+        {"-o " + shellQuote(dir.path("no/such/dir/x.wav")) + " " + shellQuote(patch), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
