@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench bench-peers fuzz data music contact-sheet clean
+.PHONY: all deps build run test test-asan test-tsan bench bench-peers fuzz data music contact-sheet format format-check clean
 
 all: build
 
@@ -71,6 +71,14 @@ data: deps
 # and prints its report (music/README.md, with music/spectrogram.png).
 music: deps
 	@bash scripts/make-music.sh
+
+# Lays out every C++ file as .clang-format says; format-check only lists the files that differ
+# and fails when there is any (CI runs it).
+format: deps
+	@bash scripts/format.sh
+
+format-check: deps
+	@bash scripts/format.sh --check
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

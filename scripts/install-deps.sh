@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   vorbis-tools sox ffmpeg jq
   clang libclang-rt-14-dev hershey-fonts-data
+  clang-format
 )
 
 missing=()
