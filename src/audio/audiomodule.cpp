@@ -76,6 +76,13 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
             // A module already on the stack reached through a data object it does not mark
             // (a forwarded output's own) is a loop too: it keeps its previous block.
             if (upstream.pulling_.load(std::memory_order_relaxed)) continue;
+            if (upstream.idle()) {
+                for (OutputPin* out : upstream.outputs) {
+                    if (AudioData* o = out->source()) o->time = t;
+                }
+                d->time = t;
+                continue;
+            }
             upstream.beginBlock(t, top, d);
             top = &upstream;
             continue;

@@ -50,6 +50,12 @@ public:
     // Display label, such as "lp12" or "ud  10"; the base answers the class name, e.g. "DAC".
     // Error messages name the class itself, whatever the label.
     virtual std::string label() const { return className_; }
+    // True when this block's process step would leave every output as it is. The pull then only
+    // marks the outputs as brought up to the block, without the lock, the counter reads or the
+    // scans: a graph may hold hundreds of constants. Asked on the audio thread without the lock,
+    // so only a module whose pins never change after construction may answer true. The base
+    // answers false.
+    virtual bool idle() const { return false; }
 
     const std::string& className() const { return className_; }
 

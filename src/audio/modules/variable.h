@@ -19,6 +19,8 @@ public:
     explicit Variable(float value);
 
     void process() override;
+    // Nothing to do until setValue: the output keeps its content.
+    bool idle() const override { return !changed_.load(std::memory_order_acquire); }
     const std::vector<ParameterInfo>& parametersInfo() const override;
     void parameterChanged(int index, const Parameter& value) override;
     Parameter parameterValue(int index) const override;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "audio/audiodata.h"
+#include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 
 namespace audio::modules {
@@ -39,6 +41,28 @@ TEST(Variable, ValueParameterLabelAndOutput) {
     EXPECT_EQ(output(v), 3.0f);
     v.processBlock(2);
     EXPECT_EQ(output(v), 3.0f) << "held";
+}
+
+TEST(Variable, ReadersPulledBlockByBlockSeeEachNewValueOnce) {
+    // Between changes the pull passes over the Variable; its value still arrives with the next
+    // block, and its output counts as brought up to every block.
+    const auto adder = ModuleFactory::create("Adder", {"1"});
+    Variable v(2.0f);
+    adder->input("CH0").connect(v.out.data());
+    const auto sum = [&] { return static_cast<const FloatData&>(*adder->output("OUT").data()).value; };
+    const struct {
+        float set;  // NaN: leave the value alone
+        float expected;
+    } steps[] = {{NAN, 2.0f}, {NAN, 2.0f}, {5.0f, 5.0f}, {NAN, 5.0f}, {-1.0f, -1.0f}, {-1.0f, -1.0f}, {NAN, -1.0f}};
+    std::int32_t t = 0;
+    for (const auto& step : steps) {
+        if (!std::isnan(step.set)) v.setValue(step.set);
+        adder->processBlock(t);
+        EXPECT_EQ(sum(), step.expected) << "block " << t;
+        EXPECT_EQ(v.out.data()->time, t) << "block " << t;
+        ++t;
+    }
+    EXPECT_FALSE(v.nanSeen());
 }
 
 TEST(Variable, ValuesSetFromAnotherThreadArriveWhole) {
