@@ -344,6 +344,23 @@ double brightness(const std::vector<float>& x, std::size_t from, std::size_t to)
     return std::sqrt(diff / sum);
 }
 
+// Onset times in seconds: the starts of 10 ms windows whose RMS rises above 0.01 and to more
+// than twice the window before; a rise within 50 ms of the last onset belongs to it.
+std::vector<double> onsets(const std::vector<float>& x) {
+    const std::size_t window = 441;
+    std::vector<double> times;
+    double before = 0.0;
+    for (std::size_t start = 0; start + window <= x.size(); start += window) {
+        double sum = 0.0;
+        for (std::size_t i = start; i < start + window; ++i) sum += double(x[i]) * x[i];
+        const double level = std::sqrt(sum / window);
+        const double t = double(start) / 44100.0;
+        if (level > 0.01 && level > 2.0 * before && (times.empty() || t - times.back() > 0.05)) times.push_back(t);
+        before = level;
+    }
+    return times;
+}
+
 TEST_F(QLPatchTest, ExamplesSoundAsTheirCommentsSay) {
     const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
     auto render = [&](const std::string& name, const char* seconds) {
@@ -375,6 +392,35 @@ TEST_F(QLPatchTest, ExamplesSoundAsTheirCommentsSay) {
     EXPECT_LT(later, 0.8 * early);
     for (const float v : mix.left) ASSERT_LT(std::abs(v), 1.0f);
     for (const float v : mix.right) ASSERT_LT(std::abs(v), 1.0f);
+
+    // Rhythm: every note a pluck or a hit where the score puts it, and nothing clips.
+    const struct {
+        const char* name;
+        const char* seconds;
+        std::vector<double> expected;
+    } rhythms[] = {
+        // The phrase at 0, 1, 1.5, 2 and 3 beats of 0.6 s (100 BPM), twice.
+        {"pluck-melody", "5.5", {0.0, 0.6, 0.9, 1.2, 1.8, 2.4, 3.0, 3.3, 3.6, 4.2}},
+        // Half a second apart at 120 BPM, then a quarter at 240 from 4 s on.
+        {"snare-clock", "6", {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.25, 4.5, 4.75, 5.0, 5.25, 5.5, 5.75}},
+    };
+    for (const auto& r : rhythms) {
+        SCOPED_TRACE(r.name);
+        const Wav wav = render(r.name, r.seconds);
+        const std::vector<double> heard = onsets(wav.left);
+        ASSERT_EQ(heard.size(), r.expected.size()) << ::testing::PrintToString(heard);
+        for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], r.expected[i], 0.015) << i;
+        EXPECT_EQ(wav.left, wav.right);
+        for (const float v : wav.left) ASSERT_LT(std::abs(v), 1.0f);
+    }
+
+    // The chord starts dull, is brightest as the filter's envelope peaks (1.3 s) and is dark
+    // again after the release at 5 s.
+    const Wav chord = render("saw-chord", "8");
+    const double peak = brightness(chord.left, 55125, 59535);
+    EXPECT_GT(peak, 2.0 * brightness(chord.left, 0, 4410));
+    EXPECT_GT(peak, 2.0 * brightness(chord.left, 308700, 313110));
+    EXPECT_EQ(chord.left, chord.right);
 }
 
 TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
