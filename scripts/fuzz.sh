@@ -15,6 +15,10 @@ shopt -s nullglob
 targets=("$build"/fuzz/*_fuzz)
 [[ ${#targets[@]} -gt 0 ]] || { echo "fuzz: no targets in $build/fuzz" >&2; exit 1; }
 
+# The tests' leak suppressions, plus those of leaks that only fuzzed input reaches.
+suppressions="$build/lsan.supp"
+cat scripts/lsan.supp fuzz/lsan.supp > "$suppressions"
+
 for target in "${targets[@]}"; do
   name=$(basename "$target" _fuzz)
   corpus="$build/corpus/$name"
@@ -23,6 +27,6 @@ for target in "${targets[@]}"; do
   dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzz: $name for $seconds s"
-  LSAN_OPTIONS=suppressions=scripts/lsan.supp:print_suppressions=0 "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+  LSAN_OPTIONS=suppressions="$suppressions":print_suppressions=0 "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
     -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1
 done
