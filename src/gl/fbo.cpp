@@ -20,35 +20,24 @@ constexpr int maxDrawBuffers = 16;
 
 }  // namespace
 
-void FBO::Attachment::attach(Texture1D& texture, int level) {
-    texture_ = &texture;
-    renderBuffer_ = nullptr;
-    level_ = level;
-    kind_ = GL_TEXTURE_1D;
-    apply();
-}
+void FBO::Attachment::attach(Texture1D& texture, int level) { record(&texture, nullptr, GL_TEXTURE_1D, level, 0); }
 
-void FBO::Attachment::attach(Texture2D& texture, int level) {
-    texture_ = &texture;
-    renderBuffer_ = nullptr;
-    level_ = level;
-    kind_ = GL_TEXTURE_2D;
-    apply();
-}
+void FBO::Attachment::attach(Texture2D& texture, int level) { record(&texture, nullptr, GL_TEXTURE_2D, level, 0); }
 
 void FBO::Attachment::attach(Texture3D& texture, int level, int layer) {
-    texture_ = &texture;
-    renderBuffer_ = nullptr;
-    level_ = level;
-    layer_ = layer;
-    kind_ = GL_TEXTURE_3D;
-    apply();
+    record(&texture, nullptr, GL_TEXTURE_3D, level, layer);
 }
 
 void FBO::Attachment::attach(RenderBuffer& renderBuffer) {
-    texture_ = nullptr;
-    renderBuffer_ = &renderBuffer;
-    kind_ = GL_RENDERBUFFER_EXT;
+    record(nullptr, &renderBuffer, GL_RENDERBUFFER_EXT, 0, 0);
+}
+
+void FBO::Attachment::record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer) {
+    texture_ = texture;
+    renderBuffer_ = renderBuffer;
+    kind_ = kind;
+    level_ = level;
+    layer_ = layer;
     apply();
 }
 

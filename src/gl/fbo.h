@@ -53,6 +53,8 @@ public:
     private:
         friend class FBO;
         Attachment(FBO* fbo, GLenum point) : fbo_(fbo), point_(point) {}
+        // What every attach does: records the attachment, then applies it.
+        void record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer);
 
         FBO* fbo_;
         GLenum point_;

@@ -33,6 +33,13 @@ GLenum toGL(Filter filter) { return filters[static_cast<int>(filter)]; }
 
 Texture::Texture(GLenum target, IFormat iformat) : target_(target), iformat_(iformat) {
     glGenTextures(1, &id_);
+    // GL's own defaults (mipmapped minification, repeat) would leave a texture without mipmaps
+    // incomplete and make render targets bleed at their edges.
+    setMinFilter(Filter::NEAREST);
+    setMagFilter(Filter::NEAREST);
+    setWrapS(Wrap::CLAMP_TO_EDGE);
+    if (target != GL_TEXTURE_1D) setWrapT(Wrap::CLAMP_TO_EDGE);
+    if (target == GL_TEXTURE_3D) setParameter(GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
 Texture::Texture(Texture&& other) noexcept

@@ -71,6 +71,7 @@ public:
     static unsigned bindingEpoch() { return bindingEpoch_; }
 
 protected:
+    // Generates the name with nearest filtering and clamp-to-edge wrapping on every axis.
     Texture(GLenum target, IFormat iformat);
     Texture(Texture&& other) noexcept;
     Texture& operator=(Texture&& other) noexcept;

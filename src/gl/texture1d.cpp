@@ -3,11 +3,7 @@
 
 namespace gl {
 
-Texture1D::Texture1D(IFormat iformat) : Texture(GL_TEXTURE_1D, iformat) {
-    setMinFilter(Filter::NEAREST);
-    setMagFilter(Filter::NEAREST);
-    setWrapS(Wrap::CLAMP_TO_EDGE);
-}
+Texture1D::Texture1D(IFormat iformat) : Texture(GL_TEXTURE_1D, iformat) {}
 
 void Texture1D::setImage(int level, int width, Format format, Type type, const void* data) {
     bind();

@@ -8,12 +8,7 @@
 
 namespace gl {
 
-Texture2D::Texture2D(IFormat iformat) : Texture(GL_TEXTURE_2D, iformat) {
-    setMinFilter(Filter::NEAREST);
-    setMagFilter(Filter::NEAREST);
-    setWrapS(Wrap::CLAMP_TO_EDGE);
-    setWrapT(Wrap::CLAMP_TO_EDGE);
-}
+Texture2D::Texture2D(IFormat iformat) : Texture(GL_TEXTURE_2D, iformat) {}
 
 void Texture2D::setImage(int level, int width, int height, Format format, Type type,
                          const void* data, bool mipmaps) {

@@ -3,13 +3,7 @@
 
 namespace gl {
 
-Texture3D::Texture3D(IFormat iformat) : Texture(GL_TEXTURE_3D, iformat) {
-    setMinFilter(Filter::NEAREST);
-    setMagFilter(Filter::NEAREST);
-    setWrapS(Wrap::CLAMP_TO_EDGE);
-    setWrapT(Wrap::CLAMP_TO_EDGE);
-    setParameter(GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-}
+Texture3D::Texture3D(IFormat iformat) : Texture(GL_TEXTURE_3D, iformat) {}
 
 void Texture3D::setImage(int level, int width, int height, int depth, Format format, Type type,
                          const void* data) {

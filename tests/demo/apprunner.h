@@ -5,6 +5,7 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,34 @@ struct Picture {
     std::vector<unsigned char> rgb;
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
+
+// How far two frames are apart, as the golden-frame comparisons measure it.
+struct Difference {
+    double meanMax = 0;       // mean over pixels of the largest channel difference
+    double strongShare = 0;   // share of pixels whose largest channel difference is above 40
+};
+
+inline Difference compare(const Picture& a, const Picture& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.meanMax = 255;
+        d.strongShare = 1;
+        return d;
+    }
+    long long strong = 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int m = 0;
+        for (int c = 0; c < 3; ++c)
+            m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        sum += m;
+        strong += m > 40;
+    }
+    const double pixels = static_cast<double>(a.rgb.size() / 3);
+    d.meanMax = sum / pixels;
+    d.strongShare = static_cast<double>(strong) / pixels;
+    return d;
+}
 
 inline Picture readPicture(const std::filesystem::path& file) {
     static const bool initialised = [] {

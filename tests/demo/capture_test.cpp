@@ -45,33 +45,6 @@ fs::path capture(const std::string& name, long long first, long long last, const
     return folder;
 }
 
-struct Difference {
-    double meanMax = 0;       // mean over pixels of the largest channel difference
-    double strongShare = 0;   // share of pixels whose largest channel difference is above 40
-};
-
-Difference compare(const Picture& a, const Picture& b) {
-    Difference d;
-    if (a.width != b.width || a.height != b.height) {
-        d.meanMax = 255;
-        d.strongShare = 1;
-        return d;
-    }
-    long long strong = 0;
-    double sum = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        int m = 0;
-        for (int c = 0; c < 3; ++c)
-            m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
-        sum += m;
-        strong += m > 40;
-    }
-    const double pixels = static_cast<double>(a.rgb.size() / 3);
-    d.meanMax = sum / pixels;
-    d.strongShare = static_cast<double>(strong) / pixels;
-    return d;
-}
-
 // Captures the frame nearest to demo beat `beatNumber` at 640 x 360 and compares it with the
 // golden frame `golden`, or rewrites that file when QL_UPDATE_GOLDEN is set.
 void matchGoldenFrame(const std::string& golden, double beatNumber) {
@@ -84,7 +57,7 @@ void matchGoldenFrame(const std::string& golden, double beatNumber) {
         support::writePicture(got, file);
         return;
     }
-    const Difference d = compare(got, support::readPicture(file));
+    const support::Difference d = support::compare(got, support::readPicture(file));
     EXPECT_LT(d.meanMax, 3.0) << "beat " << beatNumber << " against " << file;
     EXPECT_LT(d.strongShare, 0.002) << "beat " << beatNumber << " against " << file;
 }
@@ -137,7 +110,7 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
         const Picture a = support::readPicture(late / frameName(n));
         const Picture b = support::readPicture(early / frameName(n));
         ASSERT_EQ(a.width, 320);
-        EXPECT_TRUE(a.rgb == b.rgb) << "frame " << n << " differs: mean " << compare(a, b).meanMax;
+        EXPECT_TRUE(a.rgb == b.rgb) << "frame " << n << " differs: mean " << support::compare(a, b).meanMax;
     }
     // The sound beside the frames starts at the first captured frame (735 sound frames a
     // picture frame at 60 per second) and is the same sound in both captures.

@@ -120,14 +120,7 @@ TEST_F(ParticleSetTest, SpritesAreDrawnWhereTheTransformPutsThem) {
         ParticleSet set(sprite);
         set.addParticle(vec3f(0.5f, 0, 0));
         set.particles()[0].color = vec3f(0, 1, 0);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        support::GLWindow::beginPlainFrame();
         set.draw(c.transform, 1, c.alpha);
         const auto centre = support::GLWindow::readPixel(40, 32);
         if (c.shows) {

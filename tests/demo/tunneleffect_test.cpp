@@ -86,23 +86,6 @@ TEST(TunnelEffect, CreditsSlideInDuringTheFirstBeatAndOutDuringTheLast) {
         EXPECT_NEAR(demo::TunnelEffect::creditX(c.beat, 2, 2.5f), c.x, 1e-5) << "beat " << c.beat;
 }
 
-// Mean over pixels of the largest channel difference, and the share of pixels where it is
-// above 40.
-std::pair<double, double> difference(const support::Picture& a, const support::Picture& b) {
-    if (a.width != b.width || a.height != b.height)
-        return {255, 1};
-    double sum = 0, strong = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        int m = 0;
-        for (int c = 0; c < 3; ++c)
-            m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
-        sum += m;
-        strong += m > 40;
-    }
-    const double pixels = static_cast<double>(a.rgb.size() / 3);
-    return {sum / pixels, strong / pixels};
-}
-
 TEST(TunnelCapture, CreditsAndLogoFlashMatchGoldenFrames) {
     // Local beat 10.5: the second credits window at rest; 34.5: the first logo flashing over
     // the swarm that writes it.
@@ -128,9 +111,9 @@ TEST(TunnelCapture, CreditsAndLogoFlashMatchGoldenFrames) {
             support::writePicture(got, golden);
             continue;
         }
-        const auto [mean, strong] = difference(got, support::readPicture(golden));
-        EXPECT_LT(mean, 4.0) << golden;
-        EXPECT_LT(strong, 0.01) << golden;
+        const support::Difference d = support::compare(got, support::readPicture(golden));
+        EXPECT_LT(d.meanMax, 4.0) << golden;
+        EXPECT_LT(d.strongShare, 0.01) << golden;
     }
 }
 

@@ -220,14 +220,7 @@ TEST_F(ZVLLogoDrawing, StrokesHaveTheirFullWidthInAnyDirection) {
     };
     for (const auto& c : cases) {
         Loaded l(c.text);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        support::GLWindow::beginPlainFrame();
         l.logo.draw(vec4f(1, 1, 1, 1), 0.25f, false);
         const auto pixels = support::GLWindow::readPixels(0, 0, 64, 64);
         int lit = 0;

@@ -392,7 +392,21 @@ struct CacheCase {
     std::function<bool()> glHasIt;
 };
 
-std::vector<CacheCase> cacheCases(FloatTarget& target, gl::ShaderProgram& program, RenderBuffer& renderBuffer) {
+gl::ShaderProgram plainProgram() {
+    return gl::ShaderProgram("plain_vertex", {"void main() { gl_Position = ftransform(); }"}, "plain_pixel",
+                             {"void main() { gl_FragColor = vec4(1.0); }"});
+}
+
+// An object for each cache to hold, and the cases over them.
+struct CacheObjects {
+    FloatTarget target;
+    gl::ShaderProgram program = plainProgram();
+    RenderBuffer renderBuffer{RenderBuffer::Format::RGBA, 4, 4};
+
+    std::vector<CacheCase> cases();
+};
+
+std::vector<CacheCase> CacheObjects::cases() {
     return {
         {"framebuffer", [&] { target.fbo.bind(); }, [] { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); },
          [] { FBO::forgetBinding(); }, [&] { return boundFramebuffer() == static_cast<GLint>(target.fbo.getId()); }},
@@ -412,18 +426,12 @@ std::vector<CacheCase> cacheCases(FloatTarget& target, gl::ShaderProgram& progra
     };
 }
 
-gl::ShaderProgram plainProgram() {
-    return gl::ShaderProgram("plain_vertex", {"void main() { gl_Position = ftransform(); }"}, "plain_pixel",
-                             {"void main() { gl_FragColor = vec4(1.0); }"});
-}
 
 }  // namespace
 
 TEST_F(FBOTest, ForgettingACacheAfterBindingBehindItsBackReachesGLAgain) {
-    FloatTarget target;
-    gl::ShaderProgram program = plainProgram();
-    RenderBuffer renderBuffer(RenderBuffer::Format::RGBA, 4, 4);
-    for (const CacheCase& c : cacheCases(target, program, renderBuffer)) {
+    CacheObjects objects;
+    for (const CacheCase& c : objects.cases()) {
         SCOPED_TRACE(c.name);
         c.bindThrough();
         c.bindBehind();
@@ -441,10 +449,8 @@ TEST_F(FBOTest, StaleCacheStopsADebugBuild) {
     GTEST_SKIP() << "release builds do not check the caches";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    FloatTarget target;
-    gl::ShaderProgram program = plainProgram();
-    RenderBuffer renderBuffer(RenderBuffer::Format::RGBA, 4, 4);
-    for (const CacheCase& c : cacheCases(target, program, renderBuffer)) {
+    CacheObjects objects;
+    for (const CacheCase& c : objects.cases()) {
         SCOPED_TRACE(c.name);
         c.bindThrough();
         c.bindBehind();

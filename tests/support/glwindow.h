@@ -71,6 +71,22 @@ public:
 
     static void swap() { SDL_GL_SwapBuffers(); }
 
+    // The plain start of a test that draws and reads back: the window's framebuffer over the
+    // whole window, identity projection and model-view, cleared to opaque black. It binds the
+    // framebuffer behind gl::FBO's cache: tests that also draw through FBOs call
+    // FBO::forgetBinding() after it.
+    static void beginPlainFrame() {
+        const GLWindow& window = open();
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(0, 0, window.width_, window.height_);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
 
