@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <vorbis/vorbisfile.h>
+
 #include "audio/constants.h"
 #include "audio/errors.h"
 #include "audio/oggfile.h"
@@ -40,24 +42,24 @@ OGGBuffer::OGGBuffer(OGGFile& file) {
 }
 
 void OGGBuffer::load(OGGFile& file) {
-    constexpr int scratchBytes = 4096;
-    alignas(std::int16_t) char scratch[scratchBytes];
+    constexpr int SCRATCH_BYTES = 4096;
+    alignas(std::int16_t) char scratch[SCRATCH_BYTES];
     file.open();
-    channels = file.channels();
+    channels_ = file.channels();
     OggVorbis_File* vf = file.handle();
     // The last page's position claims the length. Reserving it up front avoids repeated copies
     // of tens of megabytes, but only as far as the file's size makes it believable.
     const ogg_int64_t claimed = ov_pcm_total(vf, 0);
-    claimedFrames = claimed > 0 ? static_cast<std::size_t>(claimed) : 0;
-    if (claimedFrames > 0 && channels > 0) {
+    claimedFrames_ = claimed > 0 ? static_cast<std::size_t>(claimed) : 0;
+    if (claimedFrames_ > 0 && channels_ > 0) {
         const std::size_t believable = fileBytes(file.name()) * MAX_SAMPLES_PER_BYTE;
-        pcm.reserve(std::min(claimedFrames, believable / static_cast<std::size_t>(channels)) *
-                    static_cast<std::size_t>(channels));
+        pcm_.reserve(std::min(claimedFrames_, believable / static_cast<std::size_t>(channels_)) *
+                    static_cast<std::size_t>(channels_));
     }
     const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
     for (;;) {
         int stream = 0;
-        const long n = ov_read(vf, scratch, scratchBytes, bigEndian, 2, 1, &stream);
+        const long n = ov_read(vf, scratch, SCRATCH_BYTES, bigEndian, 2, 1, &stream);
         if (n == 0 || stream != 0) {
             break;
         }
@@ -70,14 +72,14 @@ void OGGBuffer::load(OGGFile& file) {
             break;
         }
         const auto* samples = reinterpret_cast<const std::int16_t*>(scratch);
-        pcm.insert(pcm.end(), samples, samples + n / 2);
+        pcm_.insert(pcm_.end(), samples, samples + n / 2);
     }
     file.close();
     const long rate = file.rate() > 0 ? file.rate() : SAMPLE_RATE;
-    if (frames() < claimedFrames) {
+    if (frames() < claimedFrames_) {
         std::fprintf(stderr, "Warning: %s is damaged or cut short: its music stops at %.2f s, not at %.2f s\n",
                      file.name().c_str(), static_cast<double>(frames()) / rate,
-                     static_cast<double>(claimedFrames) / rate);
+                     static_cast<double>(claimedFrames_) / rate);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <vorbis/vorbisfile.h>
+
 #include "audio/errors.h"
 
 namespace audio {
@@ -42,45 +44,45 @@ std::string openFailureMessage(int code) {
 
 }  // namespace
 
-OGGFile::OGGFile(std::string filename) : filename(std::move(filename)) {}
+OGGFile::OGGFile(std::string filename) : vf_(std::make_unique<OggVorbis_File>()), filename_(std::move(filename)) {}
 
 OGGFile::~OGGFile() { close(); }
 
 void OGGFile::open() {
-    if (opened) {
+    if (opened_) {
         return;
     }
-    file = std::fopen(filename.c_str(), "rb");
-    if (file == nullptr) {
-        throw AudioError("Unable to open " + filename + " : " + std::strerror(errno));
+    file_ = std::fopen(filename_.c_str(), "rb");
+    if (file_ == nullptr) {
+        throw AudioError("Unable to open " + filename_ + " : " + std::strerror(errno));
     }
     const ov_callbacks callbacks = {readCallback, seekCallback, closeCallback, tellCallback};
-    const int result = ov_open_callbacks(file, &vf, nullptr, 0, callbacks);
+    const int result = ov_open_callbacks(file_, vf_.get(), nullptr, 0, callbacks);
     if (result < 0) {
         // On failure the library has already cleared vf but leaves the file to us.
-        std::fclose(file);
-        file = nullptr;
+        std::fclose(file_);
+        file_ = nullptr;
         throw AudioError(openFailureMessage(result));
     }
-    opened = true;
-    section = 0;
-    info = ov_info(&vf, -1);
-    comment = ov_comment(&vf, -1);
+    opened_ = true;
+    section_ = 0;
+    info_ = ov_info(vf_.get(), -1);
+    comment_ = ov_comment(vf_.get(), -1);
 }
 
 void OGGFile::close() {
-    if (!opened) {
+    if (!opened_) {
         return;
     }
-    ov_clear(&vf);  // closes the file through closeCallback
-    file = nullptr;
-    info = nullptr;
-    comment = nullptr;
-    opened = false;
+    ov_clear(vf_.get());  // closes the file through closeCallback
+    file_ = nullptr;
+    info_ = nullptr;
+    comment_ = nullptr;
+    opened_ = false;
 }
 
-int OGGFile::channels() const { return info != nullptr ? info->channels : 0; }
+int OGGFile::channels() const { return info_ != nullptr ? info_->channels : 0; }
 
-long OGGFile::rate() const { return info != nullptr ? info->rate : 0; }
+long OGGFile::rate() const { return info_ != nullptr ? info_->rate : 0; }
 
 }  // namespace audio

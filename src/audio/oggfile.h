@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include <vorbis/vorbisfile.h>
+// libvorbisfile's types, complete in <vorbis/vorbisfile.h> for the code that calls into it.
+struct OggVorbis_File;
+struct vorbis_info;
+struct vorbis_comment;
 
 namespace audio {
 
@@ -25,20 +29,20 @@ public:
     // Releases the decoder state and the file. Safe to call twice.
     void close();
 
-    OggVorbis_File* handle() { return &vf; }
+    OggVorbis_File* handle() { return vf_.get(); }
     int channels() const;
     long rate() const;
-    const std::string& name() const { return filename; }
-    bool isOpen() const { return opened; }
+    const std::string& name() const { return filename_; }
+    bool isOpen() const { return opened_; }
 
 private:
-    OggVorbis_File vf{};
-    int section = 0;
-    vorbis_info* info = nullptr;
-    vorbis_comment* comment = nullptr;
-    std::FILE* file = nullptr;
-    std::string filename;
-    bool opened = false;
+    std::unique_ptr<OggVorbis_File> vf_;
+    int section_ = 0;
+    vorbis_info* info_ = nullptr;
+    vorbis_comment* comment_ = nullptr;
+    std::FILE* file_ = nullptr;
+    std::string filename_;
+    bool opened_ = false;
 };
 
 }  // namespace audio

@@ -32,9 +32,8 @@ public:
          std::optional<CaptureSettings> capture = std::nullopt);
     ~QL01() override;
 
-    // Plays the demo in real time, or captures it when a capture path was given. It hides
-    // SDLApp::run (not virtual): the entry point calls it on the QL01 itself.
-    void run();
+    // Plays the demo in real time (SDLApp::run), or captures it when a capture path was given.
+    void run() override;
 
     // The letterboxed picture rectangle for a window of W x H and a picture ratio: a screen
     // narrower than the picture loses rows, a wider one columns, centred.

@@ -5,10 +5,10 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum blendModes[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+constexpr GLenum BLEND_MODES[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
                                  GL_MAX};
 
-constexpr GLenum blendFactors[] = {
+constexpr GLenum BLEND_FACTORS[] = {
     GL_ZERO,
     GL_ONE,
     GL_DST_COLOR,
@@ -22,15 +22,15 @@ constexpr GLenum blendFactors[] = {
     GL_SRC_ALPHA_SATURATE,
 };
 
-constexpr GLenum cullModes[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
-constexpr GLenum buffers[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK, GL_NONE};
+constexpr GLenum CULL_MODES[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
+constexpr GLenum DRAW_BUFFERS[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK, GL_NONE};
 
 }  // namespace
 
-GLenum toGL(BlendMode mode) { return blendModes[static_cast<int>(mode)]; }
-GLenum toGL(BlendFactor factor) { return blendFactors[static_cast<int>(factor)]; }
-GLenum toGL(GL::CullMode mode) { return cullModes[static_cast<int>(mode)]; }
-GLenum toGL(GL::Buffer buffer) { return buffers[static_cast<int>(buffer)]; }
+GLenum toGL(BlendMode mode) { return BLEND_MODES[static_cast<int>(mode)]; }
+GLenum toGL(BlendFactor factor) { return BLEND_FACTORS[static_cast<int>(factor)]; }
+GLenum toGL(GL::CullMode mode) { return CULL_MODES[static_cast<int>(mode)]; }
+GLenum toGL(GL::DrawBuffer buffer) { return DRAW_BUFFERS[static_cast<int>(buffer)]; }
 
 void GL::enable(std::initializer_list<GLenum> caps) {
     for (GLenum cap : caps) glEnable(cap);

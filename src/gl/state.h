@@ -39,7 +39,9 @@ GLenum toGL(BlendFactor factor);
 class GL {
 public:
     enum class CullMode { FRONT, BACK, FRONT_AND_BACK };
-    enum class Buffer { FRONT, BACK, FRONT_AND_BACK, NONE };
+    // A colour buffer to draw into or read from; named apart from the pixel-transfer class
+    // gl::Buffer, which it has nothing to do with.
+    enum class DrawBuffer { FRONT, BACK, FRONT_AND_BACK, NONE };
 
     GL() = delete;
 
@@ -73,6 +75,6 @@ public:
 };
 
 GLenum toGL(GL::CullMode mode);
-GLenum toGL(GL::Buffer buffer);
+GLenum toGL(GL::DrawBuffer buffer);
 
 }  // namespace gl

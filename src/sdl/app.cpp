@@ -3,6 +3,8 @@
 
 #include "sdl/app.h"
 
+#include <SDL.h>
+
 #include "util/devilimage.h"
 
 #include <cstdio>
@@ -13,7 +15,7 @@ namespace sdl {
 namespace {
 
 // Samples per pixel indexed by the FSAA level; level None requests no multisample buffers.
-constexpr int samplesByLevel[] = {0, 2, 4, 8, 16};
+constexpr int SAMPLES_BY_LEVEL[] = {0, 2, 4, 8, 16};
 
 // Checks the context offers the requested version and the extensions the GL layer draws with
 // (framebuffer objects, float textures): without them the first render target would fail far
@@ -56,7 +58,7 @@ std::unique_ptr<util::FrameCounter> makeFrameCounter(int fps) {
 
 }  // namespace
 
-int fsaaSamples(FSAA fsaa) { return samplesByLevel[static_cast<int>(fsaa)]; }
+int fsaaSamples(FSAA fsaa) { return SAMPLES_BY_LEVEL[static_cast<int>(fsaa)]; }
 
 SDLApp::SDLApp(int width, int height, bool fullscreen, bool resizable, const std::string& caption,
                const std::string& iconFile, FSAA fsaa, int fps, GLVersion glVersion)

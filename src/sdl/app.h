@@ -6,12 +6,14 @@
 #include "sdl/state.h"
 #include "util/framecounter.h"
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+
+// SDL's types, complete in <SDL.h> for the code that calls into SDL.
+struct SDL_Surface;
+union SDL_Event;
 
 namespace sdl {
 
@@ -38,8 +40,9 @@ public:
     SDLApp(const SDLApp&) = delete;
     SDLApp& operator=(const SDLApp&) = delete;
 
-    // The main loop: frames back to back until finished.
-    void run();
+    // The main loop: frames back to back until finished. An application with another way of
+    // running (the demo's capture) overrides it and calls this one for the real-time loop.
+    virtual void run();
     // One pass of the loop: events, then (unless they finished the run) tick, update, draw.
     void frame(bool processEvents);
     // Drains SDL's event queue into the hooks.

@@ -1,6 +1,8 @@
 // Joystick handle and state; see joystick.h.
 #include "sdl/joystick.h"
 
+#include <SDL.h>
+
 #include "sdl/state.h"
 
 #include <algorithm>

@@ -2,10 +2,12 @@
 // event loop. Owns the SDL joystick handle: closing it is the destructor's job.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// SDL's joystick handle, complete only inside SDL.
+typedef struct _SDL_Joystick SDL_Joystick;
 
 namespace sdl {
 
@@ -24,7 +26,7 @@ public:
 
     // SDL's signed 16-bit axis value scaled so that 32767 is exactly 1; -32768 lands slightly
     // below -1.
-    static float axisValue(Sint16 raw) { return static_cast<float>(raw / 32767.0); }
+    static float axisValue(std::int16_t raw) { return static_cast<float>(raw / 32767.0); }
 
     // Out-of-range indexes read as released / centred and are ignored when set: events may
     // name buttons and axes the device did not report.

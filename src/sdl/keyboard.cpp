@@ -5,7 +5,7 @@ namespace sdl {
 
 namespace {
 
-bool inTable(int key) { return key >= 0 && key < SDLKeyboard::keyCount; }
+bool inTable(int key) { return key >= 0 && key < SDLKeyboard::KEY_COUNT; }
 
 }  // namespace
 

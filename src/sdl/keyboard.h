@@ -9,7 +9,7 @@ namespace sdl {
 class SDLKeyboard {
 public:
     // One entry per SDL 1.2 key symbol (SDLK_LAST).
-    static constexpr int keyCount = 323;
+    static constexpr int KEY_COUNT = 323;
 
     // Symbols outside the table are never down and pressing them changes nothing.
     bool isDown(int key) const;
@@ -17,7 +17,7 @@ public:
     void release(int key);
 
 private:
-    std::array<bool, keyCount> down_{};
+    std::array<bool, KEY_COUNT> down_{};
 };
 
 }  // namespace sdl
