@@ -13,23 +13,23 @@ namespace support {
 
 class Music {
 public:
-    Music() : file(support::makeOgg(dir.path("music.ogg"), 2, 125.0,
+    Music() : file_(support::makeOgg(dir_.path("music.ogg"), 2, 125.0,
                                     "pinknoise square 55-880 tremolo 4 80 vol 0.5")) {}
 
-    const std::string& path() const { return file; }
+    const std::string& path() const { return file_; }
 
     const audio::OGGBuffer& buffer() {
-        if (!decoded) {
-            audio::OGGFile ogg(file);
-            decoded = std::make_unique<audio::OGGBuffer>(ogg);
+        if (!decoded_) {
+            audio::OGGFile ogg(file_);
+            decoded_ = std::make_unique<audio::OGGBuffer>(ogg);
         }
-        return *decoded;
+        return *decoded_;
     }
 
 private:
-    support::TempDir dir;
-    std::string file;
-    std::unique_ptr<audio::OGGBuffer> decoded;
+    support::TempDir dir_;
+    std::string file_;
+    std::unique_ptr<audio::OGGBuffer> decoded_;
 };
 
 inline Music& music() {

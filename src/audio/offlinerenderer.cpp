@@ -17,10 +17,10 @@ struct OfflineRenderer::Recording {
     std::vector<float> pendingFloat;
 };
 
-OfflineRenderer::OfflineRenderer() : dac_(std::make_unique<modules::DAC>()), used(BLOCK_SIZE) {}
+OfflineRenderer::OfflineRenderer() : dac_(std::make_unique<modules::DAC>()), used_(BLOCK_SIZE) {}
 
 OfflineRenderer::~OfflineRenderer() {
-    if (recording != nullptr) {
+    if (recording_ != nullptr) {
         try {
             stopRecording();
         } catch (const AudioError&) {
@@ -33,21 +33,21 @@ template <class Emit>
 void OfflineRenderer::pull(std::size_t numFrames, Emit&& emit) {
     std::size_t done = 0;
     while (done < numFrames) {
-        if (used == BLOCK_SIZE) {
+        if (used_ == BLOCK_SIZE) {
             dac_->tick();
-            used = 0;
+            used_ = 0;
         }
-        const std::size_t count = std::min<std::size_t>(BLOCK_SIZE - used, numFrames - done);
-        const float* left = dac_->leftBlock() + used;
-        const float* right = dac_->rightBlock() + used;
+        const std::size_t count = std::min<std::size_t>(BLOCK_SIZE - used_, numFrames - done);
+        const float* left = dac_->leftBlock() + used_;
+        const float* right = dac_->rightBlock() + used_;
         emit(left, right, count, done);
-        if (recording != nullptr) {
+        if (recording_ != nullptr) {
             record(left, right, count);
         }
-        used += count;
+        used_ += count;
         done += count;
     }
-    frames += static_cast<std::int64_t>(numFrames);
+    frames_ += static_cast<std::int64_t>(numFrames);
     flushRecording();
 }
 
@@ -83,37 +83,37 @@ std::vector<float> OfflineRenderer::renderFloat(std::size_t numFrames) {
     return out;
 }
 
-double OfflineRenderer::secondsRendered() const { return static_cast<double>(frames) / SAMPLE_RATE_D; }
+double OfflineRenderer::secondsRendered() const { return static_cast<double>(frames_) / SAMPLE_RATE_D; }
 
 void OfflineRenderer::startRecording(const std::string& path, SampleFormat format) {
-    if (recording != nullptr) {
+    if (recording_ != nullptr) {
         stopRecording();
     }
-    recording = std::make_unique<Recording>(path, format);
+    recording_ = std::make_unique<Recording>(path, format);
 }
 
 void OfflineRenderer::record(const float* left, const float* right, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (recording->wav.format() == SampleFormat::INT16) {
-            recording->pendingInt16.push_back(toDeviceSample(left[i]));
-            recording->pendingInt16.push_back(toDeviceSample(right[i]));
+        if (recording_->wav.format() == SampleFormat::INT16) {
+            recording_->pendingInt16.push_back(toDeviceSample(left[i]));
+            recording_->pendingInt16.push_back(toDeviceSample(right[i]));
         } else {
-            recording->pendingFloat.push_back(left[i]);
-            recording->pendingFloat.push_back(right[i]);
+            recording_->pendingFloat.push_back(left[i]);
+            recording_->pendingFloat.push_back(right[i]);
         }
     }
 }
 
 void OfflineRenderer::flushRecording() {
-    if (recording == nullptr) {
+    if (recording_ == nullptr) {
         return;
     }
-    auto& r = *recording;
+    auto& r = *recording_;
     try {
         r.wav.write(r.pendingInt16.data(), r.pendingInt16.size() / 2);
         r.wav.write(r.pendingFloat.data(), r.pendingFloat.size() / 2);
     } catch (const AudioError&) {
-        recording.reset();
+        recording_.reset();
         throw;
     }
     r.pendingInt16.clear();
@@ -121,20 +121,20 @@ void OfflineRenderer::flushRecording() {
 }
 
 void OfflineRenderer::stopRecording() {
-    if (recording == nullptr) {
+    if (recording_ == nullptr) {
         return;
     }
-    std::unique_ptr<Recording> r = std::move(recording);
+    std::unique_ptr<Recording> r = std::move(recording_);
     r->wav.close();
 }
 
 void OfflineRenderer::renderToWav(const std::string& path, std::size_t numFrames, SampleFormat format) {
     startRecording(path, format);
     // Render in bounded chunks so that long files need little memory.
-    constexpr std::size_t chunkFrames = 16384;
-    std::vector<std::int16_t> scratch(2 * chunkFrames);
-    for (std::size_t done = 0; done < numFrames; done += chunkFrames) {
-        render(scratch.data(), std::min(chunkFrames, numFrames - done));
+    constexpr std::size_t CHUNK_FRAMES = 16384;
+    std::vector<std::int16_t> scratch(2 * CHUNK_FRAMES);
+    for (std::size_t done = 0; done < numFrames; done += CHUNK_FRAMES) {
+        render(scratch.data(), std::min(CHUNK_FRAMES, numFrames - done));
     }
     stopRecording();
 }

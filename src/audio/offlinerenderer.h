@@ -41,7 +41,7 @@ public:
     std::vector<float> renderFloat(std::size_t numFrames);
 
     // Frames handed out so far, and the same in seconds at 44100 Hz.
-    std::int64_t framesRendered() const { return frames; }
+    std::int64_t framesRendered() const { return frames_; }
     double secondsRendered() const;
 
     // From now on every rendered frame is also written to a 44100 Hz stereo WAV file at `path`
@@ -49,7 +49,7 @@ public:
     void startRecording(const std::string& path, SampleFormat format);
     // Completes the WAV header and closes the file; throws AudioError if that fails.
     void stopRecording();
-    bool isRecording() const { return recording != nullptr; }
+    bool isRecording() const { return recording_ != nullptr; }
 
     // Renders numFrames frames straight into a new WAV file.
     void renderToWav(const std::string& path, std::size_t numFrames, SampleFormat format);
@@ -65,9 +65,9 @@ private:
     void flushRecording();
 
     std::unique_ptr<modules::DAC> dac_;
-    std::size_t used;  // frames of the DAC's current block already handed out
-    std::int64_t frames = 0;
-    std::unique_ptr<Recording> recording;
+    std::size_t used_;  // frames of the DAC's current block already handed out
+    std::int64_t frames_ = 0;
+    std::unique_ptr<Recording> recording_;
 };
 
 }  // namespace audio

@@ -18,23 +18,23 @@ public:
     explicit OGGBuffer(OGGFile& file);
 
     // Samples per frame of the decoded data (1 = mono, 2 = stereo, ...).
-    int getChannels() const { return channels; }
+    int getChannels() const { return channels_; }
     // Signed 16-bit samples in host byte order, channels interleaved.
-    const std::int16_t* samplesPointer() const { return pcm.data(); }
+    const std::int16_t* samplesPointer() const { return pcm_.data(); }
     // Individual samples over all channels (frames × channels).
-    std::size_t sampleCount() const { return pcm.size(); }
+    std::size_t sampleCount() const { return pcm_.size(); }
     // Decoded frames, and the frames the file claims to hold (0 when it claims nothing).
-    std::size_t frames() const { return channels > 0 ? pcm.size() / static_cast<std::size_t>(channels) : 0; }
-    std::size_t claimedFrameCount() const { return claimedFrames; }
+    std::size_t frames() const { return channels_ > 0 ? pcm_.size() / static_cast<std::size_t>(channels_) : 0; }
+    std::size_t claimedFrameCount() const { return claimedFrames_; }
     // True when the decoded music ends before the claimed length, which has been warned about.
-    bool shorterThanClaimed() const { return frames() < claimedFrames; }
+    bool shorterThanClaimed() const { return frames() < claimedFrames_; }
 
 private:
     void load(OGGFile& file);
 
-    std::vector<std::int16_t> pcm;
-    int channels = 0;
-    std::size_t claimedFrames = 0;
+    std::vector<std::int16_t> pcm_;
+    int channels_ = 0;
+    std::size_t claimedFrames_ = 0;
 };
 
 }  // namespace audio

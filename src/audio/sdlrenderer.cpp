@@ -27,13 +27,13 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     }
     // SDL's audio thread already exists; the mixer lock orders these writes before any callback.
     SDL_LockAudio();
-    deviceFormat = requested;
-    opened = true;
+    deviceFormat_ = requested;
+    opened_ = true;
     SDL_UnlockAudio();
 }
 
 SDLRenderer::~SDLRenderer() {
-    if (opened) {
+    if (opened_) {
         SDL_CloseAudio();
     }
 }
@@ -44,7 +44,7 @@ void SDLRenderer::pause() { SDL_PauseAudio(1); }
 
 void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
     auto& self = *static_cast<SDLRenderer*>(renderer);
-    if (self.deviceFormat.channels != CHANNELS || self.deviceFormat.format != AUDIO_S16LSB) {
+    if (self.deviceFormat_.channels != CHANNELS || self.deviceFormat_.format != AUDIO_S16LSB) {
         return;
     }
     modules::DAC& dac = *self.dac_;
@@ -62,7 +62,7 @@ void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
             }
         }
     }
-    self.callbacks.fetch_add(1, std::memory_order_relaxed);
+    self.callbacks_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace audio

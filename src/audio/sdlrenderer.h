@@ -49,18 +49,18 @@ public:
     void pause();
 
     // The format the callback is handed.
-    const SDL_AudioSpec& audioSpec() const { return deviceFormat; }
+    const SDL_AudioSpec& audioSpec() const { return deviceFormat_; }
     // Device buffers filled so far.
-    int callbackCount() const { return callbacks.load(std::memory_order_relaxed); }
+    int callbackCount() const { return callbacks_.load(std::memory_order_relaxed); }
 
 private:
     static void fill(void* renderer, Uint8* stream, int length);
 
     std::unique_ptr<modules::DAC> dac_;
-    SDL_AudioSpec deviceFormat{};
-    bool opened = false;
+    SDL_AudioSpec deviceFormat_{};
+    bool opened_ = false;
     // Written by SDL's audio thread, read by anyone.
-    std::atomic<int> callbacks{0};
+    std::atomic<int> callbacks_{0};
 };
 
 }  // namespace audio

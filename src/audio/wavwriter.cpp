@@ -36,7 +36,7 @@ void push32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 void pushTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 // Room left for the header under the 32-bit RIFF size.
-constexpr std::uint64_t maxDataBytes = std::numeric_limits<std::uint32_t>::max() - 64;
+constexpr std::uint64_t MAX_DATA_BYTES = std::numeric_limits<std::uint32_t>::max() - 64;
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void WavWriter::write(const float* interleaved, std::size_t numFrames) {
 void WavWriter::append(std::size_t numBytes) {
     if (!file_)
         throw AudioError("Unable to write " + path_ + " : the file is closed");
-    const bool fits = dataBytes_ + numBytes <= maxDataBytes;
+    const bool fits = dataBytes_ + numBytes <= MAX_DATA_BYTES;
     if (!fits || std::fwrite(bytes_.data(), 1, numBytes, file_.get()) != numBytes) {
         file_.reset();
         throw AudioError(fits ? "Unable to write " + path_ : "WAV file " + path_ + " would exceed 4 GB");

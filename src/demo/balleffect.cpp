@@ -15,11 +15,11 @@ using util::geometry::vec4f;
 BallEffect::BallEffect(util::geometry::vec2d interval, int layer) : Effect("BallEffect", interval, layer) {}
 
 void BallEffect::load() {
-    balls_.assign(ballCount, Ball{});
-    colors_.assign(ballCount, vec4f());
-    positions_.assign(ballCount, vec3f());
-    intensities_.assign(ballCount, 0.0f);
-    for (int i = 0; i < ballCount; ++i) {
+    balls_.assign(BALL_COUNT, Ball{});
+    colors_.assign(BALL_COUNT, vec4f());
+    positions_.assign(BALL_COUNT, vec3f());
+    intensities_.assign(BALL_COUNT, 0.0f);
+    for (int i = 0; i < BALL_COUNT; ++i) {
         Ball& ball = balls_[i];
         const float px = util::bellRandom();
         const float py = util::bellRandom();
@@ -30,7 +30,7 @@ void BallEffect::load() {
         const float vz = util::bellRandom();
         ball.velocity = vec3f(vx, vy, vz) * 0.5f;
         ball.intensity = util::random();
-        ball.color = util::hslToRgb(static_cast<float>(i) / ballCount, 0.4f, 0.5f, 1.0f);
+        ball.color = util::hslToRgb(static_cast<float>(i) / BALL_COUNT, 0.4f, 0.5f, 1.0f);
     }
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/ball_vertex.glsl", "data/shaders/ball_pixel.glsl");
 }

@@ -15,7 +15,7 @@ namespace demo {
 
 class BallEffect : public Effect {
 public:
-    static constexpr int ballCount = 8;
+    static constexpr int BALL_COUNT = 8;
 
     struct Ball {
         util::geometry::vec3f position;  // scene units, starts inside (-1, 1)³

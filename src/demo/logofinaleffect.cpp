@@ -17,7 +17,7 @@ void LogoFinalEffect::load() {
 }
 
 float LogoFinalEffect::alpha() const {
-    return util::smoothstep(0.0f, fadeInSeconds, static_cast<float>(localTime()));
+    return util::smoothstep(0.0f, FADE_IN_SECONDS, static_cast<float>(localTime()));
 }
 
 void LogoFinalEffect::draw() {
@@ -25,7 +25,7 @@ void LogoFinalEffect::draw() {
     beginFlatPass(*program_, Space::Height, Blending::Over, true);
     // A 4:3 picture as wide as the screen: on a wider screen it reaches past the top and bottom.
     const float h = 0.75f * r;
-    glColor4f(brightness, brightness, brightness, alpha());
+    glColor4f(BRIGHTNESS, BRIGHTNESS, BRIGHTNESS, alpha());
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
     glVertex2f(-r, -h);

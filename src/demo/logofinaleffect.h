@@ -13,8 +13,8 @@ namespace demo {
 class LogoFinalEffect : public Effect {
 public:
     // Brightness of the picture: above 1 so that the HDR chain blooms it.
-    static constexpr float brightness = 1.5f;
-    static constexpr float fadeInSeconds = 4;
+    static constexpr float BRIGHTNESS = 1.5f;
+    static constexpr float FADE_IN_SECONDS = 4;
 
     LogoFinalEffect(util::geometry::vec2d interval, int layer);
 

@@ -15,7 +15,7 @@ using util::geometry::vec4f;
 OrangeEffect::OrangeEffect(util::geometry::vec2d interval, int layer) : Effect("OrangeEffect", interval, layer) {}
 
 void OrangeEffect::load() {
-    balls_.assign(ballCount, Ball{});
+    balls_.assign(BALL_COUNT, Ball{});
     for (Ball& ball : balls_) {
         const float px = util::bellRandom();
         const float py = util::bellRandom();
@@ -46,7 +46,7 @@ void OrangeEffect::update(double dt) {
     }
 }
 
-int OrangeEffect::weight(int localBeat, int i) { return 2 * ((localBeat + i) % ballCount) + 4; }
+int OrangeEffect::weight(int localBeat, int i) { return 2 * ((localBeat + i) % BALL_COUNT) + 4; }
 
 float OrangeEffect::cameraDistance() const {
     const float b = beatLength();
@@ -66,7 +66,7 @@ OrangeEffect::Points OrangeEffect::points() const {
     const mat4f view = util::geometry::lookAt(vec3f(0, 0, -d), vec3f(0, 0, 0), vec3f(0, 1, 0));
     const float s = util::smoothstep(4 * b, 8 * b, lt);
     Points out{};
-    for (int i = 0; i < ballCount && i < static_cast<int>(balls_.size()); ++i) {
+    for (int i = 0; i < BALL_COUNT && i < static_cast<int>(balls_.size()); ++i) {
         const vec4f q = view * vec4f(balls_[i].position, 1);
         const vec3f p = q.xyz() / q.w;
         const auto w = static_cast<float>(weight(localBeat(), i));

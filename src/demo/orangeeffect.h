@@ -19,7 +19,7 @@ namespace demo {
 
 class OrangeEffect : public Effect {
 public:
-    static constexpr int ballCount = 5;
+    static constexpr int BALL_COUNT = 5;
 
     struct Ball {
         util::geometry::vec3f position;
@@ -30,8 +30,8 @@ public:
 
     // What the shader receives for the points at the current time.
     struct Points {
-        std::array<util::geometry::vec3f, ballCount> positions;  // seen from the camera
-        std::array<float, ballCount> intensities;
+        std::array<util::geometry::vec3f, BALL_COUNT> positions;  // seen from the camera
+        std::array<float, BALL_COUNT> intensities;
     };
 
     OrangeEffect(util::geometry::vec2d interval, int layer);

@@ -5,7 +5,7 @@
 
 namespace demo {
 
-PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<int, samplerCount> pictureOfSampler)
+PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<int, SAMPLER_COUNT> pictureOfSampler)
     : program_("data/shaders/puttexture_vertex.glsl", "data/shaders/puttexture_pixel.glsl") {
     // Filtering spreads a texel by up to 2^level texels at mipmap level `level`; 16 covers the
     // levels of a figure down to a sixteenth of its picture's size.
@@ -35,7 +35,7 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
         inkLeft_ = 0;
         inkRight_ = 1;
     }
-    for (int i = 0; i < samplerCount; ++i) {
+    for (int i = 0; i < SAMPLER_COUNT; ++i) {
         const std::string n = std::to_string(i);
         program_.setTexture("tex" + n, i, *textures_.at(static_cast<size_t>(pictureOfSampler[i])));
         // Looked up once here, so that a missing name fails while loading, not while drawing.
@@ -45,7 +45,7 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
 
 std::shared_ptr<PaperPictures> PaperPictures::shared(std::weak_ptr<PaperPictures>& slot,
                                                      const std::vector<std::string>& files,
-                                                     std::array<int, samplerCount> pictureOfSampler) {
+                                                     std::array<int, SAMPLER_COUNT> pictureOfSampler) {
     std::shared_ptr<PaperPictures> pictures = slot.lock();
     if (!pictures) {
         pictures = std::make_shared<PaperPictures>(files, pictureOfSampler);
@@ -54,9 +54,9 @@ std::shared_ptr<PaperPictures> PaperPictures::shared(std::weak_ptr<PaperPictures
     return pictures;
 }
 
-void PaperPictures::use(const std::array<float, samplerCount>& amounts) {
+void PaperPictures::use(const std::array<float, SAMPLER_COUNT>& amounts) {
     program_.bindTextures();
-    for (int i = 0; i < samplerCount; ++i)
+    for (int i = 0; i < SAMPLER_COUNT; ++i)
         glUniform1f(amountLocations_[i], amounts[i]);
 }
 

@@ -16,20 +16,20 @@ namespace demo {
 
 class PaperPictures {
 public:
-    static constexpr int samplerCount = 4;
+    static constexpr int SAMPLER_COUNT = 4;
 
     // files: the distinct pictures; pictureOfSampler[i]: the index in `files` that sampler
     // "tex<i>" reads. Throws the errors of the shader and picture files, naming them, and
     // NotFoundUniformError for a program without one of the eight names.
-    PaperPictures(const std::vector<std::string>& files, std::array<int, samplerCount> pictureOfSampler);
+    PaperPictures(const std::vector<std::string>& files, std::array<int, SAMPLER_COUNT> pictureOfSampler);
 
     // The instance held in `slot` while any holder keeps it, else a new one put there: the first
     // figure of a scene creates the pictures, the others share them.
     static std::shared_ptr<PaperPictures> shared(std::weak_ptr<PaperPictures>& slot, const std::vector<std::string>& files,
-                                                 std::array<int, samplerCount> pictureOfSampler);
+                                                 std::array<int, SAMPLER_COUNT> pictureOfSampler);
 
     // Makes the program current with its pictures bound and sets the four amounts.
-    void use(const std::array<float, samplerCount>& amounts);
+    void use(const std::array<float, SAMPLER_COUNT>& amounts);
 
     // The span of texture coordinate u outside which every picture is clear at every mipmap
     // level a figure is drawn with: figures draw only the part of their quad inside it, which
@@ -41,7 +41,7 @@ private:
     gl::ShaderProgram program_;
     // Held by pointer: the program refers to each texture by its address.
     std::vector<std::unique_ptr<gl::Texture2D>> textures_;
-    std::array<GLint, samplerCount> amountLocations_{};
+    std::array<GLint, SAMPLER_COUNT> amountLocations_{};
     float inkLeft_ = 0;
     float inkRight_ = 1;
 };

@@ -16,7 +16,7 @@ using util::geometry::vec4f;
 
 namespace {
 
-constexpr float freeSlot = -10000;
+constexpr float FREE_SLOT = -10000;
 
 // One ring band: a quad strip between two radii, each edge with its own alpha.
 void drawBand(int segments, float r0, float a0, float r1, float a1) {
@@ -39,7 +39,7 @@ struct Message {
     float y;
 };
 
-constexpr Message messages[] = {
+constexpr Message MESSAGES[] = {
     {8, "Hello korvanta !", 0},
     {12, "We are velkorn", -0.33f},
     {16, "This is our first demo", 0.33f},
@@ -53,14 +53,14 @@ Scene10::Scene10(util::geometry::vec2d interval, int layer) : Effect("Scene10", 
 
 void Scene10::load() {
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
-    ripples_.fill(vec4f(0, 0, freeSlot, 0));
+    ripples_.fill(vec4f(0, 0, FREE_SLOT, 0));
 }
 
 float Scene10::musicLevel() const { return demo()->musicLevel(); }
 
 void Scene10::spawn(float x, float y) {
     ripples_[nextRipple_] = vec4f(x, y, 0, 1 + 0.1f * util::random());
-    nextRipple_ = (nextRipple_ + 1) % rippleCount;
+    nextRipple_ = (nextRipple_ + 1) % RIPPLE_COUNT;
 }
 
 void Scene10::update(double dt) {
@@ -73,7 +73,7 @@ void Scene10::update(double dt) {
             r.z += static_cast<float>(0.08 * dt);
         r.w -= static_cast<float>(0.3 * dt);
         if (r.w < 0)
-            r.z = freeSlot;
+            r.z = FREE_SLOT;
     }
 
     const auto now = static_cast<float>(localTime());
@@ -135,7 +135,7 @@ void Scene10::draw() {
 
     const int b = localBeat();
     const vec4f ink(1, 1, 0.95f, 1);
-    for (const auto& m : messages)
+    for (const auto& m : MESSAGES)
         if (b >= m.firstBeat && b < m.firstBeat + 4)
             demo()->font().drawText(0, m.y, 1.5f + 0.7f * level, ink, ink, m.text);
 }

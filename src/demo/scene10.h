@@ -13,7 +13,7 @@ namespace demo {
 
 class Scene10 : public Effect {
 public:
-    static constexpr int rippleCount = 12;
+    static constexpr int RIPPLE_COUNT = 12;
 
     Scene10(util::geometry::vec2d interval, int layer);
 
@@ -27,7 +27,7 @@ public:
     static void drawRipple(float x, float y, float z, float w, float musicLevel);
 
     // x, y = centre, z = growth (negative = free slot), w = strength.
-    const std::array<util::geometry::vec4f, rippleCount>& ripples() const { return ripples_; }
+    const std::array<util::geometry::vec4f, RIPPLE_COUNT>& ripples() const { return ripples_; }
     int spawnCount() const { return spawnCount_; }
 
 private:
@@ -36,7 +36,7 @@ private:
 
     std::unique_ptr<gl::ShaderProgram> program_;
     int nextRipple_ = 0;
-    std::array<util::geometry::vec4f, rippleCount> ripples_{};
+    std::array<util::geometry::vec4f, RIPPLE_COUNT> ripples_{};
     float lastSpawnTime_ = -10;
     int spawnCount_ = 0;
 };

@@ -24,10 +24,10 @@ Scene20::~Scene20() = default;
 void Scene20::load() {
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
     std::vector<std::unique_ptr<scene20::Silhouette>> figures;
-    for (int i = 0; i < silhouetteCount; ++i)
+    for (int i = 0; i < SILHOUETTE_COUNT; ++i)
         figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
     objects_.push_back(std::make_unique<scene20::Tour>(*this));
-    for (int i = 0; i < silhouetteCount; ++i) {
+    for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
         silhouettes_[i] = figures[i].get();
         objects_.push_back(std::move(figures[i]));
     }
@@ -45,11 +45,11 @@ void Scene20::startFigure() {
         kind = 1;
     else if (n == 19 || n == 22 || n == 28)
         kind = 2;
-    else if (n == orangeFigure)
+    else if (n == ORANGE_FIGURE)
         kind = 3;
-    const vec4f color = n == orangeFigure ? vec4f(1, 0.5f, 0, 1) : vec4f(0, 0, 0, 1);
+    const vec4f color = n == ORANGE_FIGURE ? vec4f(1, 0.5f, 0, 1) : vec4f(0, 0, 0, 1);
     silhouettes_[nextSilhouette_]->start(kind, color);
-    nextSilhouette_ = (nextSilhouette_ + 1) % silhouetteCount;
+    nextSilhouette_ = (nextSilhouette_ + 1) % SILHOUETTE_COUNT;
     spawnCount_ += 1;
 }
 
@@ -85,7 +85,7 @@ void Scene20::draw() {
     const auto lt = static_cast<float>(localTime());
     const float b = beatLength();
     // The dot of the orange figure, 0.05 above its centre.
-    const vec3f centre = silhouettes_[orangeFigure]->position + vec3f(0, 0.05f, 0);
+    const vec3f centre = silhouettes_[ORANGE_FIGURE]->position + vec3f(0, 0.05f, 0);
     const float f = follow(lt, b);
     const float z = zoom(lt, b);
     gl::GL::loadMatrix(mat4f::scaling(vec3f(z, z, z)) * mat4f::rotationZ(spin(lt, b)) *

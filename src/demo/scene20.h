@@ -22,9 +22,9 @@ class Silhouette;
 
 class Scene20 : public Effect {
 public:
-    static constexpr int silhouetteCount = 32;
+    static constexpr int SILHOUETTE_COUNT = 32;
     // The spawn number of the orange figure; it is always the ring's entry of the same index.
-    static constexpr int orangeFigure = 24;
+    static constexpr int ORANGE_FIGURE = 24;
 
     Scene20(util::geometry::vec2d interval, int layer);
     ~Scene20() override;
@@ -53,7 +53,7 @@ private:
 
     std::unique_ptr<gl::ShaderProgram> program_;
     std::vector<std::unique_ptr<PaperObject>> objects_;
-    std::array<scene20::Silhouette*, silhouetteCount> silhouettes_{};
+    std::array<scene20::Silhouette*, SILHOUETTE_COUNT> silhouettes_{};
     int nextSilhouette_ = 0;
     int spawnCount_ = 0;
     float spawnTimer_ = 0;

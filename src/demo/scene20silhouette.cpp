@@ -20,17 +20,17 @@ namespace {
 // Shared by every figure of every first paper scene while one exists.
 std::weak_ptr<PaperPictures> sharedPictures;
 
-constexpr int dotSegments = 40;
-constexpr float dotRadius = 0.022f;
-constexpr float dotX = 0.005f;
-constexpr float dotY = 0.05f;
+constexpr int DOT_SEGMENTS = 40;
+constexpr float DOT_RADIUS = 0.022f;
+constexpr float DOT_X = 0.005f;
+constexpr float DOT_Y = 0.05f;
 
 // The unit vectors round the dot, the last equal to the first.
-const std::array<util::geometry::vec2f, dotSegments + 1>& unitCircle() {
+const std::array<util::geometry::vec2f, DOT_SEGMENTS + 1>& unitCircle() {
     static const auto table = [] {
-        std::array<util::geometry::vec2f, dotSegments + 1> t{};
-        for (int i = 0; i <= dotSegments; ++i) {
-            const double a = util::TWO_PI_D * i / dotSegments;
+        std::array<util::geometry::vec2f, DOT_SEGMENTS + 1> t{};
+        for (int i = 0; i <= DOT_SEGMENTS; ++i) {
+            const double a = util::TWO_PI_D * i / DOT_SEGMENTS;
             t[i] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
         }
         return t;
@@ -92,10 +92,10 @@ void Silhouette::drawDot(float alpha) {
     scene_.program().use();
     glColor4f(0, 0, 0, alpha);
     glBegin(GL_TRIANGLES);
-    for (int i = 0; i < dotSegments; ++i) {
-        glVertex2f(dotX, dotY);
-        glVertex2f(dotX + dotRadius * u[i].x, dotY + dotRadius * u[i].y);
-        glVertex2f(dotX + dotRadius * u[i + 1].x, dotY + dotRadius * u[i + 1].y);
+    for (int i = 0; i < DOT_SEGMENTS; ++i) {
+        glVertex2f(DOT_X, DOT_Y);
+        glVertex2f(DOT_X + DOT_RADIUS * u[i].x, DOT_Y + DOT_RADIUS * u[i].y);
+        glVertex2f(DOT_X + DOT_RADIUS * u[i + 1].x, DOT_Y + DOT_RADIUS * u[i + 1].y);
     }
     glEnd();
 }

@@ -18,7 +18,7 @@ Scene30::~Scene30() = default;
 
 void Scene30::load() {
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
-    for (int i = 0; i < silhouetteCount; ++i) {
+    for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
         auto figure = std::make_unique<scene30::Silhouette>(*this, -1.0f);
         silhouettes_[i] = figure.get();
         objects_.push_back(std::move(figure));
@@ -29,11 +29,11 @@ void Scene30::load() {
 
 void Scene30::startFigure() {
     const int n = spawnCount_;
-    if (n == orangeFigure)
-        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::keepsPicture, vec4f(1, 0.5f, 0, 1));
+    if (n == ORANGE_FIGURE)
+        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::KEEPS_PICTURE, vec4f(1, 0.5f, 0, 1));
     else
-        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::firstPicture, vec4f(0, 0, 0, 1));
-    nextSilhouette_ = (nextSilhouette_ + 1) % silhouetteCount;
+        silhouettes_[nextSilhouette_]->start(n, scene30::Silhouette::FIRST_PICTURE, vec4f(0, 0, 0, 1));
+    nextSilhouette_ = (nextSilhouette_ + 1) % SILHOUETTE_COUNT;
     spawnCount_ += 1;
 }
 

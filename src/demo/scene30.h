@@ -21,9 +21,9 @@ class Silhouette;
 
 class Scene30 : public Effect {
 public:
-    static constexpr int silhouetteCount = 32;
+    static constexpr int SILHOUETTE_COUNT = 32;
     // The spawn number of the orange figure.
-    static constexpr int orangeFigure = 12;
+    static constexpr int ORANGE_FIGURE = 12;
 
     Scene30(util::geometry::vec2d interval, int layer);
     ~Scene30() override;
@@ -45,7 +45,7 @@ private:
 
     std::unique_ptr<gl::ShaderProgram> program_;
     std::vector<std::unique_ptr<PaperObject>> objects_;
-    std::array<scene30::Silhouette*, silhouetteCount> silhouettes_{};
+    std::array<scene30::Silhouette*, SILHOUETTE_COUNT> silhouettes_{};
     int nextSilhouette_ = 0;
     int spawnCount_ = 0;
     float spawnTimer_ = 0;

@@ -21,7 +21,7 @@ namespace {
 // Shared by every figure of every second paper scene while one exists.
 std::weak_ptr<PaperPictures> sharedPictures;
 
-constexpr float pathEnd = 1.4333333f;
+constexpr float PATH_END = 1.4333333f;
 
 }  // namespace
 
@@ -43,10 +43,10 @@ void Silhouette::start(int spawnNumber, int newKind, vec4f newColor) {
 vec3f Silhouette::pathPosition(float p) {
     if (p < 0.5f) {
         const float t = 2 * p;
-        return vec3f(-pathEnd * (1 - t) + pathEnd * t, 0.4f, 0);
+        return vec3f(-PATH_END * (1 - t) + PATH_END * t, 0.4f, 0);
     }
     const float t = 2 * (p - 0.5f);
-    return vec3f(pathEnd * (1 - t) - pathEnd * t, -0.6f, 0);
+    return vec3f(PATH_END * (1 - t) - PATH_END * t, -0.6f, 0);
 }
 
 void Silhouette::update(float dt, float) {
@@ -62,8 +62,8 @@ void Silhouette::update(float dt, float) {
     }
     position = pathPosition(walk);
     facingLeft = walk > 0.5f;
-    if (upper && walk > 0.5f && kind != keepsPicture)
-        kind = secondPicture;
+    if (upper && walk > 0.5f && kind != KEEPS_PICTURE)
+        kind = SECOND_PICTURE;
     if (walk > 1)
         walk = -0.1f;
 }
@@ -71,7 +71,7 @@ void Silhouette::update(float dt, float) {
 void Silhouette::drawShape() {
     if (!active())
         return;
-    const bool first = kind == firstPicture || kind == keepsPicture;
+    const bool first = kind == FIRST_PICTURE || kind == KEEPS_PICTURE;
     pictures_->use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
     glColor4f(color.x, color.y, color.z, color.w);
     // The pictures face left: mirrored while walking right (u = 1 at x = -0.2, u = 0 at

@@ -20,9 +20,9 @@ class Silhouette : public PaperObject {
 public:
     // Picture kinds: first picture (walker), second picture (shopper), and the orange figure's
     // kind, which shows the first picture and is never switched.
-    static constexpr int firstPicture = 0;
-    static constexpr int secondPicture = 1;
-    static constexpr int keepsPicture = 4;
+    static constexpr int FIRST_PICTURE = 0;
+    static constexpr int SECOND_PICTURE = 1;
+    static constexpr int KEEPS_PICTURE = 4;
 
     // The first figure constructed loads the program and the two pictures ("tex0" and "tex2"
     // read the first, "tex1" and "tex3" the second); the others share them. At or below walk
@@ -45,7 +45,7 @@ public:
     int number = 0;
     util::geometry::vec4f color{0, 0, 0, 1};
     float walk;
-    int kind = firstPicture;
+    int kind = FIRST_PICTURE;
     bool facingLeft = false;
 
 private:

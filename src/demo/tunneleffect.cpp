@@ -29,7 +29,7 @@ struct Credit {
 };
 
 // Windows of four beats from local beat 4 on.
-constexpr Credit credits[] = {
+constexpr Credit CREDITS[] = {
     {"ql-01 developers", 0.297f, "code", -0.231f},
     {"datagen", 0.33f, "gfx/tools", -0.33f},
     {"genmusic", 0.33f, "music/design", -0.33f},
@@ -43,15 +43,15 @@ struct Skin {
     float repeat;  // texture repeats across a face
 };
 
-constexpr Skin skins[] = {{0.5f, 5, 5}, {0.5f, 3, 5}, {1.5f, 1, 2}};
+constexpr Skin SKINS[] = {{0.5f, 5, 5}, {0.5f, 3, 5}, {1.5f, 1, 2}};
 
 // Rings from 10 slices ahead down to 4 behind, 0.2 slice each.
-constexpr int farthestRing = 50;
-constexpr int nearestRing = -20;
+constexpr int FARTHEST_RING = 50;
+constexpr int NEAREST_RING = -20;
 
 }  // namespace
 
-const std::array<const char*, TunnelEffect::logoCount> TunnelEffect::logoFiles = {
+const std::array<const char*, TunnelEffect::LOGO_COUNT> TunnelEffect::LOGO_FILES = {
     "orvalle.ZVL",   "brimquist.ZVL", "kettlewire.ZVL", "lumenhaus.ZVL", "quobble.ZVL",   "serafink.ZVL",
     "tarnwick.ZVL",  "velocitea.ZVL", "wyrmholt.ZVL",   "zephyrine.ZVL", "morrowcode.ZVL", "fizzlark.zvl",
 };
@@ -69,11 +69,11 @@ void TunnelEffect::load() {
     const vec3f p = path_->positionAt(position_);
     camera_ = util::geometry::lookAt(p - path_->directionAt(position_), p, path_->upAt(position_));
 
-    for (int i = 0; i < logoCount; ++i)
-        logos_[i] = std::make_unique<ZVLLogo>(std::string("data/zvl/Greetzs/") + logoFiles[i]);
+    for (int i = 0; i < LOGO_COUNT; ++i)
+        logos_[i] = std::make_unique<ZVLLogo>(std::string("data/zvl/Greetzs/") + LOGO_FILES[i]);
     ZVLLogo::program();
 
-    particles_ = std::make_unique<ParticleSet>(particleCount, "data/tex/particle2.png");
+    particles_ = std::make_unique<ParticleSet>(PARTICLE_COUNT, "data/tex/particle2.png");
     particles_->scatter();
 }
 
@@ -93,7 +93,7 @@ void TunnelEffect::update(double dt) {
 
     if (b >= 32) {
         const int k = (b - 32) / 4;
-        if (k < logoCount && logos_[k].get() != currentLogo_) {
+        if (k < LOGO_COUNT && logos_[k].get() != currentLogo_) {
             currentLogo_ = logos_[k].get();
             particles_->attachTo(*currentLogo_);
         }
@@ -104,7 +104,7 @@ void TunnelEffect::update(double dt) {
 void TunnelEffect::drawTube(float level) {
     const float x = position_;
     program_->setUniform("color", vec4f(1 + level, 1 + 0.6f * level, 1, 1));
-    for (int i = farthestRing; i >= nearestRing; --i) {
+    for (int i = FARTHEST_RING; i >= NEAREST_RING; --i) {
         const float t0 = x + 0.2f * static_cast<float>(i);
         const float t1 = x + 0.2f * static_cast<float>(i + 1);
         if (!(t0 >= 1 && t1 >= 1))
@@ -125,9 +125,9 @@ void TunnelEffect::drawTube(float level) {
             corner[e][4] = corner[e][0];
         }
         // The red channel carries the ring's distance index for the shader's fade.
-        const float near = static_cast<float>(i) / farthestRing;
-        const float far = static_cast<float>(i + 1) / farthestRing;
-        for (const Skin& skin : skins) {
+        const float near = static_cast<float>(i) / FARTHEST_RING;
+        const float far = static_cast<float>(i + 1) / FARTHEST_RING;
+        for (const Skin& skin : SKINS) {
             program_->setUniform("alpha", skin.alpha);
             glBegin(GL_QUAD_STRIP);
             for (int c = 0; c < 5; ++c) {
@@ -164,7 +164,7 @@ void TunnelEffect::drawCredits(float level, float bf) {
     for (int w = 1; w <= 5; ++w) {
         if (b < 4 * w || b >= 4 * w + 4)
             continue;
-        const Credit& c = credits[w - 1];
+        const Credit& c = CREDITS[w - 1];
         const float x = creditX(bf, w, offscreen);
         font.drawText(x, c.upperY, width, ink, ink, c.upper);
         font.drawText(-x, c.lowerY, width, ink, ink, c.lower);

@@ -20,10 +20,10 @@ namespace demo {
 
 class TunnelEffect : public Effect {
 public:
-    static constexpr int logoCount = 12;
-    static constexpr int particleCount = 400;
+    static constexpr int LOGO_COUNT = 12;
+    static constexpr int PARTICLE_COUNT = 400;
     // The greetings files under "data/zvl/Greetzs/", in the order they are shown.
-    static const std::array<const char*, logoCount> logoFiles;
+    static const std::array<const char*, LOGO_COUNT> LOGO_FILES;
 
     TunnelEffect(util::geometry::vec2d interval, int layer);
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<InterestingTunnelPath> path_;
     float position_ = 0;
     util::geometry::mat4f camera_ = util::geometry::mat4f::identity;
-    std::array<std::unique_ptr<ZVLLogo>, logoCount> logos_;
+    std::array<std::unique_ptr<ZVLLogo>, LOGO_COUNT> logos_;
     std::unique_ptr<ParticleSet> particles_;
     const ZVLLogo* currentLogo_ = nullptr;
 };

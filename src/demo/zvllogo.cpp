@@ -203,15 +203,15 @@ void ZVLLogo::load(const std::string& fileName) {
 
 int ZVLLogo::segmentCount(double length, const Token& at) const {
     // Also refuses a length that is not a number (a coordinate of "nan" or two infinities).
-    const double pieces = length / segmentUnits;
-    if (!(pieces < maxSegments - lines_.size())) {
+    const double pieces = length / SEGMENT_UNITS;
+    if (!(pieces < MAX_SEGMENTS - lines_.size())) {
         throw ZVLException(fileName_, at.line,
-                           "stroke too long: a logo holds at most " + std::to_string(maxSegments) + " segments");
+                           "stroke too long: a logo holds at most " + std::to_string(MAX_SEGMENTS) + " segments");
     }
     const int n = util::roundToInt(static_cast<float>(pieces)) + 1;
-    if (n > maxSegments - lines_.size()) {
+    if (n > MAX_SEGMENTS - lines_.size()) {
         throw ZVLException(fileName_, at.line,
-                           "stroke too long: a logo holds at most " + std::to_string(maxSegments) + " segments");
+                           "stroke too long: a logo holds at most " + std::to_string(MAX_SEGMENTS) + " segments");
     }
     return n;
 }
@@ -235,7 +235,7 @@ void ZVLLogo::addLine(const vec2f& p0, const vec2f& p1, const Token& at) {
 
 void ZVLLogo::addCurve(const vec2f& p0, const vec2f& p1, const vec2f& p2, const Token& at) {
     const float length = (p1 - p0).length() + (p2 - p1).length();
-    if (std::fabs(length) < segmentUnits)
+    if (std::fabs(length) < SEGMENT_UNITS)
         return;
     const int n = segmentCount(length, at);
     vec2f previous = p0;

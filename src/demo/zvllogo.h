@@ -29,10 +29,10 @@ class ZVLLogo {
 public:
     // A stroke is cut into pieces of about this many file units, so that the random colours of
     // line strokes vary along them.
-    static constexpr float segmentUnits = 10;
+    static constexpr float SEGMENT_UNITS = 10;
     // No logo holds more segments than this: a few coordinates can ask for a stroke of any
     // length, and the reader refuses one rather than fill the memory with it.
-    static constexpr int maxSegments = 1 << 16;
+    static constexpr int MAX_SEGMENTS = 1 << 16;
 
     class ZVLLine {
     public:

@@ -15,8 +15,8 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum screenBuffers[] = {GL_BACK, GL_AUX0, GL_AUX1, GL_AUX2};
-constexpr int maxDrawBuffers = 16;
+constexpr GLenum SCREEN_BUFFERS[] = {GL_BACK, GL_AUX0, GL_AUX1, GL_AUX2};
+constexpr int MAX_DRAW_BUFFERS = 16;
 
 }  // namespace
 
@@ -171,15 +171,15 @@ void FBO::use() {
 }
 
 void FBO::drawBuffers(std::initializer_list<int> indices) {
-    const int limit = screen_ ? static_cast<int>(std::size(screenBuffers)) : colorCount();
-    if (indices.size() == 0 || indices.size() > static_cast<size_t>(maxDrawBuffers))
+    const int limit = screen_ ? static_cast<int>(std::size(SCREEN_BUFFERS)) : colorCount();
+    if (indices.size() == 0 || indices.size() > static_cast<size_t>(MAX_DRAW_BUFFERS))
         throw GLError("Cannot select " + std::to_string(indices.size()) + " draw buffers");
-    GLenum buffers[maxDrawBuffers];
+    GLenum buffers[MAX_DRAW_BUFFERS];
     int count = 0;
     for (int index : indices) {
         if (index < 0 || index >= limit)
             throw GLError("No colour attachment " + std::to_string(index));
-        buffers[count++] = screen_ ? screenBuffers[index] : GL_COLOR_ATTACHMENT0_EXT + index;
+        buffers[count++] = screen_ ? SCREEN_BUFFERS[index] : GL_COLOR_ATTACHMENT0_EXT + index;
     }
     bind();
     if (count == 1)

@@ -9,7 +9,7 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum formats[] = {GL_RGB,
+constexpr GLenum FORMATS[] = {GL_RGB,
                               GL_RGBA,
                               GL_DEPTH_COMPONENT,
                               GL_DEPTH_COMPONENT16,
@@ -18,7 +18,7 @@ constexpr GLenum formats[] = {GL_RGB,
 
 }  // namespace
 
-GLenum toGL(RenderBuffer::Format format) { return formats[static_cast<int>(format)]; }
+GLenum toGL(RenderBuffer::Format format) { return FORMATS[static_cast<int>(format)]; }
 
 RenderBuffer::RenderBuffer(Format format, int width, int height) {
     glGenRenderbuffersEXT(1, &id_);

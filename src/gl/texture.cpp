@@ -7,16 +7,16 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum iformats[] = {
+constexpr GLenum IFORMATS[] = {
     GL_LUMINANCE, GL_LUMINANCE16F_ARB, GL_LUMINANCE32F_ARB, GL_RGB, GL_RGB16F_ARB, GL_RGB32F_ARB,
     GL_RGBA,      GL_RGBA16F_ARB,      GL_RGBA32F_ARB,
 };
-constexpr GLenum formats[] = {GL_LUMINANCE, GL_RGB, GL_RGBA, GL_BGR, GL_BGRA, GL_DEPTH_COMPONENT};
-constexpr GLenum types[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT,
+constexpr GLenum FORMATS[] = {GL_LUMINANCE, GL_RGB, GL_RGBA, GL_BGR, GL_BGRA, GL_DEPTH_COMPONENT};
+constexpr GLenum TYPES[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT,
                             GL_UNSIGNED_INT,  GL_INT,  GL_FLOAT};
-constexpr GLenum wraps[] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_BORDER,
+constexpr GLenum WRAPS[] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_BORDER,
                             GL_MIRRORED_REPEAT};
-constexpr GLenum filters[] = {GL_NEAREST,
+constexpr GLenum FILTERS[] = {GL_NEAREST,
                               GL_LINEAR,
                               GL_NEAREST_MIPMAP_NEAREST,
                               GL_NEAREST_MIPMAP_LINEAR,
@@ -25,11 +25,11 @@ constexpr GLenum filters[] = {GL_NEAREST,
 
 }  // namespace
 
-GLenum toGL(IFormat format) { return iformats[static_cast<int>(format)]; }
-GLenum toGL(Format format) { return formats[static_cast<int>(format)]; }
-GLenum toGL(Type type) { return types[static_cast<int>(type)]; }
-GLenum toGL(Wrap wrap) { return wraps[static_cast<int>(wrap)]; }
-GLenum toGL(Filter filter) { return filters[static_cast<int>(filter)]; }
+GLenum toGL(IFormat format) { return IFORMATS[static_cast<int>(format)]; }
+GLenum toGL(Format format) { return FORMATS[static_cast<int>(format)]; }
+GLenum toGL(Type type) { return TYPES[static_cast<int>(type)]; }
+GLenum toGL(Wrap wrap) { return WRAPS[static_cast<int>(wrap)]; }
+GLenum toGL(Filter filter) { return FILTERS[static_cast<int>(filter)]; }
 
 Texture::Texture(GLenum target, IFormat iformat) : target_(target), iformat_(iformat) {
     glGenTextures(1, &id_);

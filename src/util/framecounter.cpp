@@ -14,7 +14,7 @@ public:
 };
 
 // The sleep keeps this much of the frame for drawing and swapping.
-constexpr double sleepMarginMs = 10.0;
+constexpr double SLEEP_MARGIN_MS = 10.0;
 
 }  // namespace
 
@@ -76,7 +76,7 @@ bool FixedFrameCounter::tick() {
     time_ = (frameCount_ + 1) * dt_;
     // Measured from the moment before the previous sleep, so that sleep counts against this frame.
     const double elapsedMs = static_cast<double>(advanceClock());
-    const int sleepMs = static_cast<int>(stepMs_ - elapsedMs - sleepMarginMs);
+    const int sleepMs = static_cast<int>(stepMs_ - elapsedMs - SLEEP_MARGIN_MS);
     if (sleepMs > 0) {
         clock_.delayMs(sleepMs);
     }

@@ -8,16 +8,16 @@ namespace util {
 
 namespace {
 
-constexpr const char* whitespace = " \t\r\n\f\v";
+constexpr const char* WHITESPACE = " \t\r\n\f\v";
 
 void appendTokens(Vector<Token>& tokens, const std::string& bytes, std::size_t begin, std::size_t end, int line)
 {
-    std::size_t start = bytes.find_first_not_of(whitespace, begin);
+    std::size_t start = bytes.find_first_not_of(WHITESPACE, begin);
     while (start < end) {
-        std::size_t stop = bytes.find_first_of(whitespace, start);
+        std::size_t stop = bytes.find_first_of(WHITESPACE, start);
         if (stop > end) stop = end;
         tokens.add(Token(bytes.substr(start, stop - start), line));
-        start = bytes.find_first_not_of(whitespace, stop);
+        start = bytes.find_first_not_of(WHITESPACE, stop);
     }
 }
 

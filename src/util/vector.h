@@ -20,17 +20,17 @@ namespace util {
 template <class T>
 class Vector : public AbstractCollection<Vector<T>, T> {
 public:
-    static constexpr int defaultCapacity = 16;
-    static constexpr int maxRequestedCapacity = 1 << 30;
+    static constexpr int DEFAULT_CAPACITY = 16;
+    static constexpr int MAX_REQUESTED_CAPACITY = 1 << 30;
 
     class VectorIterator;
 
-    Vector() : Vector(defaultCapacity) {}
+    Vector() : Vector(DEFAULT_CAPACITY) {}
 
     // Starts with the smallest power of two not below `requestedCapacity`.
     explicit Vector(int requestedCapacity)
     {
-        if (requestedCapacity < 0 || requestedCapacity > maxRequestedCapacity)
+        if (requestedCapacity < 0 || requestedCapacity > MAX_REQUESTED_CAPACITY)
             throw Error("Vector: invalid capacity " + std::to_string(requestedCapacity));
         int capacity = 1;
         while (capacity < requestedCapacity) capacity *= 2;

@@ -25,31 +25,31 @@ using Format = OfflineRenderer::SampleFormat;
 class OfflineRendererTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new support::TempDir;
-        file = new audio::OGGFile(support::makeOgg(dir->path("m.ogg"), 2, 1.0, "sine 200-900 pinknoise vol 0.9"));
-        buffer = new audio::OGGBuffer(*file);
+        dir_ = new support::TempDir;
+        file_ = new audio::OGGFile(support::makeOgg(dir_->path("m.ogg"), 2, 1.0, "sine 200-900 pinknoise vol 0.9"));
+        buffer_ = new audio::OGGBuffer(*file_);
     }
     static void TearDownTestSuite() {
-        delete buffer;
-        delete file;
-        delete dir;
+        delete buffer_;
+        delete file_;
+        delete dir_;
     }
 
     // The demo's graph (player -> follower) feeding a renderer of its own.
     struct Graph {
-        Graph() : music(*buffer) { music.playThrough(renderer.dac()); }
+        Graph() : music(*buffer_) { music.playThrough(renderer.dac()); }
         audio::MusicGraph music;
         OfflineRenderer renderer;
     };
 
-    static support::TempDir* dir;
-    static audio::OGGFile* file;
-    static audio::OGGBuffer* buffer;
+    static support::TempDir* dir_;
+    static audio::OGGFile* file_;
+    static audio::OGGBuffer* buffer_;
 };
 
-support::TempDir* OfflineRendererTest::dir = nullptr;
-audio::OGGFile* OfflineRendererTest::file = nullptr;
-audio::OGGBuffer* OfflineRendererTest::buffer = nullptr;
+support::TempDir* OfflineRendererTest::dir_ = nullptr;
+audio::OGGFile* OfflineRendererTest::file_ = nullptr;
+audio::OGGBuffer* OfflineRendererTest::buffer_ = nullptr;
 
 TEST_F(OfflineRendererTest, AnySplitRendersTheSameFramesAndRunsTheGraphOnlyThatFar) {
     constexpr std::size_t total = 20000;
@@ -119,7 +119,7 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
     constexpr std::size_t total = 10000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soxEncoding);
-        const std::string wav = dir->path("out.wav");
+        const std::string wav = dir_->path("out.wav");
         Graph recorded;
         recorded.renderer.startRecording(wav, c.format);
         EXPECT_TRUE(recorded.renderer.isRecording());
@@ -128,7 +128,7 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
         EXPECT_FALSE(recorded.renderer.isRecording());
         recorded.renderer.renderInt16(500);  // no longer recorded
 
-        const std::string info = dir->path("info.txt");
+        const std::string info = dir_->path("info.txt");
         support::run("soxi " + support::shellQuote(wav) + " > " + support::shellQuote(info));
         const auto infoBytes = support::readBytes(info);
         const std::string text(infoBytes.begin(), infoBytes.end());
@@ -138,7 +138,7 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
         EXPECT_NE(text.find("10000 samples"), std::string::npos) << text;
         EXPECT_NE(text.find(c.soxEncoding), std::string::npos) << text;
 
-        const std::string raw = dir->path("out.raw");
+        const std::string raw = dir_->path("out.raw");
         Graph reference;
         if (c.format == Format::INT16) {
             support::run("sox " + support::shellQuote(wav) + " -t raw -e signed -b 16 -L " + support::shellQuote(raw));
@@ -158,10 +158,10 @@ TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
 }
 
 TEST_F(OfflineRendererTest, RenderToWavMatchesRendering) {
-    const std::string wav = dir->path("whole.wav");
+    const std::string wav = dir_->path("whole.wav");
     Graph recorded;
     recorded.renderer.renderToWav(wav, 50000, Format::INT16);
-    const std::string raw = dir->path("whole.raw");
+    const std::string raw = dir_->path("whole.raw");
     support::run("sox " + support::shellQuote(wav) + " -t raw -e signed -b 16 -L " + support::shellQuote(raw));
     Graph reference;
     EXPECT_TRUE(support::samplesFromLE16(support::readBytes(raw)) == reference.renderer.renderInt16(50000));

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", deviceFile.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", deviceFile_.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "23", 1);
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
@@ -56,8 +56,8 @@ protected:
         ASSERT_GE(renderer.callbackCount(), count) << "the device did not call back in time";
     }
 
-    support::TempDir dir;
-    const std::string deviceFile = dir.path("device.raw");
+    support::TempDir dir_;
+    const std::string deviceFile_ = dir_.path("device.raw");
 };
 
 TEST_F(SDLRendererDisk, OpensPausedInTheFixedFormat) {
@@ -89,14 +89,14 @@ TEST_F(SDLRendererDisk, WithNothingConnectedEveryBufferIsSilence) {
         blocks = renderer.dac().getBlocks();
     }
     EXPECT_EQ(blocks, 16 * callbacks);
-    const auto bytes = support::readBytes(deviceFile);
+    const auto bytes = support::readBytes(deviceFile_);
     ASSERT_GE(bytes.size(), 4096u * callbacks);
     EXPECT_EQ(bytes.size() % 4096, 0u);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size()));
 }
 
 TEST_F(SDLRendererDisk, PlaysTheGraphBitForBitAsOfflineRendering) {
-    const std::string music = support::makeOgg(dir.path("m.ogg"), 2, 1.0, "sine 300 pinknoise vol 0.8");
+    const std::string music = support::makeOgg(dir_.path("m.ogg"), 2, 1.0, "sine 300 pinknoise vol 0.8");
     audio::OGGFile file(music);
     const audio::OGGBuffer buffer(file);
     const std::vector<std::int16_t> decoded(buffer.samplesPointer(), buffer.samplesPointer() + buffer.sampleCount());
@@ -115,7 +115,7 @@ TEST_F(SDLRendererDisk, PlaysTheGraphBitForBitAsOfflineRendering) {
     offlineGraph.playThrough(offline.dac());
     const std::vector<std::int16_t> expected = offline.renderInt16(static_cast<std::size_t>(callbacks) * 1024);
 
-    const auto device = support::samplesFromLE16(support::readBytes(deviceFile));
+    const auto device = support::samplesFromLE16(support::readBytes(deviceFile_));
     ASSERT_GE(device.size(), expected.size());
     // Buffers written while the device was still paused come first and are silent.
     const std::size_t lead = device.size() - expected.size();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kData = std::string(QL_SOURCE_DIR) + "/data/";
+const std::string DATA = std::string(QL_SOURCE_DIR) + "/data/";
 
 struct Picture {
   int width = 0, height = 0;
@@ -79,7 +79,7 @@ Box inkBox(const Picture& atlas, int c) {
 }
 
 TEST(GlyphAtlas, CellsHoldWhiteAntialiasedGlyphsInsideTheirPadding) {
-  const Picture atlas = load(kData + "tex/kelso_bold2.png");
+  const Picture atlas = load(DATA + "tex/kelso_bold2.png");
   ASSERT_GT(atlas.width, 0) << "kelso_bold2.png does not decode";
   EXPECT_EQ(atlas.width % 16, 0);
   EXPECT_EQ(atlas.height % 16, 0);
@@ -110,7 +110,7 @@ TEST(GlyphAtlas, CellsHoldWhiteAntialiasedGlyphsInsideTheirPadding) {
 }
 
 TEST(GlyphAtlas, MeasuredWidthsFollowTheLetterShapes) {
-  const Picture atlas = load(kData + "tex/kelso_bold2.png");
+  const Picture atlas = load(DATA + "tex/kelso_bold2.png");
   ASSERT_GT(atlas.width, 0);
   const int cw = atlas.width / 16;
   struct Case { int c; int lo, hi; };
@@ -166,7 +166,7 @@ TEST(Pictures, HaveTheirSizesToneAndTiling) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.file);
-    const Picture p = load(kData + k.file);
+    const Picture p = load(DATA + k.file);
     ASSERT_EQ(p.width, k.width);
     ASSERT_EQ(p.height, k.height);
     double sum = 0;
@@ -183,7 +183,7 @@ TEST(Pictures, HaveTheirSizesToneAndTiling) {
 }
 
 TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
-  const Picture paper = load(kData + "tex/paper.jpg");
+  const Picture paper = load(DATA + "tex/paper.jpg");
   ASSERT_GT(paper.width, 0);
   double r = 0, g = 0, b = 0;
   for (size_t i = 0; i < paper.rgba.size(); i += 4) {
@@ -196,7 +196,7 @@ TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
 
   // The progress bar is drawn in white across the middle (rows 0.46..0.54 of the height); the
   // picture must stay dark there and on its left and right edges, which meet the black border.
-  const Picture loading = load(kData + "tex/loading.jpg");
+  const Picture loading = load(DATA + "tex/loading.jpg");
   ASSERT_GT(loading.width, 0);
   float brightest = 0;
   for (int y = loading.height * 46 / 100; y < loading.height * 54 / 100; ++y)
@@ -210,7 +210,7 @@ TEST(Pictures, PaperIsWarmAndLoadingScreenKeepsTheBarBandCalm) {
 
 TEST(Pictures, FinalLogoIsFourByThreeWithItsTextInsideWhatAWideScreenShows) {
   // The logo is drawn as wide as the screen: at 16:9 only rows 96..671 of 768 are on screen.
-  const Picture logo = load(kData + "tex/logofinal.png");
+  const Picture logo = load(DATA + "tex/logofinal.png");
   ASSERT_EQ(logo.width, 1024);
   ASSERT_EQ(logo.height, 768);
   int opaque = 0, outside = 0;
@@ -246,7 +246,7 @@ std::vector<float> followerLevels(const std::string& path, size_t frames) {
 TEST(Pictures, FiguresAreWhiteCutOutsStandingOnTheBottomWithClearEdges) {
   for (const char* name : {"silhouette1", "silhouette2", "silhouette3", "silhouette4", "chocopaf"}) {
     SCOPED_TRACE(name);
-    const Picture pic = load(kData + "tex/" + name + ".png");
+    const Picture pic = load(DATA + "tex/" + name + ".png");
     ASSERT_EQ(pic.width, 256);
     ASSERT_EQ(pic.height, 256);
     int top = pic.height, bottom = -1, opaque = 0;
@@ -274,7 +274,7 @@ TEST(Pictures, FiguresAreWhiteCutOutsStandingOnTheBottomWithClearEdges) {
   }
   // The orange walker's last picture has a hole where the scene draws its black dot: centre
   // 0.475 x 0.25 of the picture, radius 0.11 of its size; the ring round it is solid.
-  const Picture round = load(kData + "tex/silhouette4.png");
+  const Picture round = load(DATA + "tex/silhouette4.png");
   ASSERT_EQ(round.width, 256);
   const double cx = 0.475 * 256, cy = 0.25 * 256;
   for (int k = 0; k < 72; ++k) {
@@ -289,7 +289,7 @@ TEST(Pictures, FiguresAreWhiteCutOutsStandingOnTheBottomWithClearEdges) {
 }
 
 TEST(Music, IsLongEnoughNeverAtFullScaleAndPulsesOnTheIntroHits) {
-  const std::string path = kData + "music/drefin_orange_guy.ogg";
+  const std::string path = DATA + "music/drefin_orange_guy.ogg";
   OggVorbis_File vf;
   ASSERT_EQ(ov_fopen(path.c_str(), &vf), 0) << path;
   const vorbis_info* info = ov_info(&vf, -1);

@@ -14,9 +14,9 @@ namespace {
 
 using support::shellQuote;
 
-const std::string kSource = QL_SOURCE_DIR;
-const std::string kBinary = QL_BINARY_DIR;
-const std::string kScore = kSource + "/music/drefin_orange_guy.patch";
+const std::string SOURCE = QL_SOURCE_DIR;
+const std::string BINARY = QL_BINARY_DIR;
+const std::string SCORE = SOURCE + "/music/drefin_orange_guy.patch";
 
 int run(const std::string& command) {
     const int raw = std::system(command.c_str());
@@ -24,7 +24,7 @@ int run(const std::string& command) {
 }
 
 int render(const std::string& wav, const std::string& options = "") {
-    return run(shellQuote(kBinary + "/qlpatch") + " -float " + options + " -o " + shellQuote(wav) + " " + shellQuote(kScore));
+    return run(shellQuote(BINARY + "/qlpatch") + " -float " + options + " -o " + shellQuote(wav) + " " + shellQuote(SCORE));
 }
 
 // Twenty seconds hold the intro and the first groove: every kind of instrument, the plucked
@@ -43,8 +43,8 @@ TEST(Soundtrack, ScoreEncodesToTheCommittedMusicFile) {
     support::TempDir dir;
     const std::string wav = dir.path("music.wav"), ogg = dir.path("music.ogg");
     ASSERT_EQ(render(wav), 0);
-    ASSERT_EQ(run(shellQuote(kBinary + "/tools/oggencode") + " " + shellQuote(wav) + " " + shellQuote(ogg)), 0);
-    EXPECT_TRUE(support::readBytes(ogg) == support::readBytes(kSource + "/data/music/drefin_orange_guy.ogg"))
+    ASSERT_EQ(run(shellQuote(BINARY + "/tools/oggencode") + " " + shellQuote(wav) + " " + shellQuote(ogg)), 0);
+    EXPECT_TRUE(support::readBytes(ogg) == support::readBytes(SOURCE + "/data/music/drefin_orange_guy.ogg"))
         << "data/music/drefin_orange_guy.ogg is not what the score makes: run make music";
 }
 

@@ -22,15 +22,15 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         util::setRandomState(777);
-        effect.load();
+        effect_.load();
     }
-    BallEffect effect{vec2d(1200 / 11.0, 1368 / 11.0), 0};
+    BallEffect effect_{vec2d(1200 / 11.0, 1368 / 11.0), 0};
 };
 
 TEST_F(BallEffectTest, LoadDrawsPositionVelocityIntensityPerBallAndSpacesTheHues) {
     util::setRandomState(777);
-    for (int i = 0; i < BallEffect::ballCount; ++i) {
-        const BallEffect::Ball& b = effect.balls()[i];
+    for (int i = 0; i < BallEffect::BALL_COUNT; ++i) {
+        const BallEffect::Ball& b = effect_.balls()[i];
         const float px = util::bellRandom(), py = util::bellRandom(), pz = util::bellRandom();
         const float vx = util::bellRandom(), vy = util::bellRandom(), vz = util::bellRandom();
         const float intensity = util::random();
@@ -40,20 +40,20 @@ TEST_F(BallEffectTest, LoadDrawsPositionVelocityIntensityPerBallAndSpacesTheHues
         EXPECT_EQ(b.color, util::hslToRgb(i / 8.0f, 0.4f, 0.5f, 1)) << "ball " << i;
     }
     // Hue 0 is red, hue 3/8 lies between green and cyan, hue 6/8 between blue and magenta.
-    EXPECT_GT(effect.balls()[0].color.x, effect.balls()[0].color.y);
-    EXPECT_GT(effect.balls()[3].color.y, effect.balls()[3].color.x);
-    EXPECT_GT(effect.balls()[6].color.z, effect.balls()[6].color.y);
+    EXPECT_GT(effect_.balls()[0].color.x, effect_.balls()[0].color.y);
+    EXPECT_GT(effect_.balls()[3].color.y, effect_.balls()[3].color.x);
+    EXPECT_GT(effect_.balls()[6].color.z, effect_.balls()[6].color.y);
 }
 
 TEST_F(BallEffectTest, StandingStillStillAdvancesTheGeneratorNineValuesPerBall) {
     std::vector<vec3f> before;
-    for (const auto& b : effect.balls()) before.push_back(b.position);
+    for (const auto& b : effect_.balls()) before.push_back(b.position);
     const std::uint32_t state = util::randomState();
-    effect.update(0);
+    effect_.update(0);
     const std::uint32_t after = util::randomState();
-    for (int i = 0; i < BallEffect::ballCount; ++i) EXPECT_EQ(effect.balls()[i].position, before[i]);
+    for (int i = 0; i < BallEffect::BALL_COUNT; ++i) EXPECT_EQ(effect_.balls()[i].position, before[i]);
     util::setRandomState(state);
-    for (int i = 0; i < 9 * BallEffect::ballCount; ++i) util::random();
+    for (int i = 0; i < 9 * BallEffect::BALL_COUNT; ++i) util::random();
     EXPECT_EQ(after, util::randomState());
 }
 
@@ -61,11 +61,11 @@ TEST_F(BallEffectTest, SpringsSwingThroughTheOriginWithoutDamping) {
     // A spring of 0.5 / s² swings in pi / sqrt(0.5) = 4.44 s from one side to the other; the
     // random push, at dt = 1 ms, moves the velocity by about 0.01 over that time. With damping
     // the ball would fall short of -1.
-    BallEffect::Ball& b = effect.balls()[0];
+    BallEffect::Ball& b = effect_.balls()[0];
     b.position = vec3f(1, 0, 0);
     b.velocity = vec3f(0, 0, 0);
     const double halfPeriod = 3.14159265 / std::sqrt(0.5);
-    for (int n = 0; n < static_cast<int>(halfPeriod / 0.001); ++n) effect.update(0.001);
+    for (int n = 0; n < static_cast<int>(halfPeriod / 0.001); ++n) effect_.update(0.001);
     EXPECT_NEAR(b.position.x, -1, 0.1);
     EXPECT_NEAR(b.velocity.x, 0, 0.1);
     EXPECT_NEAR(b.position.y, 0, 0.1);
@@ -81,15 +81,15 @@ TEST_F(BallEffectTest, ShaderSeesTheBallsFromTwoUnitsInFront) {
         {{0, 0, 1}, {0, 0, -3}},
     };
     for (const auto& c : cases) {
-        effect.balls()[0].position = c.position;
-        effect.fillUniforms();
-        const vec3f got = effect.positions()[0];
+        effect_.balls()[0].position = c.position;
+        effect_.fillUniforms();
+        const vec3f got = effect_.positions()[0];
         EXPECT_NEAR(got.x, c.seen.x, 1e-6) << c.position.toString();
         EXPECT_NEAR(got.y, c.seen.y, 1e-6) << c.position.toString();
         EXPECT_NEAR(got.z, c.seen.z, 1e-6) << c.position.toString();
     }
-    EXPECT_EQ(effect.colors()[3], effect.balls()[3].color);
-    EXPECT_EQ(effect.intensities()[5], effect.balls()[5].intensity);
+    EXPECT_EQ(effect_.colors()[3], effect_.balls()[3].color);
+    EXPECT_EQ(effect_.intensities()[5], effect_.balls()[5].intensity);
 }
 
 }  // namespace

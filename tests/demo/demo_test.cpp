@@ -15,8 +15,8 @@ namespace {
 
 using util::geometry::vec2d;
 
-constexpr int width = 160;
-constexpr int height = 90;
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 90;
 
 // Records every call the driver makes, with the effect's time fields at that moment.
 class Recorder : public demo::Effect {
@@ -43,12 +43,12 @@ private:
 
 class DemoDriver : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { support::GLWindow::open(width, height); }
+    static void SetUpTestSuite() { support::GLWindow::open(WIDTH, HEIGHT); }
 };
 
 TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
     std::vector<std::string> log;
-    demo::Demo d(demo::Viewport{0, 0, width, height}, "", 2.2f);
+    demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", 2.2f);
     d.add(std::make_unique<Recorder>("A", vec2d(0, 1), 0, log));
     d.add(std::make_unique<Recorder>("B", vec2d(0.5, 2), 0, log));
     d.add(std::make_unique<Recorder>("C", vec2d(0.5, 2), -1, log));
@@ -95,7 +95,7 @@ TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
 
 TEST_F(DemoDriver, LoadingWithMusicShowsTheBarAtNinetyNinePercentWhileDecoding) {
     std::vector<std::string> log;
-    demo::Demo d(demo::Viewport{0, 0, width, height}, "data/music/drefin_orange_guy.ogg", 2.2f,
+    demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "data/music/drefin_orange_guy.ogg", 2.2f,
                  demo::Demo::AudioOutput::Offline);
     d.add(std::make_unique<Recorder>("A", vec2d(0, 10), 0, log));
     d.add(std::make_unique<Recorder>("B", vec2d(0, 10), 0, log));
@@ -143,7 +143,7 @@ TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
 
 TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
     std::vector<std::string> log;
-    demo::Demo d(demo::Viewport{0, 0, width, height}, "", 2.2f);
+    demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", 2.2f);
     for (int i = 0; i < 4; ++i)
         d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), 0, log));
     // The bar is the middle row of the picture from x = -0.8 ratio to +0.8 ratio, that is from
@@ -152,16 +152,16 @@ TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
     std::vector<float> progress;
     d.setLoadingObserver([&](float p) {
         progress.push_back(p);
-        rows.push_back(support::GLWindow::readPixels(0, height / 2, width, 1));
+        rows.push_back(support::GLWindow::readPixels(0, HEIGHT / 2, WIDTH, 1));
     });
     d.load();
     ASSERT_EQ(progress, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1.0001f}));
     const auto& empty = rows[0];
-    const float left = 0.1f * width;
-    const float span = 0.8f * width;
+    const float left = 0.1f * WIDTH;
+    const float span = 0.8f * WIDTH;
     for (size_t f = 1; f < rows.size(); ++f) {
         const float end = left + span * std::min(progress[f], 1.0f);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < WIDTH; ++x) {
             const float cx = x + 0.5f;
             if (std::abs(cx - end) < 1.5f || std::abs(cx - left) < 1.5f)
                 continue;  // edge pixels
@@ -219,13 +219,13 @@ private:
 
 // Renders one frame of a demo holding only `effect` and reads the window back.
 std::vector<support::RGBA> renderOne(std::unique_ptr<demo::Effect> effect, float gamma) {
-    demo::Demo d(demo::Viewport{0, 0, width, height}, "", gamma);
+    demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", gamma);
     d.add(std::move(effect));
     d.load();
     d.update(0, 0.01);
     d.render(0);
     gl::FBO::screen().bind();
-    return support::GLWindow::readPixels(0, 0, width, height);
+    return support::GLWindow::readPixels(0, 0, WIDTH, HEIGHT);
 }
 
 TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
@@ -242,7 +242,7 @@ TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
     };
     for (const auto& c : cases) {
         const auto pixels = renderOne(std::make_unique<Paint>(util::geometry::vec4f(c.r, c.g, c.b, 1), 0, false), c.gamma);
-        const auto& p = pixels[static_cast<size_t>(height / 2) * width + width / 3];
+        const auto& p = pixels[static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 3];
         SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " scene (" << c.r << ", " << c.g << ", " << c.b
                                         << ") window " << support::toString(p));
         EXPECT_NEAR(p.r, c.er, 2.5 / 255);
@@ -254,7 +254,7 @@ TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
 TEST_F(DemoDriver, HighlightsGlowThroughTheBloomWithTheirHue) {
     // A square of 9 x 9 pixels in the middle of the window.
     const float half = 0.1f;
-    const auto at = [](const std::vector<support::RGBA>& p, int dx) { return p[static_cast<size_t>(height / 2) * width + width / 2 + dx]; };
+    const auto at = [](const std::vector<support::RGBA>& p, int dx) { return p[static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2 + dx]; };
 
     const auto hot = renderOne(std::make_unique<Paint>(util::geometry::vec4f(3, 1.5f, 0.4f, 1), half, false), 2.2f);
     const auto centre = at(hot, 0);

@@ -15,13 +15,13 @@ using util::geometry::vec2d;
 using util::geometry::vec3f;
 
 // The effect's own beat length, in single precision as it computes it.
-constexpr double beat = 60.0f / 110.0f;
+constexpr double BEAT = 60.0f / 110.0f;
 
 // An effect at local time lt, its points placed by hand (no load needed).
 struct AtTime {
     OrangeEffect effect{vec2d(432 / 11.0, 528 / 11.0), 0};
     explicit AtTime(double lt, vec3f position = vec3f(0, 0, 0)) {
-        effect.balls().assign(OrangeEffect::ballCount, OrangeEffect::Ball{});
+        effect.balls().assign(OrangeEffect::BALL_COUNT, OrangeEffect::Ball{});
         for (auto& b : effect.balls()) b.position = position;
         // A nanosecond past the moment, so that the whole beats land on the intended side.
         effect.setTime(effect.start() + lt + 1e-9);
@@ -38,7 +38,7 @@ TEST(OrangeEffect, ZoomStartsAtTwentyAndSettlesAfterTwoBeatsPlusTheMusic) {
         {2, 0, 1 / 1.05f}, {2, 0.5f, 1 / 1.05f + 0.1f},           {9, 1, 1 / 1.05f + 0.2f},
     };
     for (const auto& c : cases) {
-        const AtTime at(c.beats * beat);
+        const AtTime at(c.beats * BEAT);
         EXPECT_NEAR(at.effect.zoom(c.level), c.expected, 1e-4) << "beat " << c.beats << ", level " << c.level;
     }
 }
@@ -46,7 +46,7 @@ TEST(OrangeEffect, ZoomStartsAtTwentyAndSettlesAfterTwoBeatsPlusTheMusic) {
 TEST(OrangeEffect, WeightsRotateThroughThePointsWithTheBeat) {
     const struct {
         double beats;
-        int weights[OrangeEffect::ballCount];
+        int weights[OrangeEffect::BALL_COUNT];
     } cases[] = {
         {0.0, {4, 6, 8, 10, 12}},
         {0.99, {4, 6, 8, 10, 12}},
@@ -56,9 +56,9 @@ TEST(OrangeEffect, WeightsRotateThroughThePointsWithTheBeat) {
     };
     for (const auto& c : cases) {
         // Until beat 4 a point's intensity is its weight, whatever its place.
-        const AtTime at(c.beats * beat + 1e-6, vec3f(0.3f, -0.2f, 0.1f));
+        const AtTime at(c.beats * BEAT + 1e-6, vec3f(0.3f, -0.2f, 0.1f));
         const OrangeEffect::Points p = at.effect.points();
-        for (int i = 0; i < OrangeEffect::ballCount; ++i) {
+        for (int i = 0; i < OrangeEffect::BALL_COUNT; ++i) {
             EXPECT_EQ(OrangeEffect::weight(at.effect.localBeat(), i), c.weights[i]) << "beat " << c.beats << ", point " << i;
             if (c.beats < 4) {
                 EXPECT_FLOAT_EQ(p.intensities[i], static_cast<float>(c.weights[i])) << "beat " << c.beats << ", point " << i;
@@ -80,7 +80,7 @@ TEST(OrangeEffect, PointAtTheOriginIsSeenAtTheCameraDistance) {
         {14, 5000.5f, -12 * 5000.5f},
     };
     for (const auto& c : cases) {
-        const AtTime at(c.beats * beat);
+        const AtTime at(c.beats * BEAT);
         EXPECT_NEAR(at.effect.cameraDistance(), c.distance, c.distance * 1e-5) << "beat " << c.beats;
         const OrangeEffect::Points p = at.effect.points();
         EXPECT_FLOAT_EQ(p.positions[0].x, 0);
@@ -105,7 +105,7 @@ TEST_F(OrangeEffectGL, LoadScattersThePointsFromTheGeneratorAndUpdateKeepsItsOrd
     }
     EXPECT_EQ(util::randomState(), [] {
         util::setRandomState(12345);
-        for (int i = 0; i < OrangeEffect::ballCount * 4 * 3; ++i) util::random();
+        for (int i = 0; i < OrangeEffect::BALL_COUNT * 4 * 3; ++i) util::random();
         return util::randomState();
     }());
 

@@ -20,12 +20,12 @@ using util::geometry::mat4f;
 using util::geometry::vec3f;
 using util::geometry::vec4f;
 
-constexpr const char* sprite = "data/tex/particle2.png";
+constexpr const char* SPRITE = "data/tex/particle2.png";
 
 class ParticleSetTest : public support::GLTest {};
 
 TEST_F(ParticleSetTest, ZeroStepMovesNothingButDrawsTheJitterAndCopiesTheAngle) {
-    ParticleSet set(50, sprite);
+    ParticleSet set(50, SPRITE);
     EXPECT_EQ(set.stiffness(), 20);
     EXPECT_EQ(set.damping(), 8);
     set.scatter();
@@ -49,7 +49,7 @@ TEST_F(ParticleSetTest, ZeroStepMovesNothingButDrawsTheJitterAndCopiesTheAngle) 
 }
 
 TEST_F(ParticleSetTest, SpringsPullEveryParticleHomeAndJitterShakesItThere) {
-    ParticleSet set(sprite);
+    ParticleSet set(SPRITE);
     set.setStiffness(20);
     set.setDamping(8);
     set.addParticle(vec3f(3, -2, 1));
@@ -79,7 +79,7 @@ TEST_F(ParticleSetTest, SpringsPullEveryParticleHomeAndJitterShakesItThere) {
 }
 
 TEST_F(ParticleSetTest, ScatteredParticlesAreWhiteAndAttachedOnesTakeTheirStrokesColour) {
-    ParticleSet set(200, sprite);
+    ParticleSet set(200, SPRITE);
     set.scatter();
     for (const Particle& p : set.particles()) {
         EXPECT_EQ(p.color, vec3f(1, 1, 1));
@@ -117,7 +117,7 @@ TEST_F(ParticleSetTest, SpritesAreDrawnWhereTheTransformPutsThem) {
         {transform(0.125f, 0.25f), 0, false},
     };
     for (const auto& c : cases) {
-        ParticleSet set(sprite);
+        ParticleSet set(SPRITE);
         set.addParticle(vec3f(0.5f, 0, 0));
         set.particles()[0].color = vec3f(0, 1, 0);
         support::GLWindow::beginPlainFrame();

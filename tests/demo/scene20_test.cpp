@@ -20,7 +20,7 @@ using demo::scene20::Silhouette;
 using util::geometry::vec2d;
 using util::geometry::vec3f;
 
-constexpr float b = 60.0f / 110;
+constexpr float BEAT = 60.0f / 110;
 
 TEST(Scene20Path, FollowsTheEscalatorAndHopsAroundFourBeats) {
     const struct {
@@ -65,20 +65,20 @@ TEST(Scene20View, HaltsCentresThenSpinsOneTurnWhileZoomingIn) {
         float tolerance;
     } cases[] = {
         {0, 1, 0, 0, 1e-6f},
-        {6, 1.3f + 0.4f * 6 * b / 48, 0, 0, 1e-5f},
-        {32, 1.3f + 0.4f * 32 * b / 48, 0, 0, 1e-5f},
-        {38, 1.3f + 0.5f + 0.4f * 38 * b / 48, 0, 0.5f, 1e-5f},
+        {6, 1.3f + 0.4f * 6 * BEAT / 48, 0, 0, 1e-5f},
+        {32, 1.3f + 0.4f * 32 * BEAT / 48, 0, 0, 1e-5f},
+        {38, 1.3f + 0.5f + 0.4f * 38 * BEAT / 48, 0, 0.5f, 1e-5f},
         // Halfway through the spin: half a turn, the zoom halfway to its 100-fold term.
-        {44, 2.3f + 0.4f * 44 * b / 48 + 50, static_cast<float>(twoPi / 2), 1, 1e-4f},
+        {44, 2.3f + 0.4f * 44 * BEAT / 48 + 50, static_cast<float>(twoPi / 2), 1, 1e-4f},
         // Just before the end of the scene: nearly a full turn and about 202.5 times.
-        {47.999f, 202.3f + 0.4f * 48 * b / 48, static_cast<float>(twoPi), 1, 2e-2f},
+        {47.999f, 202.3f + 0.4f * 48 * BEAT / 48, static_cast<float>(twoPi), 1, 2e-2f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "beat " << c.beats);
-        const float lt = c.beats * b;
-        EXPECT_NEAR(Scene20::zoom(lt, b), c.zoom, c.tolerance * std::max(1.0f, c.zoom));
-        EXPECT_NEAR(Scene20::spin(lt, b), c.spin, c.tolerance);
-        EXPECT_NEAR(Scene20::follow(lt, b), c.follow, c.tolerance);
+        const float lt = c.beats * BEAT;
+        EXPECT_NEAR(Scene20::zoom(lt, BEAT), c.zoom, c.tolerance * std::max(1.0f, c.zoom));
+        EXPECT_NEAR(Scene20::spin(lt, BEAT), c.spin, c.tolerance);
+        EXPECT_NEAR(Scene20::follow(lt, BEAT), c.follow, c.tolerance);
     }
 }
 
@@ -88,7 +88,7 @@ protected:
     static void SetUpTestSuite() { support::GLWindow::open(160, 90); }
 
     Scene20Run() : driver_(demo::Viewport{0, 0, 160, 90}, "", 2.2f) {
-        auto scene = std::make_unique<Scene20>(vec2d(0, 48 * b), 0);
+        auto scene = std::make_unique<Scene20>(vec2d(0, 48 * BEAT), 0);
         scene_ = scene.get();
         driver_.add(std::move(scene));
         driver_.load();
@@ -97,7 +97,7 @@ protected:
     // Updates frame by frame up to `beats` (local beats, the scene starting at demo time 0); the
     // first frame is the start of the clock, with no time elapsed before it.
     void runTo(double beats) {
-        for (; frame_ / 60.0 < beats * b; ++frame_)
+        for (; frame_ / 60.0 < beats * BEAT; ++frame_)
             driver_.update(frame_ / 60.0, frame_ == 0 ? 0 : 1 / 60.0);
     }
 
@@ -143,7 +143,7 @@ TEST_F(Scene20Run, StreetRisesAndSlidesIntoPlaceOnItsBeats) {
 TEST_F(Scene20Run, OneFigureABeatFromBeatFiveTheTwentyFifthOrange) {
     runTo(4.99);
     EXPECT_EQ(scene_->spawnCount(), 0);
-    for (int i = 0; i < Scene20::silhouetteCount; ++i)
+    for (int i = 0; i < Scene20::SILHOUETTE_COUNT; ++i)
         EXPECT_FALSE(scene_->silhouette(i).active()) << "figure " << i;
     runTo(5.05);
     EXPECT_EQ(scene_->spawnCount(), 1);
@@ -153,9 +153,9 @@ TEST_F(Scene20Run, OneFigureABeatFromBeatFiveTheTwentyFifthOrange) {
     // anything before beat 32.
     runTo(28.95);
     EXPECT_EQ(scene_->spawnCount(), 24);
-    EXPECT_EQ(scene_->silhouette(Scene20::orangeFigure).position.toString(), vec3f(-10, 0, 0).toString());
+    EXPECT_EQ(scene_->silhouette(Scene20::ORANGE_FIGURE).position.toString(), vec3f(-10, 0, 0).toString());
     runTo(29.05);
-    const Silhouette& orange = scene_->silhouette(Scene20::orangeFigure);
+    const Silhouette& orange = scene_->silhouette(Scene20::ORANGE_FIGURE);
     EXPECT_EQ(orange.kind, 3);
     EXPECT_EQ(orange.color.toString(), util::geometry::vec4f(1, 0.5f, 0, 1).toString());
     EXPECT_TRUE(orange.active());

@@ -21,17 +21,17 @@ using demo::scene30::Silhouette;
 using util::geometry::vec2d;
 using util::geometry::vec3f;
 
-constexpr float b = 60.0f / 110;
-constexpr float end = 43.0f / 30;
+constexpr float BEAT = 60.0f / 110;
+constexpr float END = 43.0f / 30;
 
 TEST(Scene30Path, UpperLevelToTheRightThenLowerLevelBack) {
     const struct {
         float walk;
         float x, y;
     } cases[] = {
-        {0.0f, -end, 0.4f},  {0.25f, 0, 0.4f},    {0.4999f, end, 0.4f},
-        {0.5f, end, -0.6f},  // exactly half: already the lower level's right end
-        {0.75f, 0, -0.6f},   {1.0f, -end, -0.6f},
+        {0.0f, -END, 0.4f},  {0.25f, 0, 0.4f},    {0.4999f, END, 0.4f},
+        {0.5f, END, -0.6f},  // exactly half: already the lower level's right end
+        {0.75f, 0, -0.6f},   {1.0f, -END, -0.6f},
     };
     for (const auto& c : cases) {
         const vec3f got = Silhouette::pathPosition(c.walk);
@@ -43,31 +43,31 @@ TEST(Scene30Path, UpperLevelToTheRightThenLowerLevelBack) {
 TEST(Scene30Run, FiguresChangePictureOnTheLowerLevelButTheOrangeOneNever) {
     support::GLWindow::open(160, 90);
     demo::Demo driver(demo::Viewport{0, 0, 160, 90}, "", 2.2f);
-    auto owned = std::make_unique<Scene30>(vec2d(0, 32 * b), 0);
+    auto owned = std::make_unique<Scene30>(vec2d(0, 32 * BEAT), 0);
     Scene30& scene = *owned;
     driver.add(std::move(owned));
     driver.load();
 
-    std::array<float, Scene30::silhouetteCount> lastWalk;
+    std::array<float, Scene30::SILHOUETTE_COUNT> lastWalk;
     lastWalk.fill(-1);
     bool orangeReachedLowerLevel = false;
-    for (long frame = 0; frame / 60.0 < 32 * b; ++frame) {
+    for (long frame = 0; frame / 60.0 < 32 * BEAT; ++frame) {
         driver.update(frame / 60.0, frame == 0 ? 0 : 1 / 60.0);
-        if (frame / 60.0 < 2 * b) {
+        if (frame / 60.0 < 2 * BEAT) {
             ASSERT_EQ(scene.spawnCount(), 0) << "no figure before beat 2";
         }
-        for (int i = 0; i < Scene30::silhouetteCount; ++i) {
+        for (int i = 0; i < Scene30::SILHOUETTE_COUNT; ++i) {
             const Silhouette& s = scene.silhouette(i);
             if (!s.active())
                 continue;
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", figure " << s.number << " at walk " << s.walk);
             ASSERT_EQ(s.facingLeft, s.walk > 0.5f);
-            if (s.number == Scene30::orangeFigure) {
-                ASSERT_EQ(s.kind, Silhouette::keepsPicture);
+            if (s.number == Scene30::ORANGE_FIGURE) {
+                ASSERT_EQ(s.kind, Silhouette::KEEPS_PICTURE);
                 ASSERT_EQ(s.color.toString(), util::geometry::vec4f(1, 0.5f, 0, 1).toString());
                 orangeReachedLowerLevel |= s.walk > 0.5f;
             } else {
-                ASSERT_EQ(s.kind, s.walk > 0.5f ? Silhouette::secondPicture : Silhouette::firstPicture);
+                ASSERT_EQ(s.kind, s.walk > 0.5f ? Silhouette::SECOND_PICTURE : Silhouette::FIRST_PICTURE);
                 ASSERT_EQ(s.color.toString(), util::geometry::vec4f(0, 0, 0, 1).toString());
             }
             if (lastWalk[i] >= 0 && lastWalk[i] < 0.5f) {

@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using util::geometry::vec2d;
 
-constexpr double beat = 60.0 / 110.0;
-constexpr double start = 720 / 11.0;
+constexpr double BEAT = 60.0 / 110.0;
+constexpr double START = 720 / 11.0;
 
 class TunnelEffectTest : public support::GLTest {};
 
@@ -40,7 +40,7 @@ float spread(const demo::ParticleSet& set) {
 }
 
 TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
-    demo::TunnelEffect tunnel(vec2d(start, 1200 / 11.0), 0);
+    demo::TunnelEffect tunnel(vec2d(START, 1200 / 11.0), 0);
     tunnel.ensureLoaded();
     EXPECT_EQ(tunnel.position(), 50);
     EXPECT_EQ(tunnel.currentLogo(), nullptr);
@@ -50,8 +50,8 @@ TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
     float spreadBeforeShake = 0;
     float spreadAfterShake = 0;
     const double dt = 1 / 60.0;
-    for (int n = 1; n * dt < 84 * beat; ++n) {
-        tunnel.setTime(start + n * dt);
+    for (int n = 1; n * dt < 84 * BEAT; ++n) {
+        tunnel.setTime(START + n * dt);
         const demo::ZVLLogo* before = tunnel.currentLogo();
         tunnel.update(dt);
         if (tunnel.currentLogo() != before)
@@ -67,7 +67,7 @@ TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
     }
     EXPECT_NEAR(positionAfterOneSecond, 51, 1e-3);
     // 84 beats at speed 1, plus the surge around beat 16 and the doubling from beat 30.
-    EXPECT_GT(tunnel.position(), 50 + 84 * beat + 53 * beat);
+    EXPECT_GT(tunnel.position(), 50 + 84 * BEAT + 53 * BEAT);
     ASSERT_EQ(attached.size(), 12u);
     for (int k = 0; k < 12; ++k) {
         EXPECT_EQ(attached[k].first, 32 + 4 * k) << "logo " << k;
@@ -95,7 +95,7 @@ TEST(TunnelCapture, CreditsAndLogoFlashMatchGoldenFrames) {
         const char* golden;
     } cases[] = {{10.5, "tunnel-credits.png"}, {34.5, "tunnel-flash.png"}};
     for (const auto& c : cases) {
-        const auto n = static_cast<long long>(std::llround((start + c.localBeat * beat) * 60));
+        const auto n = static_cast<long long>(std::llround((START + c.localBeat * BEAT) * 60));
         const fs::path folder = support::scratchFolder(std::string("tunnel-") + c.golden);
         char args[160];
         std::snprintf(args, sizeof args, "-nf -w 640 -h 360 -from %.9f -to %.9f -capture ", (n - 0.25) / 60.0,

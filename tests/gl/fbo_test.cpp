@@ -27,7 +27,7 @@ using gl::Type;
 using support::GLWindow;
 using support::RGBA;
 
-constexpr int size = 16;
+constexpr int SIZE = 16;
 
 GLint boundFramebuffer() {
     GLint id = -1;
@@ -41,7 +41,7 @@ struct FloatTarget {
     FBO fbo;
 
     FloatTarget() {
-        texture.setImage(0, size, size, Format::RGBA, Type::UNSIGNED_BYTE, nullptr, false);
+        texture.setImage(0, SIZE, SIZE, Format::RGBA, Type::UNSIGNED_BYTE, nullptr, false);
         fbo.color(0).attach(texture, 0);
         fbo.drawBuffers({0});
     }
@@ -57,7 +57,7 @@ protected:
         glLoadIdentity();
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        glViewport(0, 0, size, size);
+        glViewport(0, 0, SIZE, SIZE);
     }
 
     void TearDown() override {
@@ -86,16 +86,16 @@ TEST_F(FBOTest, FloatTargetKeepsColoursAboveOneAndBelowZero) {
     glClear(GL_COLOR_BUFFER_BIT);
     fillQuad({3.5f, 0.25f, -2.0f, 1.0f});
 
-    RGBA drawn = GLWindow::readPixel(size / 2, size / 2);
+    RGBA drawn = GLWindow::readPixel(SIZE / 2, SIZE / 2);
     EXPECT_FLOAT_EQ(3.5f, drawn.r) << toString(drawn);
     EXPECT_FLOAT_EQ(0.25f, drawn.g) << toString(drawn);
     EXPECT_FLOAT_EQ(-2.0f, drawn.b) << toString(drawn);
 
-    std::vector<float> texels(size * size * 4);
+    std::vector<float> texels(SIZE * SIZE * 4);
     target.texture.getImage(0, Format::RGBA, Type::FLOAT, texels.data());
     EXPECT_FLOAT_EQ(3.5f, texels[0]);
-    EXPECT_EQ(size, target.texture.width());
-    EXPECT_EQ(size, target.texture.height());
+    EXPECT_EQ(SIZE, target.texture.width());
+    EXPECT_EQ(SIZE, target.texture.height());
 }
 
 TEST_F(FBOTest, ScreenIsOneObjectStandingForTheWindow) {
@@ -210,7 +210,7 @@ TEST_F(FBOTest, UseAppliesTheWriteMaskOfTheTarget) {
 
 TEST_F(FBOTest, DepthRenderBufferTestsDepthWhenDepthWritesAreOn) {
     FloatTarget target;
-    RenderBuffer depth(RenderBuffer::Format::DEPTH24, size, size);
+    RenderBuffer depth(RenderBuffer::Format::DEPTH24, SIZE, SIZE);
     target.fbo.depth()->attach(depth);
     EXPECT_EQ(GL_RENDERBUFFER_EXT, target.fbo.depth()->kind());
     ASSERT_TRUE(target.fbo.check());
@@ -222,7 +222,7 @@ TEST_F(FBOTest, DepthRenderBufferTestsDepthWhenDepthWritesAreOn) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fillQuad({1, 0, 0, 1}, -0.5f);  // near
     fillQuad({0, 1, 0, 1}, 0.5f);   // far: hidden
-    RGBA p = GLWindow::readPixel(size / 2, size / 2);
+    RGBA p = GLWindow::readPixel(SIZE / 2, SIZE / 2);
     EXPECT_FLOAT_EQ(1.0f, p.r) << toString(p);
     EXPECT_FLOAT_EQ(0.0f, p.g) << toString(p);
 }
@@ -259,8 +259,8 @@ TEST_F(FBOTest, RenderBufferMadeWhereADestroyedOneWasGetsItsOwnStorage) {
 TEST_F(FBOTest, DrawBuffersSendFragmentOutputsToTheChosenAttachments) {
     // Two float targets on one framebuffer; a program writes a different colour to each.
     Texture2D first(IFormat::RGBA16F), second(IFormat::RGBA16F);
-    first.setImage(0, size, size, Format::RGBA, Type::FLOAT, nullptr);
-    second.setImage(0, size, size, Format::RGBA, Type::FLOAT, nullptr);
+    first.setImage(0, SIZE, SIZE, Format::RGBA, Type::FLOAT, nullptr);
+    second.setImage(0, SIZE, SIZE, Format::RGBA, Type::FLOAT, nullptr);
     FBO fbo;
     ASSERT_GE(fbo.colorCount(), 2);
     fbo.color(0).attach(first);
@@ -288,7 +288,7 @@ TEST_F(FBOTest, DrawBuffersSendFragmentOutputsToTheChosenAttachments) {
     fillQuad({0, 0, 0, 0});
     gl::ShaderProgram::none().use();
 
-    std::vector<float> texels(size * size * 4);
+    std::vector<float> texels(SIZE * SIZE * 4);
     first.getImage(0, Format::RGBA, Type::FLOAT, texels.data());
     EXPECT_FLOAT_EQ(5.0f, texels[1]) << "output 0 goes to attachment 1";
     second.getImage(0, Format::RGBA, Type::FLOAT, texels.data());

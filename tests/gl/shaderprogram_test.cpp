@@ -27,7 +27,7 @@ using support::GLWindow;
 using support::RGBA;
 using Lines = std::vector<std::string>;
 
-const Lines passVertex = {
+const Lines PASS_VERTEX = {
     "void main() {",
     "  gl_Position = gl_Vertex;",
     "  gl_TexCoord[0] = gl_MultiTexCoord0;",
@@ -117,7 +117,7 @@ void expectColour(const RGBA& expected, const RGBA& actual, const std::string& w
 
 TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
     // Line comments and preprocessor lines work because each line keeps its line feed.
-    std::string vertex = writeFile("flat_vertex.glsl", passVertex);
+    std::string vertex = writeFile("flat_vertex.glsl", PASS_VERTEX);
     const Lines pixelLines = {
         "// flat colour, scaled",
         "#define HALF 0.5",
@@ -142,7 +142,7 @@ TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
 
 TEST_F(ShaderProgramTest, ArrayUniformsReachEveryElement) {
     ShaderProgram program(
-        "arrays_vertex", passVertex, "arrays_pixel",
+        "arrays_vertex", PASS_VERTEX, "arrays_pixel",
         {
             "uniform float weights[3];",
             "uniform vec3 offsets[2];",
@@ -176,7 +176,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
     };
     const Case cases[] = {
         {"vertex", {"void main() { gl_Position = nothing; }"}, good, "bad_vertex.glsl", "nothing"},
-        {"pixel", passVertex, bad, "bad_pixel.glsl", "undeclared"},
+        {"pixel", PASS_VERTEX, bad, "bad_pixel.glsl", "undeclared"},
     };
     for (const Case& c : cases) {
         std::string vertex = writeFile("bad_vertex.glsl", c.vertex);
@@ -199,7 +199,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
 
 TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
     try {
-        ShaderProgram program("lines_vertex", passVertex, "lines_pixel",
+        ShaderProgram program("lines_vertex", PASS_VERTEX, "lines_pixel",
                               {
                                   "void main() {",
                                   "  float a = 1.0;",
@@ -214,13 +214,13 @@ TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
 
 TEST_F(ShaderProgramTest, GLErrorLeftPendingNeitherFailsABuildNorIsLost) {
     glEnable(0xFFFF);  // an invalid enumeration from some earlier, unrelated call
-    EXPECT_NO_THROW(ShaderProgram("pending_vertex", passVertex, "pending_pixel",
+    EXPECT_NO_THROW(ShaderProgram("pending_vertex", PASS_VERTEX, "pending_pixel",
                                   {"void main() { gl_FragColor = vec4(1.0); }"}));
     EXPECT_THROW(gl::GL::check(), gl::GLError);
 }
 
 TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
-    std::string vertex = writeFile("nomain_vertex.glsl", passVertex);
+    std::string vertex = writeFile("nomain_vertex.glsl", PASS_VERTEX);
     std::string pixel = writeFile("nomain_pixel.glsl", {
                                                            "vec4 shade() { return vec4(1.0); }",
                                                        });
@@ -236,7 +236,7 @@ TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
 }
 
 TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {
-    std::string vertex = writeFile("only_vertex.glsl", passVertex);
+    std::string vertex = writeFile("only_vertex.glsl", PASS_VERTEX);
     std::string missing = (dir_ / "absent_pixel.glsl").string();
     try {
         ShaderProgram program(vertex, missing);
@@ -247,7 +247,7 @@ TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {
 }
 
 TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
-    ShaderProgram program("unread_vertex", passVertex, "unread_pixel",
+    ShaderProgram program("unread_vertex", PASS_VERTEX, "unread_pixel",
                           {
                               "uniform float used;",
                               "uniform float unused;",
@@ -279,11 +279,11 @@ TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
 }
 
 TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
-    ShaderProgram a("a_vertex", passVertex, "a_pixel",
+    ShaderProgram a("a_vertex", PASS_VERTEX, "a_pixel",
                     {
                         "void main() { gl_FragColor = vec4(1.0); }",
                     });
-    ShaderProgram b("b_vertex", passVertex, "b_pixel",
+    ShaderProgram b("b_vertex", PASS_VERTEX, "b_pixel",
                     {
                         "void main() { gl_FragColor = vec4(0.5); }",
                     });
@@ -306,7 +306,7 @@ TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
 }
 
 TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
-    ShaderProgram program("units_vertex", passVertex, "units_pixel",
+    ShaderProgram program("units_vertex", PASS_VERTEX, "units_pixel",
                           {
                               "uniform sampler2D first;",
                               "uniform sampler2D third;",
@@ -344,8 +344,8 @@ TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
 TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
     const Lines pixel = {"uniform sampler2D tex;",
                          "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"};
-    ShaderProgram program("cache_vertex", passVertex, "cache_pixel", pixel);
-    ShaderProgram other("other_vertex", passVertex, "other_pixel", pixel);
+    ShaderProgram program("cache_vertex", PASS_VERTEX, "cache_pixel", pixel);
+    ShaderProgram other("other_vertex", PASS_VERTEX, "other_pixel", pixel);
     Texture2D red = solid(255, 0, 0), green = solid(0, 255, 0), blue = solid(0, 0, 255);
     program.setTexture("tex", 0, red);
     other.setTexture("tex", 0, green);
@@ -381,7 +381,7 @@ TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
 }
 
 TEST_F(ShaderProgramTest, TextureUnitOutsideTheProgramsRangeIsRejected) {
-    ShaderProgram program("range_vertex", passVertex, "range_pixel",
+    ShaderProgram program("range_vertex", PASS_VERTEX, "range_pixel",
                           {
                               "uniform sampler2D tex;",
                               "void main() { gl_FragColor = texture2D(tex, vec2(0.0)); }",
@@ -392,7 +392,7 @@ TEST_F(ShaderProgramTest, TextureUnitOutsideTheProgramsRangeIsRejected) {
 }
 
 TEST_F(ShaderProgramTest, MovedProgramStaysCurrentAndTheSourceIsEmpty) {
-    ShaderProgram program("move_vertex", passVertex, "move_pixel",
+    ShaderProgram program("move_vertex", PASS_VERTEX, "move_pixel",
                           {
                               "uniform float level;",
                               "void main() { gl_FragColor = vec4(level); }",

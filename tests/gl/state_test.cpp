@@ -92,7 +92,7 @@ using enum BlendMode;
 using enum BlendFactor;
 
 // The window stores 8 bits per channel, so results are kept inside [0, 1].
-const BlendCase blendCases[] = {
+const BlendCase BLEND_CASES[] = {
     {"source only", ADD, ONE, ZERO, {0.8f, 0.6f, 0.4f, 0.7f}},
     {"destination only", ADD, ZERO, ONE, {0.2f, 0.4f, 0.6f, 0.5f}},
     {"S * D", ADD, DST_COLOR, ZERO, {0.16f, 0.24f, 0.24f, 0.35f}},
@@ -114,7 +114,7 @@ TEST_F(GLStateTest, BlendGivesTheSamePictureWithAndWithoutSeparateBlending) {
     ASSERT_EQ(8, alphaBits) << "destination alpha needs an alpha channel in the window";
     constexpr float tolerance = 2.5f / 255;
     auto drawAll = [&](const char* path) {
-        for (const BlendCase& c : blendCases) {
+        for (const BlendCase& c : BLEND_CASES) {
             glDisable(GL_BLEND);
             clear(D);
             GL::enable({GL_BLEND});

@@ -31,11 +31,11 @@ TEST(ZVLCheck, ReportsEachFileAndFailsOnABrokenOne) {
 
 TEST(ZVLCheck, EveryGreetingsLogoLoads) {
     std::string files;
-    for (const char* name : demo::TunnelEffect::logoFiles)
+    for (const char* name : demo::TunnelEffect::LOGO_FILES)
         files += " " + support::shellQuote(std::string(QL_SOURCE_DIR) + "/data/zvl/Greetzs/" + name);
     const auto run = support::runProgram(zvlcheck(), files);
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* name : demo::TunnelEffect::logoFiles)
+    for (const char* name : demo::TunnelEffect::LOGO_FILES)
         EXPECT_NE(run.output.find(std::string(name) + ": "), std::string::npos) << run.output;
 }
 

@@ -7,22 +7,22 @@
 
 namespace {
 
-constexpr std::uint32_t multiplier = 1664525u, increment = 1013904223u;
+constexpr std::uint32_t MULTIPLIER = 1664525u, INCREMENT = 1013904223u;
 
 // The state whose next step lands on `target`: the multiplier is odd, so it has an inverse
 // modulo 2^32 (Newton's iteration doubles the correct low bits each round).
 std::uint32_t stateBefore(std::uint32_t target)
 {
-    std::uint32_t inverse = multiplier;
-    for (int i = 0; i < 5; ++i) inverse *= 2u - multiplier * inverse;
-    return (target - increment) * inverse;
+    std::uint32_t inverse = MULTIPLIER;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - MULTIPLIER * inverse;
+    return (target - INCREMENT) * inverse;
 }
 
 class Random : public ::testing::Test {
 protected:
-    void SetUp() override { saved = util::randomState(); }
-    void TearDown() override { util::setRandomState(saved); }
-    std::uint32_t saved = 0;
+    void SetUp() override { saved_ = util::randomState(); }
+    void TearDown() override { util::setRandomState(saved_); }
+    std::uint32_t saved_ = 0;
 };
 
 }  // namespace
@@ -31,7 +31,7 @@ TEST_F(Random, SequenceStartsFromZeroState)
 {
     util::setRandomState(0);
     EXPECT_EQ(util::random(), static_cast<float>(1013904223.0 / 4294967296.0));
-    const std::uint32_t second = 1013904223u * multiplier + increment;
+    const std::uint32_t second = 1013904223u * MULTIPLIER + INCREMENT;
     EXPECT_EQ(util::random(), static_cast<float>(second / 4294967296.0));
     EXPECT_EQ(util::randomState(), second);
 

@@ -22,46 +22,46 @@
 
 namespace {
 
-constexpr int kCell = 64;        // cell size in pixels; the atlas is 1024 × 1024
-constexpr int kBaseline = 48;    // baseline row inside the cell: capitals sit centred
-constexpr int kPixelSize = 44;   // nominal font size (em) in pixels
-constexpr int kLeftPad = 4;      // first ink column
-constexpr int kRightLimit = 59;  // last column ink may use: mipmaps must not bleed across cells
-constexpr int kTopLimit = 2, kBottomLimit = 61;
-constexpr int kSpaceWidth = 14;  // measured width of the space: word gap = 14 + kLeftPad pixels
-const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int CELL = 64;        // cell size in pixels; the atlas is 1024 × 1024
+constexpr int BASELINE = 48;    // baseline row inside the cell: capitals sit centred
+constexpr int PIXEL_SIZE = 44;   // nominal font size (em) in pixels
+constexpr int LEFT_PAD = 4;      // first ink column
+constexpr int RIGHT_LIMIT = 59;  // last column ink may use: mipmaps must not bleed across cells
+constexpr int TOP_LIMIT = 2, BOTTOM_LIMIT = 61;
+constexpr int SPACE_WIDTH = 14;  // measured width of the space: word gap = 14 + kLeftPad pixels
+const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 bool printable(int c) { return (c >= 33 && c <= 126) || (c >= 161 && c <= 255); }
 
 // Renders c at the largest size up to kPixelSize whose ink fits the cell's safe area.
 datagen::GlyphBitmap fitGlyph(datagen::Font& font, int c) {
-  for (int size = kPixelSize; size > 8; --size) {
+  for (int size = PIXEL_SIZE; size > 8; --size) {
     font.setPixelSize(size);
     datagen::GlyphBitmap g = font.render(static_cast<uint32_t>(c));
-    const bool fits = g.width <= kRightLimit - kLeftPad + 1 && kBaseline - g.top >= kTopLimit &&
-                      kBaseline - g.top + g.rows - 1 <= kBottomLimit;
+    const bool fits = g.width <= RIGHT_LIMIT - LEFT_PAD + 1 && BASELINE - g.top >= TOP_LIMIT &&
+                      BASELINE - g.top + g.rows - 1 <= BOTTOM_LIMIT;
     if (fits) return g;
   }
   throw std::runtime_error("glyph does not fit its cell: " + std::to_string(c));
 }
 
 int measuredWidth(const datagen::Pixmap& atlas, int c) {
-  const int x0 = kCell * (c % 16), y0 = kCell * (c / 16);
-  for (int x = kCell - 1; x >= 0; --x)
-    for (int y = 0; y < kCell; ++y)
+  const int x0 = CELL * (c % 16), y0 = CELL * (c / 16);
+  for (int x = CELL - 1; x >= 0; --x)
+    for (int y = 0; y < CELL; ++y)
       if (datagen::toByte(atlas.at(x0 + x, y0 + y).a) != 0) return x;
-  return kCell / 2;
+  return CELL / 2;
 }
 
 void writePreview(const datagen::Pixmap& atlas, const std::string& text, const std::string& path) {
   int total = 0;
   for (unsigned char c : text) total += measuredWidth(atlas, c) + 2;
-  datagen::Pixmap out(total + 2 * kCell, kCell + 16, {0.35f, 0.33f, 0.3f, 1});
-  int pen = kCell;
+  datagen::Pixmap out(total + 2 * CELL, CELL + 16, {0.35f, 0.33f, 0.3f, 1});
+  int pen = CELL;
   for (unsigned char c : text) {
-    const int x0 = kCell * (c % 16), y0 = kCell * (c / 16);
-    for (int y = 0; y < kCell; ++y)
-      for (int x = 0; x < kCell; ++x) {
+    const int x0 = CELL * (c % 16), y0 = CELL * (c / 16);
+    for (int y = 0; y < CELL; ++y)
+      for (int x = 0; x < CELL; ++x) {
         const float a = atlas.at(x0 + x, y0 + y).a;
         datagen::Rgba& d = out.at(pen + x, 8 + y);
         d.r += (1.0f - d.r) * a;
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    datagen::Font font(kFontPath, kPixelSize);
-    datagen::Pixmap atlas(16 * kCell, 16 * kCell, {1, 1, 1, 0});
+    datagen::Font font(FONT_PATH, PIXEL_SIZE);
+    datagen::Pixmap atlas(16 * CELL, 16 * CELL, {1, 1, 1, 0});
     for (int c = 0; c < 256; ++c) {
       if (!printable(c) || !font.hasGlyph(static_cast<uint32_t>(c))) continue;
       const datagen::GlyphBitmap g = fitGlyph(font, c);
@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
       for (int x = 0; x < g.width && firstInk == g.width; ++x)
         for (int y = 0; y < g.rows; ++y)
           if (g.at(x, y) != 0) { firstInk = x; break; }
-      const int ox = kCell * (c % 16) + kLeftPad - firstInk;
-      const int oy = kCell * (c / 16) + kBaseline - g.top;
+      const int ox = CELL * (c % 16) + LEFT_PAD - firstInk;
+      const int oy = CELL * (c / 16) + BASELINE - g.top;
       for (int y = 0; y < g.rows; ++y)
         for (int x = firstInk; x < g.width; ++x)
           atlas.at(ox + x, oy + y).a = g.at(x, y) / 255.0f;
     }
-    for (int c : {32, 160}) atlas.at(kCell * (c % 16) + kSpaceWidth, kCell * (c / 16)).a = 1.0f / 255.0f;
+    for (int c : {32, 160}) atlas.at(CELL * (c % 16) + SPACE_WIDTH, CELL * (c / 16)).a = 1.0f / 255.0f;
     atlas.writePng(argv[1]);
     if (argc == 5) writePreview(atlas, argv[3], argv[4]);
   } catch (const std::exception& e) {

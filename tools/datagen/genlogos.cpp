@@ -68,7 +68,7 @@ struct Logo {
 };
 
 // Fictional groups, each in its own lettering.
-const Logo logos[] = {
+const Logo LOGOS[] = {
     {"orvalle.ZVL", "Orvalle", "scripts", 255, 170, 40},
     {"brimquist.ZVL", "Brimquist", "futural", 80, 200, 255},
     {"kettlewire.ZVL", "Kettlewire", "gothiceng", 255, 90, 60},
@@ -85,7 +85,7 @@ const Logo logos[] = {
 
 // Hershey units are small (capitals about 21 high); the logos are drawn 4 times larger so that
 // a stroke is cut into pieces of about 10 units.
-constexpr int scale = 4;
+constexpr int SCALE = 4;
 
 std::string zvl(const Logo& logo, const std::vector<Glyph>& font) {
     std::ostringstream out;
@@ -96,8 +96,8 @@ std::string zvl(const Logo& logo, const std::vector<Glyph>& font) {
         const Glyph& g = font[static_cast<unsigned char>(*c) - 32];
         for (const auto& stroke : g.strokes) {
             for (size_t i = 0; i + 1 < stroke.size(); ++i) {
-                const int x0 = (pen + stroke[i].x - g.left) * scale, y0 = stroke[i].y * scale;
-                const int x1 = (pen + stroke[i + 1].x - g.left) * scale, y1 = stroke[i + 1].y * scale;
+                const int x0 = (pen + stroke[i].x - g.left) * SCALE, y0 = stroke[i].y * SCALE;
+                const int x1 = (pen + stroke[i + 1].x - g.left) * SCALE, y1 = stroke[i + 1].y * SCALE;
                 out << "line " << x0 << ' ' << y0 << ' ' << x1 << ' ' << y1 << '\n';
                 for (const Point p : {Point{x0, y0}, Point{x1, y1}}) {
                     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::string fonts = argc > 2 ? argv[2] : "/usr/share/hershey-fonts";
     try {
-        for (const Logo& logo : logos) {
+        for (const Logo& logo : LOGOS) {
             const auto font = readFont(fonts + "/" + logo.font + ".jhf");
             std::ofstream(dir + "/" + logo.file, std::ios::binary) << zvl(logo, font);
         }

@@ -20,7 +20,7 @@ namespace {
 using datagen::Mask;
 using datagen::Pixmap;
 
-const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 float smoothstep(float e0, float e1, float x) {
@@ -98,8 +98,8 @@ Pixmap makeGrain() {
 // quarters of the height, which is what a 16:9 screen shows of a 4:3 picture as wide as it.
 Pixmap makeLogo() {
   constexpr int W = 1024, H = 768;
-  datagen::Font nameFont(kBoldFont, 64);
-  datagen::Font titleFont(kBoldFont, 210);
+  datagen::Font nameFont(BOLD_FONT, 64);
+  datagen::Font titleFont(BOLD_FONT, 210);
   Mask letters(W, H);
   drawString(letters, nameFont, U"velkorn", W / 2.0f, 290, 18);
   drawString(letters, titleFont, U"ql-01", W / 2.0f, 500, 6);

@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int SIZE = 256;
 // Figure units: 1 is the height from the ground to the top of the tallest figure; u runs to
 // the right, v up, the ground line at v = 0 on row kGround.
-constexpr double kScale = 244;
-constexpr double kGround = 251;
-constexpr double kCentre = 128;
+constexpr double SCALE = 244;
+constexpr double GROUND = 251;
+constexpr double CENTRE = 128;
 
 struct P {
   double u, v;
@@ -93,20 +93,20 @@ struct Figure {
 };
 
 datagen::Pixmap render(const Figure& f) {
-  datagen::Pixmap pic(kSize, kSize, datagen::Rgba{1, 1, 1, 0});
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const P p{(x + 0.5 - kCentre) / kScale, (kGround - (y + 0.5)) / kScale};
+  datagen::Pixmap pic(SIZE, SIZE, datagen::Rgba{1, 1, 1, 0});
+  for (int y = 0; y < SIZE; ++y)
+    for (int x = 0; x < SIZE; ++x) {
+      const P p{(x + 0.5 - CENTRE) / SCALE, (GROUND - (y + 0.5)) / SCALE};
       double d = 1e9;
       for (const auto& part : f.parts) d = std::min(d, part(p));
       for (const auto& hole : f.holes) d = std::max(d, -hole(p));
       // Coverage of a pixel by an edge at signed distance d (in pixels) from its centre.
-      pic.at(x, y).a = static_cast<float>(std::clamp(0.5 - d * kScale, 0.0, 1.0));
+      pic.at(x, y).a = static_cast<float>(std::clamp(0.5 - d * SCALE, 0.0, 1.0));
     }
   // The outermost pixels stay clear, so clamp-to-edge sampling never smears a figure.
-  for (int i = 0; i < kSize; ++i) {
-    pic.at(i, 0).a = pic.at(i, kSize - 1).a = 0;
-    pic.at(0, i).a = pic.at(kSize - 1, i).a = 0;
+  for (int i = 0; i < SIZE; ++i) {
+    pic.at(i, 0).a = pic.at(i, SIZE - 1).a = 0;
+    pic.at(0, i).a = pic.at(SIZE - 1, i).a = 0;
   }
   return pic;
 }
@@ -189,7 +189,7 @@ Figure roundHead() {
   Figure f;
   walkerBody(f);
   // Picture coordinates (0.475, 0.25) from the top left, in figure units.
-  const P centre{(0.475 * kSize - kCentre) / kScale, (kGround - 0.25 * kSize) / kScale};
+  const P centre{(0.475 * SIZE - CENTRE) / SCALE, (GROUND - 0.25 * SIZE) / SCALE};
   f.add(disc(centre, 0.18));
   f.holes.push_back(disc(centre, 0.125));
   f.add(limb(centre + P{0.0, 0.17}, centre + P{0.02, 0.21}, 0.012, 0.009));  // stalk

@@ -23,9 +23,9 @@ using datagen::Mask;
 using datagen::Pixmap;
 using datagen::Rgba;
 
-constexpr double kPi = 3.14159265358979323846;
-const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* kBookFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr double PI = 3.14159265358979323846;
+const char* BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* BOOK_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 using datagen::blur;
 using datagen::drawString;
@@ -58,7 +58,7 @@ Pixmap makeLoading() {
                          smoothstep(0.0f, 0.1f, ny) * smoothstep(0.0f, 0.1f, 1 - ny);
       // Faint ripples spreading from the bar's centre.
       const float r = std::hypot(x - cx, (y - cy) * 1.0f);
-      const float ring = std::pow(0.5f + 0.5f * std::cos(2 * float(kPi) * r / 72.0f), 24.0f);
+      const float ring = std::pow(0.5f + 0.5f * std::cos(2 * float(PI) * r / 72.0f), 24.0f);
       const float ringFade = std::exp(-r / 260.0f) * smoothstep(40.0f, 140.0f, r);
       float R = 0.012f + 0.15f * glow + 0.05f * ring * ringFade;
       float G = 0.010f + 0.062f * glow + 0.022f * ring * ringFade;
@@ -67,7 +67,7 @@ Pixmap makeLoading() {
       pic.at(x, y) = {(R + n) * edge, (G + n) * edge, (B + n) * edge, 1};
     }
 
-  datagen::Font bold(kBoldFont, 200);
+  datagen::Font bold(BOLD_FONT, 200);
   Mask title(W, H);
   drawString(title, bold, U"ql-01", cx, 262, 4);
   Mask halo = title;
@@ -86,14 +86,14 @@ Pixmap makeLoading() {
       over(p, 1.0f, 0.97f - 0.27f * k, 0.9f - 0.6f * k, title.at(x, y));
     }
 
-  datagen::Font small(kBoldFont, 19);
+  datagen::Font small(BOLD_FONT, 19);
   Mask upper(W, H);
   drawString(upper, small, U"VELKORN PRESENTS", cx, 78, 7);
-  datagen::Font book(kBookFont, 21);
+  datagen::Font book(BOOK_FONT, 21);
   Mask lower(W, H);
   drawString(lower, book, U"a real-time audiovisual demo", cx, 476, 3);
   Mask foot(W, H);
-  datagen::Font tiny(kBookFont, 15);
+  datagen::Font tiny(BOOK_FONT, 15);
   drawString(foot, tiny, U"110 bpm  \u00b7  228 beats  \u00b7  best with sound", cx, 690, 3);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -116,7 +116,7 @@ Pixmap makePaper() {
   datagen::Rng rng(0x9A9E5);
   for (int f = 0; f < 5200; ++f) {
     double x = rng.uniform() * S, y = rng.uniform() * S;
-    double angle = rng.uniform() * 2 * kPi;
+    double angle = rng.uniform() * 2 * PI;
     const double u = rng.uniform();
     const double length = 6 + 70 * u * u * u;
     const double bend = rng.gauss() * 0.008;
@@ -125,7 +125,7 @@ Pixmap makePaper() {
                                                  : 0.012 + 0.02 * rng.uniform();
     for (double s = 0; s < length; s += 0.7) {
       // Fibres thin out towards their ends.
-      const double taper = std::sin(kPi * (s + 0.35) / (length + 0.7));
+      const double taper = std::sin(PI * (s + 0.35) / (length + 0.7));
       const double r = width * (0.5 + 0.5 * taper);
       const int x0 = static_cast<int>(std::floor(x - r - 1)), x1 = static_cast<int>(std::ceil(x + r + 1));
       const int y0 = static_cast<int>(std::floor(y - r - 1)), y1 = static_cast<int>(std::ceil(y + r + 1));
@@ -172,7 +172,7 @@ Pixmap makeFill() {
   for (int y = 0; y < S; ++y)
     for (int x = 0; x < S; ++x) {
       const double u = (x + 0.5) / S, v = (y + 0.5) / S;
-      const float sheen = 0.9f + 0.1f * static_cast<float>(std::cos(2 * kPi * v));
+      const float sheen = 0.9f + 0.1f * static_cast<float>(std::cos(2 * PI * v));
       const float lum = sheen + 0.06f * streaks.at(u, v) + 0.04f * mottle.at(u, v) +
                         0.01f * static_cast<float>(grain.gauss());
       fill.at(x, y) = {lum, 0.985f * lum, 0.955f * lum, 1};

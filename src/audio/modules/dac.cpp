@@ -16,16 +16,16 @@ void DAC::process() {
     const AudioData* source = in.source();
     if (source != nullptr && source->type == AudioDataType::STEREO) {
         const auto& stereo = static_cast<const StereoAnalogData&>(*source);
-        left = stereo.left;
-        right = stereo.right;
+        left_ = stereo.left;
+        right_ = stereo.right;
     } else {
-        left.fill(0.0f);
-        right.fill(0.0f);
+        left_.fill(0.0f);
+        right_.fill(0.0f);
     }
 }
 
 void DAC::tick() {
-    const std::int32_t t = blocks.load(std::memory_order_relaxed);
+    const std::int32_t t = blocks_.load(std::memory_order_relaxed);
 #if defined(__SSE2__)
     // Flush denormals to zero for the pass: the tails of feedback modules (strings, the snare,
     // delays) decay into denormal floats, which cost a hundred times a normal operation on x86
@@ -39,8 +39,8 @@ void DAC::tick() {
     _mm_setcsr(mode);
 #endif
     const auto elapsed = static_cast<float>(readCycleCounter() - start);
-    load.store(load.load(std::memory_order_relaxed) * 0.99f + elapsed * 0.01f, std::memory_order_relaxed);
-    blocks.store(t + 1, std::memory_order_relaxed);
+    load_.store(load_.load(std::memory_order_relaxed) * 0.99f + elapsed * 0.01f, std::memory_order_relaxed);
+    blocks_.store(t + 1, std::memory_order_relaxed);
 }
 
 }  // namespace audio::modules

@@ -19,17 +19,17 @@ public:
     void process() override;
 
     // The last block received; rewritten by every tick.
-    const float* leftBlock() const { return left.data(); }
-    const float* rightBlock() const { return right.data(); }
+    const float* leftBlock() const { return left_.data(); }
+    const float* rightBlock() const { return right_.data(); }
 
     // One graph pass for block getBlocks(), then the block counter advances. Called by the
     // renderer that owns the DAC, on the thread that renders (the audio thread for a device).
     void tick();
 
     // Moving average of the processor cycles of one whole graph pass.
-    float getLoad() const { return load.load(std::memory_order_relaxed); }
+    float getLoad() const { return load_.load(std::memory_order_relaxed); }
     // Blocks rendered so far: the block number of the next pass.
-    std::int32_t getBlocks() const { return blocks.load(std::memory_order_relaxed); }
+    std::int32_t getBlocks() const { return blocks_.load(std::memory_order_relaxed); }
     // Seconds of audio rendered so far.
     double getTime() const { return getBlocks() * BLOCK_PERIOD_D; }
 
@@ -37,12 +37,12 @@ public:
     InputPin in{*this, "IN", AudioDataType::STEREO | AudioDataType::VOID};
 
 private:
-    std::array<float, BLOCK_SIZE> left{};
-    std::array<float, BLOCK_SIZE> right{};
+    std::array<float, BLOCK_SIZE> left_{};
+    std::array<float, BLOCK_SIZE> right_{};
     // Written only by tick() on the rendering thread; read by any thread (relaxed: lone values
     // for display and pacing, nothing is published through them).
-    std::atomic<float> load{0.0f};
-    std::atomic<std::int32_t> blocks{0};
+    std::atomic<float> load_{0.0f};
+    std::atomic<std::int32_t> blocks_{0};
 };
 
 }  // namespace audio::modules

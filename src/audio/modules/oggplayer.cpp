@@ -14,9 +14,9 @@ namespace audio::modules {
 
 OGGPlayer::OGGPlayer(const OGGBuffer& buffer)
     : AudioModule("OGGPlayer"),
-      samples(buffer.samplesPointer()),
-      channels(static_cast<std::size_t>(std::max(buffer.getChannels(), 0))),
-      totalFrames(channels > 0 ? buffer.sampleCount() / channels : 0) {
+      samples_(buffer.samplesPointer()),
+      channels_(static_cast<std::size_t>(std::max(buffer.getChannels(), 0))),
+      totalFrames_(channels_ > 0 ? buffer.sampleCount() / channels_ : 0) {
     applyDefaults();
 }
 
@@ -26,18 +26,18 @@ void OGGPlayer::process() {
         block.clear();
         return;
     }
-    std::lock_guard guard(positionLock);
-    const std::size_t available = std::min<std::size_t>(BLOCK_SIZE, totalFrames - position);
-    const std::int16_t* frame = samples + position * channels;
+    std::lock_guard guard(positionLock_);
+    const std::size_t available = std::min<std::size_t>(BLOCK_SIZE, totalFrames_ - position_);
+    const std::int16_t* frame = samples_ + position_ * channels_;
     // The right side reads the second channel, or the only one of a mono file.
-    const std::size_t rightOffset = channels > 1 ? 1 : 0;
-    for (std::size_t i = 0; i < available; ++i, frame += channels) {
+    const std::size_t rightOffset = channels_ > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < available; ++i, frame += channels_) {
         block.left[i] = static_cast<float>(frame[0] / 32767.0);
         block.right[i] = static_cast<float>(frame[rightOffset] / 32767.0);
     }
     std::fill(block.left.begin() + available, block.left.end(), 0.0f);
     std::fill(block.right.begin() + available, block.right.end(), 0.0f);
-    position += available;
+    position_ += available;
 }
 
 void OGGPlayer::skip(double seconds) {
@@ -45,15 +45,15 @@ void OGGPlayer::skip(double seconds) {
         return;
     }
     const double frames = std::nearbyint(seconds * SAMPLE_RATE_D);
-    std::lock_guard guard(positionLock);
-    const double target = std::clamp(static_cast<double>(position) + frames, 0.0,
-                                     static_cast<double>(totalFrames));
-    position = static_cast<std::size_t>(target);
+    std::lock_guard guard(positionLock_);
+    const double target = std::clamp(static_cast<double>(position_) + frames, 0.0,
+                                     static_cast<double>(totalFrames_));
+    position_ = static_cast<std::size_t>(target);
 }
 
 std::size_t OGGPlayer::positionFrames() const {
-    std::lock_guard guard(positionLock);
-    return position;
+    std::lock_guard guard(positionLock_);
+    return position_;
 }
 
 }  // namespace audio::modules

@@ -26,8 +26,8 @@ public:
     void process() override;
 
     // A paused player outputs silence and keeps its position.
-    void setPaused(bool value) { paused.store(value, std::memory_order_relaxed); }
-    bool isPaused() const { return paused.load(std::memory_order_relaxed); }
+    void setPaused(bool value) { paused_.store(value, std::memory_order_relaxed); }
+    bool isPaused() const { return paused_.load(std::memory_order_relaxed); }
 
     // Moves the play position by `seconds` of 44100 Hz frames (negative moves back), rounded to
     // the nearest whole frame and kept between the start and the end of the music. A caller
@@ -36,21 +36,21 @@ public:
 
     // Frames played or skipped so far, and the length of the music in frames.
     std::size_t positionFrames() const;
-    std::size_t lengthFrames() const { return totalFrames; }
+    std::size_t lengthFrames() const { return totalFrames_; }
 
     // The music as stereo samples in [-1, 1].
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 
 private:
-    const std::int16_t* const samples;
-    const std::size_t channels;
-    const std::size_t totalFrames;
+    const std::int16_t* const samples_;
+    const std::size_t channels_;
+    const std::size_t totalFrames_;
     // Guards position between process() on the audio thread and skip() on any other thread.
-    mutable SpinLock positionLock;
-    std::size_t position = 0;  // in frames
+    mutable SpinLock positionLock_;
+    std::size_t position_ = 0;  // in frames
     // Written by the owner's thread (setPaused), read once per block by the audio thread.
     // Relaxed: the flag publishes no other data.
-    std::atomic<bool> paused{false};
+    std::atomic<bool> paused_{false};
 };
 
 }  // namespace audio::modules

@@ -6,11 +6,11 @@
 
 namespace audio::modules {
 
-void Oscillator::readGain() { readControlBlock(gain, gainBlock.data(), 1.0f); }
+void Oscillator::readGain() { readControlBlock(gain, gainBlock_.data(), 1.0f); }
 
 void Oscillator::applyGain() {
     readGain();
-    multiplyBlockInPlace(samplesOf(out.data()), gainBlock.data());
+    multiplyBlockInPlace(samplesOf(out.data()), gainBlock_.data());
 }
 
 }  // namespace audio::modules

@@ -30,7 +30,7 @@ protected:
     // readGain(), then OUT *= gainBlock sample by sample.
     void applyGain();
 
-    std::array<float, BLOCK_SIZE> gainBlock{};
+    std::array<float, BLOCK_SIZE> gainBlock_{};
 };
 
 // Brings a phase back into (-period, period] after it has moved on by at most a few periods. The

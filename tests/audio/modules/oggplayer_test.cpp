@@ -37,15 +37,15 @@ struct Music {
 class OGGPlayerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new support::TempDir;
+        dir_ = new support::TempDir;
         // 1.5 s = 66150 frames: not a whole number of blocks.
-        stereo = new Music(*dir, "stereo.ogg", 2, 1.5, "sine 300 sine 500");
-        mono = new Music(*dir, "mono.ogg", 1, 0.5, "sine 440");
+        stereo_ = new Music(*dir_, "stereo.ogg", 2, 1.5, "sine 300 sine 500");
+        mono_ = new Music(*dir_, "mono.ogg", 1, 0.5, "sine 440");
     }
     static void TearDownTestSuite() {
-        delete mono;
-        delete stereo;
-        delete dir;
+        delete mono_;
+        delete stereo_;
+        delete dir_;
     }
 
     // Runs the player for its next block and returns it.
@@ -68,17 +68,17 @@ protected:
         }
     }
 
-    static support::TempDir* dir;
-    static Music* stereo;
-    static Music* mono;
+    static support::TempDir* dir_;
+    static Music* stereo_;
+    static Music* mono_;
 };
 
-support::TempDir* OGGPlayerTest::dir = nullptr;
-Music* OGGPlayerTest::stereo = nullptr;
-Music* OGGPlayerTest::mono = nullptr;
+support::TempDir* OGGPlayerTest::dir_ = nullptr;
+Music* OGGPlayerTest::stereo_ = nullptr;
+Music* OGGPlayerTest::mono_ = nullptr;
 
 TEST_F(OGGPlayerTest, PlaysTheWholeMusicThenSilenceForEver) {
-    for (const Music* music : {stereo, mono}) {
+    for (const Music* music : {stereo_, mono_}) {
         SCOPED_TRACE(music->channels == 1 ? "mono" : "stereo");
         OGGPlayer player(music->buffer);
         EXPECT_EQ(player.label(), "OGGPlayer");
@@ -94,7 +94,7 @@ TEST_F(OGGPlayerTest, PlaysTheWholeMusicThenSilenceForEver) {
 }
 
 TEST_F(OGGPlayerTest, PausedPlayerIsSilentAndResumesWhereItWas) {
-    OGGPlayer player(stereo->buffer);
+    OGGPlayer player(stereo_->buffer);
     std::int32_t t = 0;
     play(player, t);
     play(player, t);
@@ -109,12 +109,12 @@ TEST_F(OGGPlayerTest, PausedPlayerIsSilentAndResumesWhereItWas) {
     }
     EXPECT_EQ(player.positionFrames(), 128u);
     player.setPaused(false);
-    expectBlockAt(play(player, t), *stereo, 128);
+    expectBlockAt(play(player, t), *stereo_, 128);
 }
 
 TEST_F(OGGPlayerTest, SkipStaysOnWholeFramesInsideTheMusic) {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::size_t end = stereo->frames();  // 66150
+    const std::size_t end = stereo_->frames();  // 66150
     struct Case {
         const char* what;
         int blocksPlayed;
@@ -137,18 +137,18 @@ TEST_F(OGGPlayerTest, SkipStaysOnWholeFramesInsideTheMusic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OGGPlayer player(stereo->buffer);
+        OGGPlayer player(stereo_->buffer);
         std::int32_t t = 0;
         for (int b = 0; b < c.blocksPlayed; ++b) play(player, t);
         player.skip(c.seconds);
         EXPECT_EQ(player.positionFrames(), c.expected);
-        expectBlockAt(play(player, t), *stereo, c.expected);
-        expectBlockAt(play(player, t), *stereo, std::min(c.expected + 64, end));
+        expectBlockAt(play(player, t), *stereo_, c.expected);
+        expectBlockAt(play(player, t), *stereo_, std::min(c.expected + 64, end));
     }
 }
 
 TEST_F(OGGPlayerTest, MonoPlaysTheSameValueOnBothSides) {
-    OGGPlayer player(mono->buffer);
+    OGGPlayer player(mono_->buffer);
     std::int32_t t = 0;
     player.skip(0.1);
     const auto& block = play(player, t);
