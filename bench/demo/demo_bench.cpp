@@ -35,9 +35,9 @@ namespace {
 using util::geometry::vec2d;
 using util::geometry::vec4f;
 
-constexpr int width = 1280;
-constexpr int height = 720;
-constexpr double beat = 60 / static_cast<double>(demo::tempoBpm);
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr double BEAT = 60 / static_cast<double>(demo::TEMPO_BPM);
 
 // One demo for every benchmark: the effects sit on separate stretches of demo time, and a
 // stretch with nothing active measures the chain alone.
@@ -48,13 +48,13 @@ struct Bench {
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error && chdir(self.parent_path().parent_path().c_str()) != 0)
             std::perror("chdir");
-        support::GLWindow::open(width, height);
-        demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(width, height, 16.0f / 9.0f),
+        support::GLWindow::open(WIDTH, HEIGHT);
+        demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(WIDTH, HEIGHT, 16.0f / 9.0f),
                                             demo::QL01::musicFile, 2.2f, demo::Demo::AudioOutput::Offline);
         demo->add(std::make_unique<demo::Scene10>(vec2d(0, 432 / 11.0), 0));
-        demo->add(std::make_unique<demo::Scene20>(vec2d(40, 40 + 48 * beat), 0));
-        demo->add(std::make_unique<demo::Scene30>(vec2d(70, 70 + 32 * beat), 0));
-        demo->add(std::make_unique<demo::TunnelEffect>(vec2d(120, 120 + 80 * beat), 0));
+        demo->add(std::make_unique<demo::Scene20>(vec2d(40, 40 + 48 * BEAT), 0));
+        demo->add(std::make_unique<demo::Scene30>(vec2d(70, 70 + 32 * BEAT), 0));
+        demo->add(std::make_unique<demo::TunnelEffect>(vec2d(120, 120 + 80 * BEAT), 0));
         demo->add(std::make_unique<demo::Fade>(vec2d(100, 110), 2,
                                                std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
         demo->add(std::make_unique<demo::OrangeEffect>(vec2d(300, 300 + 96 / 11.0), 0));
@@ -64,7 +64,7 @@ struct Bench {
         demo->start(0);
     }
     std::unique_ptr<demo::Demo> demo;
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(static_cast<size_t>(WIDTH) * HEIGHT * 4);
     double time = 0;
 };
 
@@ -90,7 +90,7 @@ void captureFrames(benchmark::State& state, double from, ReadBack readBack = Rea
         b.demo->update(b.time, 1 / 60.0);
         b.demo->render(b.time);
         if (readBack == ReadBack::Yes)
-            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, b.pixels.data());
+            glReadPixels(0, 0, WIDTH, HEIGHT, GL_BGRA, GL_UNSIGNED_BYTE, b.pixels.data());
         else
             glFinish();
         support::GLWindow::swap();
@@ -105,15 +105,15 @@ struct FloorChain {
     FloorChain() {
         using gl::Filter;
         using gl::IFormat;
-        const int quarterW = width >> 2, quarterH = height >> 2;
-        scene = target(width, height, IFormat::RGBA16F, Filter::NEAREST);
-        tonemapped = target(width, height, IFormat::RGBA, Filter::LINEAR);
+        const int quarterW = WIDTH >> 2, quarterH = HEIGHT >> 2;
+        scene = target(WIDTH, HEIGHT, IFormat::RGBA16F, Filter::NEAREST);
+        tonemapped = target(WIDTH, HEIGHT, IFormat::RGBA, Filter::LINEAR);
         bloom1 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
         bloom2 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
-        const Pass sizes[] = {{scene.get(), tonemapped.get(), width, height, {}, {}},
+        const Pass sizes[] = {{scene.get(), tonemapped.get(), WIDTH, HEIGHT, {}, {}},
                               {tonemapped.get(), bloom1.get(), quarterW, quarterH, {}, {}},
                               {bloom1.get(), bloom2.get(), quarterW, quarterH, {}, {}},
-                              {tonemapped.get(), nullptr, width, height, {}, {}}};
+                              {tonemapped.get(), nullptr, WIDTH, HEIGHT, {}, {}}};
         for (int i = 0; i < 4; ++i) {
             Pass& pass = passes[i];
             pass.from = sizes[i].from, pass.to = sizes[i].to;
@@ -183,25 +183,25 @@ void BM_PostChainFloor(benchmark::State& state) {
 }
 
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
-void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm)); }
+void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::TEMPO_BPM)); }
 // The same stretch drawn alone, for as many frames as `make bench` captures of it (the scene's
 // cost changes as its messages come and go, so the two must cover the same frames).
 void BM_Scene10Drawing(benchmark::State& state) {
-    captureFrames(state, 8 * 60 / static_cast<double>(demo::tempoBpm), ReadBack::No);
+    captureFrames(state, 8 * 60 / static_cast<double>(demo::TEMPO_BPM), ReadBack::No);
 }
 // The street from beat 30: every shape in place, a dozen figures walking, the orange one among
 // them.
-void BM_Scene20(benchmark::State& state) { captureFrames(state, 40 + 30 * beat); }
+void BM_Scene20(benchmark::State& state) { captureFrames(state, 40 + 30 * BEAT); }
 // The framed page from beat 20: figures on both levels.
-void BM_Scene30(benchmark::State& state) { captureFrames(state, 70 + 20 * beat); }
+void BM_Scene30(benchmark::State& state) { captureFrames(state, 70 + 20 * BEAT); }
 void BM_Fade(benchmark::State& state) { captureFrames(state, 100.5); }
 // From local beat 33.5 of the tunnel: the tube, the 400 sprites writing the first logo and its
 // flash during beat 34.
-void BM_Tunnel(benchmark::State& state) { captureFrames(state, 120 + 33.5 * beat); }
+void BM_Tunnel(benchmark::State& state) { captureFrames(state, 120 + 33.5 * BEAT); }
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
 // From beat 2, once the zoom has settled; the balls from their first second; the logo alone,
 // from the end of its fade-in.
-void BM_OrangeEffect(benchmark::State& state) { captureFrames(state, 300 + 2 * 60 / static_cast<double>(demo::tempoBpm)); }
+void BM_OrangeEffect(benchmark::State& state) { captureFrames(state, 300 + 2 * 60 / static_cast<double>(demo::TEMPO_BPM)); }
 void BM_BallEffect(benchmark::State& state) { captureFrames(state, 401); }
 void BM_LogoFinal(benchmark::State& state) { captureFrames(state, 504); }
 

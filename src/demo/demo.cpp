@@ -271,10 +271,10 @@ void Demo::render(double time) {
     if (progress_ < 1)
         return;
     const double t = time - startTime_;
-    std::array<Effect*, maxActive> active{};
+    std::array<Effect*, MAX_ACTIVE> active{};
     int n = 0;
     for (auto& e : effects_)
-        if (e->isActiveAt(t) && n < maxActive)
+        if (e->isActiveAt(t) && n < MAX_ACTIVE)
             active[n++] = e.get();
 
     glViewport(0, 0, width_, height_);

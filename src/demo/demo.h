@@ -38,7 +38,7 @@ public:
     // an offline renderer that the caller runs in step with a fixed-step clock (capture).
     enum class AudioOutput { Device, Offline };
 
-    static constexpr int maxActive = 16;
+    static constexpr int MAX_ACTIVE = 16;
 
     // music: file name, empty for no sound. Builds the render targets and the four programs of
     // the post-processing chain; throws the image and shader errors of the files it reads.
@@ -58,7 +58,7 @@ public:
     void skip(float seconds);
 
     bool finished() const { return finished_; }
-    float bpm() const { return tempoBpm; }
+    float bpm() const { return TEMPO_BPM; }
     float beatLength() const { return 60.0f / bpm(); }
     float progress() const { return progress_; }
     // The latest end of any effect: the demo time at which the run is over.

@@ -13,9 +13,9 @@ namespace demo {
 Effect::Effect(std::string name, util::geometry::vec2d interval, int layer)
     : interval_(interval), layer_(layer), name_(std::move(name)) {}
 
-float Effect::bpm() const { return demo_ ? demo_->bpm() : tempoBpm; }
+float Effect::bpm() const { return demo_ ? demo_->bpm() : TEMPO_BPM; }
 
-float Effect::beatLength() const { return demo_ ? demo_->beatLength() : 60.0f / tempoBpm; }
+float Effect::beatLength() const { return demo_ ? demo_->beatLength() : 60.0f / TEMPO_BPM; }
 
 // The quotient of a double time by the single-precision beat length, truncated toward zero.
 int Effect::beat() const { return static_cast<int>(time_ / beatLength()); }

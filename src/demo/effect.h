@@ -19,7 +19,7 @@ class Demo;
 
 // The tempo of the whole timeline and its music, in beats per minute; every beat length derives
 // from it.
-inline constexpr float tempoBpm = 110.0f;
+inline constexpr float TEMPO_BPM = 110.0f;
 
 class Effect {
 public:

@@ -94,7 +94,7 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         // yuv420p needs even sides; the padding filter copies every frame, so only odd sizes get it.
         if (width_ % 2 != 0 || height_ % 2 != 0)
             args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", videoPreset, "-crf", std::to_string(videoQuality),
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", videoPreset, "-crf", std::to_string(VIDEO_QUALITY),
                                  "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
         try {
             ffmpeg_.emplace(std::move(args));
@@ -228,7 +228,7 @@ std::vector<unsigned char> FrameCapture::encodePng(const Frame& frame, int width
     png_set_write_fn(s.png, &out, appendToVector, noFlush);
     png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(s.png, pngCompressionLevel);
+    png_set_compression_level(s.png, PNG_COMPRESSION_LEVEL);
     // One filter for every row: trying them all per row costs more than it saves at this level.
     png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     std::vector<png_bytep> rows(static_cast<size_t>(height));

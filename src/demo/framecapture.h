@@ -37,10 +37,10 @@ public:
     // against the PNG frames) in files half again as large; quality 18 keeps the paper's grain
     // and the one-pixel outlines of the letters.
     static constexpr const char* videoPreset = "superfast";
-    static constexpr int videoQuality = 18;  // x264's constant rate factor; lower is finer
+    static constexpr int VIDEO_QUALITY = 18;  // x264's constant rate factor; lower is finer
     // zlib's fastest level: on the demo's frames a fifth of the time of the default level 6 for
     // files about a quarter larger (910 KB against 730 KB at 1280 x 720).
-    static constexpr int pngCompressionLevel = 1;
+    static constexpr int PNG_COMPRESSION_LEVEL = 1;
 
     // width x height: the window; fps: frames per second of the video; firstAudioFrame: the
     // index (44100 Hz) of the first sound frame to keep, the one at the first captured frame.

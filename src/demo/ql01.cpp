@@ -31,7 +31,7 @@ using util::geometry::vec4f;
 namespace {
 
 // Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
-static_assert(tempoBpm == 110.0f, "the schedule counts time in sixths of a beat at 110 beats per minute");
+static_assert(TEMPO_BPM == 110.0f, "the schedule counts time in sixths of a beat at 110 beats per minute");
 vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // Golden frames live in tests/demo/golden/. After a deliberate change of the picture, rebuild
 // and regenerate them with
 //   cd build && QL_UPDATE_GOLDEN=1 xvfb-run -a -s "-screen 0 1280x720x24 -noreset"
-//     tests/test_demo --gtest_filter='Capture.*GoldenFrames'
+//     tests/test_demo --gtest_filter='*Capture.*GoldenFrames'
 // (one command line), then look at the new PNGs before committing them.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using support::Picture;
 
-constexpr double beat = 60.0 / 110.0;
+constexpr double BEAT = 60.0 / 110.0;
 
 std::string frameName(long long n) {
     char name[32];
@@ -48,7 +48,7 @@ fs::path capture(const std::string& name, long long first, long long last, const
 // Captures the frame nearest to demo beat `beatNumber` at 640 x 360 and compares it with the
 // golden frame `golden`, or rewrites that file when QL_UPDATE_GOLDEN is set.
 void matchGoldenFrame(const std::string& golden, double beatNumber) {
-    const auto n = static_cast<long long>(std::llround(beatNumber * beat * 60));
+    const auto n = static_cast<long long>(std::llround(beatNumber * BEAT * 60));
     const fs::path folder = capture("golden-" + fs::path(golden).stem().string(), n, n, "-w 640 -h 360");
     const Picture got = support::readPicture(folder / frameName(n));
     ASSERT_EQ(got.width, 640) << "frame " << n << " missing";

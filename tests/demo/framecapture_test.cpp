@@ -57,7 +57,7 @@ protected:
 
 TEST_F(FrameCaptureWindow, EveryFrameLandsUnderItsNumber) {
     const fs::path folder = support::scratchFolder("capture-order");
-    const int size = support::GLWindow::defaultWidth;
+    const int size = support::GLWindow::DEFAULT_WIDTH;
     {
         FrameCapture capture(folder.string(), size, size, 60, false, 0);
         for (int n = 40; n < 70; ++n) {
@@ -78,7 +78,7 @@ TEST_F(FrameCaptureWindow, EveryFrameLandsUnderItsNumber) {
 
 TEST_F(FrameCaptureWindow, FrameThatCannotBeWrittenIsAnError) {
     const fs::path folder = support::scratchFolder("capture-lost");
-    const int size = support::GLWindow::defaultWidth;
+    const int size = support::GLWindow::DEFAULT_WIDTH;
     FrameCapture capture(folder.string(), size, size, 60, true, 0);
     fs::remove_all(folder);
     try {

@@ -28,15 +28,15 @@ inline std::string toString(const RGBA& p) {
 
 class GLWindow {
 public:
-    static constexpr int defaultWidth = 64;
-    static constexpr int defaultHeight = 64;
+    static constexpr int DEFAULT_WIDTH = 64;
+    static constexpr int DEFAULT_HEIGHT = 64;
 
     // Opens the window on the first call (at the default size when none is given); a later
     // call that names a size must name the same one, because a second SDL_SetVideoMode would
     // throw the GL context and every object in it away.
     static GLWindow& open(int width = 0, int height = 0) {
-        static GLWindow window(width > 0 ? width : defaultWidth,
-                               height > 0 ? height : defaultHeight);
+        static GLWindow window(width > 0 ? width : DEFAULT_WIDTH,
+                               height > 0 ? height : DEFAULT_HEIGHT);
         if ((width > 0 && window.width_ != width) || (height > 0 && window.height_ != height))
             throw std::logic_error("the test window is already open at another size");
         return window;
