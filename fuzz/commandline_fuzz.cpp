@@ -18,15 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const Options options = parseCommandLine(words);
-        if (options.help)
-            return 0;
-        const bool fsaaValid = options.fsaa == 1 || options.fsaa == 2 || options.fsaa == 4 || options.fsaa == 8 ||
-                               options.fsaa == 16;
+        if (options.help) return 0;
+        const bool fsaaValid =
+            options.fsaa == 1 || options.fsaa == 2 || options.fsaa == 4 || options.fsaa == 8 || options.fsaa == 16;
         const bool spanValid = (!options.from || *options.from >= 0) && (!options.to || *options.to >= 0) &&
                                (!options.from || !options.to || *options.from < *options.to);
         if (!fsaaValid || !(options.gamma > 0) || options.captureFps < 1 || options.captureFps > 1000 || !spanValid)
             std::abort();
-    } catch (const InvalidCommandLine&) {
-    }
+    } catch (const InvalidCommandLine&) {}
     return 0;
 }

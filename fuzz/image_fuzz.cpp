@@ -10,8 +10,7 @@
 #include "util/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     static const char* const extensions[] = {".png", ".jpg"};
     const std::string file = fuzz::scratchFile(data + 1, size - 1, extensions[data[0] & 1]);
     try {
@@ -19,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image.width() < 0 || image.height() < 0 ||
             image.pixels().size() != static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()))
             std::abort();
-    } catch (const util::DevilError&) {
-    }
+    } catch (const util::DevilError&) {}
     return 0;
 }

@@ -21,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (buffer.getChannels() > 0) {
             audio::modules::OGGPlayer player(buffer);
             // A few blocks, and the end of the music after a skip past it.
-            for (std::int32_t t = 0; t < 4; ++t)
-                player.processBlock(t);
+            for (std::int32_t t = 0; t < 4; ++t) player.processBlock(t);
             player.skip(1e9);
             player.processBlock(4);
         }
-    } catch (const audio::AudioError&) {
-    }
+    } catch (const audio::AudioError&) {}
     return 0;
 }

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         qlpatch::Patch patch(file);
         patch.render(wav, 8 * 64, audio::OfflineRenderer::SampleFormat::INT16);
-    } catch (const util::Error&) {
-    }
+    } catch (const util::Error&) {}
     return 0;
 }

@@ -17,21 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++lines;
         bytes += line.size();
     }
-    if (bytes > size || lines > size)
-        std::abort();
+    if (bytes > size || lines > size) std::abort();
 
     util::TokenStream tokens(file);
     int count = 0;
     while (const util::Token* token = tokens.next()) {
         const std::string& text = token->text();
-        if (text.empty() || token->line() < 1 || static_cast<std::size_t>(token->line()) > size)
-            std::abort();
+        if (text.empty() || token->line() < 1 || static_cast<std::size_t>(token->line()) > size) std::abort();
         for (const char c : text)
-            if (std::isspace(static_cast<unsigned char>(c)))
-                std::abort();
+            if (std::isspace(static_cast<unsigned char>(c))) std::abort();
         ++count;
     }
-    if (count != tokens.size() || tokens.next() != nullptr || tokens.peek() != nullptr)
-        std::abort();
+    if (count != tokens.size() || tokens.next() != nullptr || tokens.peek() != nullptr) std::abort();
     return 0;
 }

@@ -110,22 +110,47 @@ struct OptionInfo {
 
 const std::vector<OptionInfo>& optionTable() {
     static const std::vector<OptionInfo> table = {
-        {{"-f", "-fullscreen"}, nullptr, nullptr, "full screen", "on",
+        {{"-f", "-fullscreen"},
+         nullptr,
+         nullptr,
+         "full screen",
+         "on",
          [](ParseState& s, const std::string&) { s.options.fullscreen = true; }},
-        {{"-nf", "-no-fullscreen"}, nullptr, nullptr, "in a window", "off",
+        {{"-nf", "-no-fullscreen"},
+         nullptr,
+         nullptr,
+         "in a window",
+         "off",
          [](ParseState& s, const std::string&) { s.options.fullscreen = false; }},
-        {{"-w", "-width"}, "PIXELS", "Missing width", "screen width", "-1, the desktop width",
+        {{"-w", "-width"},
+         "PIXELS",
+         "Missing width",
+         "screen width",
+         "-1, the desktop width",
          [](ParseState& s, const std::string& v) { s.options.width = toInteger(v, "width"); }},
-        {{"-h", "-height"}, "PIXELS", "Missing height", "screen height",
+        {{"-h", "-height"},
+         "PIXELS",
+         "Missing height",
+         "screen height",
          "-1, the desktop height",
          [](ParseState& s, const std::string& v) { s.options.height = toInteger(v, "height"); }},
-        {{"-r", "-ratio"}, "RATIO", "Missing ratio",
-         "aspect ratio of the picture: 4/3, 5/4, 16/9 or 16/10", "16/9",
+        {{"-r", "-ratio"},
+         "RATIO",
+         "Missing ratio",
+         "aspect ratio of the picture: 4/3, 5/4, 16/9 or 16/10",
+         "16/9",
          [](ParseState& s, const std::string& v) { s.ratioName = v; }},
-        {{"-a", "-fsaa"}, "SAMPLES", "Missing FSAA option",
-         "full-scene anti-aliasing samples: 1, 2, 4, 8 or 16", "1",
+        {{"-a", "-fsaa"},
+         "SAMPLES",
+         "Missing FSAA option",
+         "full-scene anti-aliasing samples: 1, 2, 4, 8 or 16",
+         "1",
          [](ParseState& s, const std::string& v) { s.options.fsaa = toInteger(v, "FSAA"); }},
-        {{"-g", "-gamma"}, "GAMMA", "Missing gamma", "display gamma", "2.2",
+        {{"-g", "-gamma"},
+         "GAMMA",
+         "Missing gamma",
+         "display gamma",
+         "2.2",
          [](ParseState& s, const std::string& v) {
              s.options.gamma = toReal<float>(v, "Gamma");
              // The final pass raises colours to 2.2 / gamma: zero or less turns every frame black.
@@ -133,24 +158,46 @@ const std::vector<OptionInfo>& optionTable() {
                  throw InvalidCommandLine("gamma must be positive, not " + v);
              }
          }},
-        {{"-nm", "-nosound", "-no-music", "-no-sound"}, nullptr, nullptr,
-         "no music and no audio device", "sound on",
+        {{"-nm", "-nosound", "-no-music", "-no-sound"},
+         nullptr,
+         nullptr,
+         "no music and no audio device",
+         "sound on",
          [](ParseState& s, const std::string&) { s.options.sound = false; }},
-        {{"-capture"}, "PATH", "Missing capture path",
-         "write the frames to PATH instead of showing them", "none, show on screen",
+        {{"-capture"},
+         "PATH",
+         "Missing capture path",
+         "write the frames to PATH instead of showing them",
+         "none, show on screen",
          [](ParseState& s, const std::string& v) { s.options.capturePath = v; }},
-        {{"-fps"}, "N", "Missing fps", "frames per second of capture, 1 to 1000", "60",
+        {{"-fps"},
+         "N",
+         "Missing fps",
+         "frames per second of capture, 1 to 1000",
+         "60",
          [](ParseState& s, const std::string& v) {
              s.options.captureFps = toInteger(v, "fps");
              if (s.options.captureFps < 1 || s.options.captureFps > 1000) {
                  throw InvalidCommandLine("fps must be between 1 and 1000, not " + v);
              }
          }},
-        {{"-from"}, "SECONDS", "Missing from time", "start at this demo time", "0",
+        {{"-from"},
+         "SECONDS",
+         "Missing from time",
+         "start at this demo time",
+         "0",
          [](ParseState& s, const std::string& v) { s.options.from = toSeconds(v, "from"); }},
-        {{"-to"}, "SECONDS", "Missing to time", "end at this demo time", "the end of the demo",
+        {{"-to"},
+         "SECONDS",
+         "Missing to time",
+         "end at this demo time",
+         "the end of the demo",
          [](ParseState& s, const std::string& v) { s.options.to = toSeconds(v, "to"); }},
-        {{"-help", "--help"}, nullptr, nullptr, "print this text and exit", nullptr,
+        {{"-help", "--help"},
+         nullptr,
+         nullptr,
+         "print this text and exit",
+         nullptr,
          [](ParseState& s, const std::string&) { s.options.help = true; }},
     };
     return table;
@@ -218,13 +265,17 @@ Options parseCommandLine(const std::vector<std::string>& words) {
     }
     // Checked once the whole line has been read, so a later unknown word is reported first.
     switch (options.fsaa) {
-    case 1: case 2: case 4: case 8: case 16: break;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16: break;
     default: throw InvalidCommandLine("No such FSAA option (should be 1, 2, 4, 8 or 16)");
     }
     options.ratio = ratioValue(state.ratioName);
     if (options.from && options.to && !(*options.from < *options.to)) {
-        throw InvalidCommandLine("from must be less than to, not " + formatSeconds(*options.from) +
-                                 " and " + formatSeconds(*options.to));
+        throw InvalidCommandLine("from must be less than to, not " + formatSeconds(*options.from) + " and " +
+                                 formatSeconds(*options.to));
     }
     return options;
 }
@@ -270,22 +321,20 @@ int runProgram(int argc, char** argv) {
     const std::string directory = executableDirectory(argc > 0 ? argv[0] : nullptr);
     // No directory part means the program was started from the current directory.
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
-        throw util::Error("Unable to change directory to " + directory + " : " +
-                          std::strerror(errno));
+        throw util::Error("Unable to change directory to " + directory + " : " + std::strerror(errno));
     }
-    const Options options =
-        parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const Options options = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (options.help) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
     std::optional<demo::CaptureSettings> capture;
     if (!options.capturePath.empty()) {
-        capture = demo::CaptureSettings{(startDirectory / options.capturePath).string(),
-                                        options.captureFps, options.from.value_or(0.0), options.to};
+        capture = demo::CaptureSettings{(startDirectory / options.capturePath).string(), options.captureFps,
+                                        options.from.value_or(0.0), options.to};
     }
-    demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa,
-                   options.sound, options.gamma, capture);
+    demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa, options.sound,
+                   options.gamma, capture);
     app.run();
     return 0;
 }

@@ -17,17 +17,17 @@ public:
 // with sound, no multisampling, a 16:9 picture and gamma 2.2, shown on screen.
 struct Options {
     bool fullscreen = true;
-    int fsaa = 1;               // samples per pixel: 1 (none), 2, 4, 8 or 16
-    int width = -1;             // pixels; -1 = desktop width; other values are passed on as given
-    int height = -1;            // pixels; -1 = desktop height
-    float ratio = 16.0f / 9.0f; // picture aspect: 4/3, 5/4, 16/9 or 16/10, rounded to float
+    int fsaa = 1;                // samples per pixel: 1 (none), 2, 4, 8 or 16
+    int width = -1;              // pixels; -1 = desktop width; other values are passed on as given
+    int height = -1;             // pixels; -1 = desktop height
+    float ratio = 16.0f / 9.0f;  // picture aspect: 4/3, 5/4, 16/9 or 16/10, rounded to float
     bool sound = true;
-    float gamma = 2.2f;         // finite, above 0
-    std::string capturePath;    // non-empty: write frames there instead of showing them
-    int captureFps = 60;        // frames per second of capture, 1..1000
-    std::optional<double> from; // seconds of demo time, >= 0, < to when both are given
-    std::optional<double> to;   // seconds of demo time, >= 0
-    bool help = false;          // -help was asked for: print helpText() and do nothing else
+    float gamma = 2.2f;          // finite, above 0
+    std::string capturePath;     // non-empty: write frames there instead of showing them
+    int captureFps = 60;         // frames per second of capture, 1..1000
+    std::optional<double> from;  // seconds of demo time, >= 0, < to when both are given
+    std::optional<double> to;    // seconds of demo time, >= 0
+    bool help = false;           // -help was asked for: print helpText() and do nothing else
 
     bool operator==(const Options&) const = default;
 };

@@ -42,9 +42,7 @@ double processCpu() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void runOggdec(const std::string& path, Cost& best) {
     const char* argv[] = {"oggdec", "-Q", "-o", "/dev/null", path.c_str(), nullptr};

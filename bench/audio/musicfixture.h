@@ -13,8 +13,8 @@ namespace support {
 
 class Music {
 public:
-    Music() : file_(support::makeOgg(dir_.path("music.ogg"), 2, 125.0,
-                                    "pinknoise square 55-880 tremolo 4 80 vol 0.5")) {}
+    Music()
+        : file_(support::makeOgg(dir_.path("music.ogg"), 2, 125.0, "pinknoise square 55-880 tremolo 4 80 vol 0.5")) {}
 
     const std::string& path() const { return file_; }
 

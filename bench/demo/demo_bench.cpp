@@ -46,8 +46,7 @@ struct Bench {
         // The data folder is beside the build tree's executables: two levels up from this one.
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error && chdir(self.parent_path().parent_path().c_str()) != 0)
-            std::perror("chdir");
+        if (!error && chdir(self.parent_path().parent_path().c_str()) != 0) std::perror("chdir");
         support::GLWindow::open(WIDTH, HEIGHT);
         demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(WIDTH, HEIGHT, 16.0f / 9.0f),
                                             demo::QL01::musicFile, 2.2f, demo::Demo::AudioOutput::Offline);
@@ -79,8 +78,7 @@ enum class ReadBack { Yes, No };
 // the read-back, glFinish waits for the drawing instead.
 void captureFrames(benchmark::State& state, double from, ReadBack readBack = ReadBack::Yes) {
     Bench& b = bench();
-    if (b.time > from)
-        b.time = from;  // the stretches are visited in increasing order; a rerun starts anew
+    if (b.time > from) b.time = from;  // the stretches are visited in increasing order; a rerun starts anew
     for (; b.time < from; b.time += 1 / 60.0) {
         b.demo->renderAudioUntil(b.time, nullptr);
         b.demo->update(b.time, 1 / 60.0);
@@ -119,10 +117,12 @@ struct FloorChain {
             pass.from = sizes[i].from, pass.to = sizes[i].to;
             pass.width = sizes[i].width, pass.height = sizes[i].height;
             pass.program = std::make_unique<gl::ShaderProgram>(
-                "copy_vertex", std::vector<std::string>{"void main() { gl_Position = ftransform();",
-                                                        " gl_TexCoord[0] = gl_MultiTexCoord0; }"},
-                "copy_pixel", std::vector<std::string>{"uniform sampler2D tex;",
-                                                       "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"});
+                "copy_vertex",
+                std::vector<std::string>{"void main() { gl_Position = ftransform();",
+                                         " gl_TexCoord[0] = gl_MultiTexCoord0; }"},
+                "copy_pixel",
+                std::vector<std::string>{"uniform sampler2D tex;",
+                                         "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"});
             pass.program->setTexture("tex", 0, *pass.from);
             if (pass.to) {
                 pass.fbo = std::make_unique<gl::FBO>();
@@ -201,7 +201,9 @@ void BM_Tunnel(benchmark::State& state) { captureFrames(state, 120 + 33.5 * BEAT
 void BM_PostProcessingOnly(benchmark::State& state) { captureFrames(state, 200); }
 // From beat 2, once the zoom has settled; the balls from their first second; the logo alone,
 // from the end of its fade-in.
-void BM_OrangeEffect(benchmark::State& state) { captureFrames(state, 300 + 2 * 60 / static_cast<double>(demo::TEMPO_BPM)); }
+void BM_OrangeEffect(benchmark::State& state) {
+    captureFrames(state, 300 + 2 * 60 / static_cast<double>(demo::TEMPO_BPM));
+}
 void BM_BallEffect(benchmark::State& state) { captureFrames(state, 401); }
 void BM_LogoFinal(benchmark::State& state) { captureFrames(state, 504); }
 

@@ -76,11 +76,11 @@ unsigned StereoAnalogData::unusualValues() const { return scanRange(left) | scan
 std::unique_ptr<AudioData> AudioDataFactory::create(AudioDataType type, OutputPin* owner) {
     std::unique_ptr<AudioData> data;
     switch (type) {
-        case AudioDataType::AUDIO: data = std::make_unique<AnalogData>(owner); break;
-        case AudioDataType::STEREO: data = std::make_unique<StereoAnalogData>(owner); break;
-        case AudioDataType::FLOAT: data = std::make_unique<FloatData>(owner); break;
-        case AudioDataType::MESSAGE: data = std::make_unique<MessageData>(owner); break;
-        default: return nullptr;
+    case AudioDataType::AUDIO: data = std::make_unique<AnalogData>(owner); break;
+    case AudioDataType::STEREO: data = std::make_unique<StereoAnalogData>(owner); break;
+    case AudioDataType::FLOAT: data = std::make_unique<FloatData>(owner); break;
+    case AudioDataType::MESSAGE: data = std::make_unique<MessageData>(owner); break;
+    default: return nullptr;
     }
     data->clear();
     return data;

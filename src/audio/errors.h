@@ -27,10 +27,10 @@ public:
 
 class BadArgumentForParameter : public AudioError {
 public:
-    BadArgumentForParameter(const std::string& parameter, const std::string& module,
-                            const std::string& declaredType, const std::string& givenType)
-        : AudioError("Parameter " + parameter + " in " + module + " is of type " + declaredType +
-                     ", not " + givenType) {}
+    BadArgumentForParameter(const std::string& parameter, const std::string& module, const std::string& declaredType,
+                            const std::string& givenType)
+        : AudioError("Parameter " + parameter + " in " + module + " is of type " + declaredType + ", not " +
+                     givenType) {}
 };
 
 class BadInputTypeError : public AudioError {
@@ -41,16 +41,16 @@ public:
 
 class LinkIsImpossible : public AudioError {
 public:
-    LinkIsImpossible(const std::string& module, const std::string& pin,
-                     const std::string& targetModule, const std::string& targetPin)
+    LinkIsImpossible(const std::string& module, const std::string& pin, const std::string& targetModule,
+                     const std::string& targetPin)
         : AudioError(module + "::" + pin + " cannot be linked to " + targetModule + "::" + targetPin) {}
 };
 
 class TooMuchArguments : public AudioError {
 public:
     TooMuchArguments(const std::string& module, int declared, int given)
-        : AudioError("Module " + module + " accepts up to " + std::to_string(declared) +
-                     " arguments, not " + std::to_string(given)) {}
+        : AudioError("Module " + module + " accepts up to " + std::to_string(declared) + " arguments, not " +
+                     std::to_string(given)) {}
 };
 
 // The factory has no module of that name.

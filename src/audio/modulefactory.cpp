@@ -17,7 +17,8 @@ std::unique_ptr<AudioModule> ModuleFactory::create(std::string_view name, const 
     return module;
 }
 
-void ModuleFactory::applyArguments(AudioModule& module, std::string_view name, const std::vector<std::string>& arguments) {
+void ModuleFactory::applyArguments(AudioModule& module, std::string_view name,
+                                   const std::vector<std::string>& arguments) {
     const auto& infos = module.parametersInfo();
     if (arguments.size() > infos.size()) {
         throw TooMuchArguments(std::string(name), static_cast<int>(infos.size()), static_cast<int>(arguments.size()));

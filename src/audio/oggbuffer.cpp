@@ -54,7 +54,7 @@ void OGGBuffer::load(OGGFile& file) {
     if (claimedFrames_ > 0 && channels_ > 0) {
         const std::size_t believable = fileBytes(file.name()) * MAX_SAMPLES_PER_BYTE;
         pcm_.reserve(std::min(claimedFrames_, believable / static_cast<std::size_t>(channels_)) *
-                    static_cast<std::size_t>(channels_));
+                     static_cast<std::size_t>(channels_));
     }
     const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
     for (;;) {

@@ -23,13 +23,9 @@ int seekCallback(void* source, ogg_int64_t offset, int whence) {
     return fseeko(static_cast<std::FILE*>(source), static_cast<off_t>(offset), whence);
 }
 
-int closeCallback(void* source) {
-    return std::fclose(static_cast<std::FILE*>(source));
-}
+int closeCallback(void* source) { return std::fclose(static_cast<std::FILE*>(source)); }
 
-long tellCallback(void* source) {
-    return static_cast<long>(ftello(static_cast<std::FILE*>(source)));
-}
+long tellCallback(void* source) { return static_cast<long>(ftello(static_cast<std::FILE*>(source))); }
 
 std::string openFailureMessage(int code) {
     switch (code) {

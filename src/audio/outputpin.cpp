@@ -9,9 +9,7 @@
 namespace audio {
 
 OutputPin::OutputPin(AudioModule& module, std::string name, AudioDataType outputType)
-    : Pin(module, std::move(name)),
-      outputType(outputType),
-      owned_(AudioDataFactory::create(outputType, this)) {
+    : Pin(module, std::move(name)), outputType(outputType), owned_(AudioDataFactory::create(outputType, this)) {
     data_.store(owned_.get(), std::memory_order_release);
     module.outputs.push_back(this);
 }

@@ -29,13 +29,13 @@ Parameter Parameter::parse(std::string_view text) {
 
 std::string Parameter::toString() const {
     switch (type) {
-        case AudioParameterType::INTEGER: return std::to_string(intValue);
-        case AudioParameterType::FLOAT: {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(floatValue));
-            return buffer;
-        }
-        default: return stringValue;
+    case AudioParameterType::INTEGER: return std::to_string(intValue);
+    case AudioParameterType::FLOAT: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(floatValue));
+        return buffer;
+    }
+    default: return stringValue;
     }
 }
 

@@ -5,13 +5,13 @@ namespace audio {
 
 std::string typeName(std::int32_t type) {
     switch (type) {
-        case 1: return "float";
-        case 2: return "integer";
-        case 4: return "audio";
-        case 8: return "stereo";
-        case 16: return "message";
-        case 32: return "void";
-        default: return "error";
+    case 1: return "float";
+    case 2: return "integer";
+    case 4: return "audio";
+    case 8: return "stereo";
+    case 16: return "message";
+    case 32: return "void";
+    default: return "error";
     }
 }
 
@@ -28,9 +28,9 @@ std::string typeSetName(AudioDataTypeSet set) {
 
 std::string parameterTypeName(std::int32_t type) {
     switch (type) {
-        case 0: return "INTEGER";
-        case 2: return "FLOAT";
-        default: return "STRING";
+    case 0: return "INTEGER";
+    case 2: return "FLOAT";
+    default: return "STRING";
     }
 }
 

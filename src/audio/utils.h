@@ -27,8 +27,6 @@ inline float hermite(float p0, float p1, float p2, float p3, float t) {
 
 // base^exponent as 2^(exponent * log2(base)), meant for positive bases. A negative base gives
 // NaN; a base of 0 gives 0, NaN or infinity for a positive, zero or negative exponent.
-inline float power(float base, float exponent) {
-    return std::exp2(exponent * std::log2(base));
-}
+inline float power(float base, float exponent) { return std::exp2(exponent * std::log2(base)); }
 
 }  // namespace audio

@@ -71,8 +71,7 @@ std::vector<std::uint8_t> WavWriter::header(Format format, std::uint32_t dataByt
 
 WavWriter::WavWriter(std::string path, Format format) : path_(std::move(path)), format_(format) {
     file_.reset(std::fopen(path_.c_str(), "wb"));
-    if (!file_)
-        throw AudioError("Unable to create " + path_ + " : " + std::strerror(errno));
+    if (!file_) throw AudioError("Unable to create " + path_ + " : " + std::strerror(errno));
     const auto h = header(format_, 0);
     if (std::fwrite(h.data(), 1, h.size(), file_.get()) != h.size()) {
         file_.reset();
@@ -81,8 +80,7 @@ WavWriter::WavWriter(std::string path, Format format) : path_(std::move(path)), 
 }
 
 WavWriter::~WavWriter() {
-    if (!file_)
-        return;
+    if (!file_) return;
     try {
         close();
     } catch (const AudioError&) {
@@ -91,30 +89,23 @@ WavWriter::~WavWriter() {
 }
 
 void WavWriter::write(const std::int16_t* interleaved, std::size_t numFrames) {
-    if (numFrames == 0)
-        return;
-    if (format_ != Format::INT16)
-        throw AudioError("16-bit samples written to the float WAV file " + path_);
+    if (numFrames == 0) return;
+    if (format_ != Format::INT16) throw AudioError("16-bit samples written to the float WAV file " + path_);
     bytes_.resize(numFrames * 4);
-    for (std::size_t i = 0; i < 2 * numFrames; ++i)
-        put16(&bytes_[2 * i], static_cast<std::uint16_t>(interleaved[i]));
+    for (std::size_t i = 0; i < 2 * numFrames; ++i) put16(&bytes_[2 * i], static_cast<std::uint16_t>(interleaved[i]));
     append(bytes_.size());
 }
 
 void WavWriter::write(const float* interleaved, std::size_t numFrames) {
-    if (numFrames == 0)
-        return;
-    if (format_ != Format::FLOAT32)
-        throw AudioError("Float samples written to the 16-bit WAV file " + path_);
+    if (numFrames == 0) return;
+    if (format_ != Format::FLOAT32) throw AudioError("Float samples written to the 16-bit WAV file " + path_);
     bytes_.resize(numFrames * 8);
-    for (std::size_t i = 0; i < 2 * numFrames; ++i)
-        put32(&bytes_[4 * i], std::bit_cast<std::uint32_t>(interleaved[i]));
+    for (std::size_t i = 0; i < 2 * numFrames; ++i) put32(&bytes_[4 * i], std::bit_cast<std::uint32_t>(interleaved[i]));
     append(bytes_.size());
 }
 
 void WavWriter::append(std::size_t numBytes) {
-    if (!file_)
-        throw AudioError("Unable to write " + path_ + " : the file is closed");
+    if (!file_) throw AudioError("Unable to write " + path_ + " : the file is closed");
     const bool fits = dataBytes_ + numBytes <= MAX_DATA_BYTES;
     if (!fits || std::fwrite(bytes_.data(), 1, numBytes, file_.get()) != numBytes) {
         file_.reset();
@@ -124,13 +115,11 @@ void WavWriter::append(std::size_t numBytes) {
 }
 
 void WavWriter::close() {
-    if (!file_)
-        return;
+    if (!file_) return;
     const auto h = header(format_, static_cast<std::uint32_t>(dataBytes_));
     std::FILE* file = file_.release();
     const bool written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file) == h.size();
-    if (std::fclose(file) != 0 || !written)
-        throw AudioError("Unable to write " + path_);
+    if (std::fclose(file) != 0 || !written) throw AudioError("Unable to write " + path_);
 }
 
 }  // namespace audio

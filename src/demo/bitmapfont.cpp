@@ -65,15 +65,13 @@ BitmapFont::BitmapFont(const std::string& atlasFile, const std::string& fillFile
 
 int BitmapFont::textWidth(std::string_view text) const {
     int width = 0;
-    for (unsigned char c : text)
-        width += glyphWidths_[c] + 2;
+    for (unsigned char c : text) width += glyphWidths_[c] + 2;
     return width;
 }
 
 void BitmapFont::drawText(float cx, float cy, float width, const vec4f& startColour, const vec4f& endColour,
                           std::string_view text) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     gl::GL::disableTestsAndSmoothing();
     gl::GL::enable({GL_BLEND});
     gl::GL::blendOver();

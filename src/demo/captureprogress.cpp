@@ -18,8 +18,7 @@ void CaptureProgress::frameDone(long long done, double elapsedSeconds) {
         std::fprintf(out_, "\rframe %lld of %lld, %.0f s left   ", done, total_, left);
     } else {
         const int tenths = total_ > 0 ? static_cast<int>(done * 10 / total_) : 10;
-        if (tenths <= tenthsShown_)
-            return;
+        if (tenths <= tenthsShown_) return;
         tenthsShown_ = tenths;
         std::fprintf(out_, "frame %lld of %lld (%d %%), %.0f s left\n", done, total_, tenths * 10, left);
     }
@@ -27,12 +26,10 @@ void CaptureProgress::frameDone(long long done, double elapsedSeconds) {
 }
 
 void CaptureProgress::finish(long long done, double elapsedSeconds, double cpuSeconds) {
-    if (terminal_ && done > 0)
-        std::fputc('\n', out_);
+    if (terminal_ && done > 0) std::fputc('\n', out_);
     const double frames = static_cast<double>(std::max(done, 1LL));
-    std::fprintf(out_, "captured %lld frames in %.1f s (%.2f frames/s, %.0f ms of CPU a frame)\n", done,
-                 elapsedSeconds, elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0,
-                 1000 * cpuSeconds / frames);
+    std::fprintf(out_, "captured %lld frames in %.1f s (%.2f frames/s, %.0f ms of CPU a frame)\n", done, elapsedSeconds,
+                 elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0, 1000 * cpuSeconds / frames);
     std::fflush(out_);
 }
 

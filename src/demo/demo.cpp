@@ -64,8 +64,8 @@ Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioO
         glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FALSE);
     }
 
-    loadingTexture_ = std::make_unique<gl::Texture2D>(
-        gl::loadTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
+    loadingTexture_ = std::make_unique<gl::Texture2D>(gl::loadTexture(
+        "data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
     paperTexture_ = std::make_unique<gl::Texture2D>(
         gl::loadTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false));
 
@@ -114,14 +114,12 @@ void Demo::add(std::unique_ptr<Effect> effect) {
 
 double Demo::endTime() const {
     double end = 0;
-    for (const auto& e : effects_)
-        end = std::max(end, e->end());
+    for (const auto& e : effects_) end = std::max(end, e->end());
     return end;
 }
 
 void Demo::load() {
-    if (progress_ >= 1)
-        return;
+    if (progress_ >= 1) return;
     drawLoadingScreen(0);
     font_ = std::make_unique<BitmapFont>("data/tex/kelso_bold2.png", "data/tex/font2.jpg");
     const auto n = static_cast<int>(effects_.size());
@@ -140,8 +138,7 @@ void Demo::load() {
         } catch (const util::Error& e) {
             // Vorbis's own messages do not say which file they are about.
             const std::string what = e.what();
-            if (what.find(music_) != std::string::npos)
-                throw;
+            if (what.find(music_) != std::string::npos) throw;
             throw util::Error(music_ + " : " + what);
         }
         // Damaged music plays what could be decoded; the viewer is told once where it stops.
@@ -215,23 +212,19 @@ void Demo::drawLoadingScreen(float progress) {
     glVertex2f(end, -0.05f);
     glEnd();
 
-    if (loadingObserver_)
-        loadingObserver_(progress);
+    if (loadingObserver_) loadingObserver_(progress);
     SDL_GL_SwapBuffers();
 }
 
 void Demo::start(double time) {
-    if (started_)
-        return;
-    if (audio_->music)
-        audio_->music->player.setPaused(false);
+    if (started_) return;
+    if (audio_->music) audio_->music->player.setPaused(false);
     started_ = true;
     startTime_ = time;
 }
 
 void Demo::update(double time, double dt) {
-    if (progress_ < 1)
-        return;
+    if (progress_ < 1) return;
     start(time);
     const double t = time - startTime_;
     bool allOver = true;
@@ -241,8 +234,7 @@ void Demo::update(double time, double dt) {
             e->setTime(t);
             e->update(dt);
         }
-        if (e->end() > t)
-            allOver = false;
+        if (e->end() > t) allOver = false;
     }
     finished_ = allOver;
 }
@@ -250,8 +242,7 @@ void Demo::update(double time, double dt) {
 void Demo::sortByLayer(Effect** effects, int count) {
     for (int i = 0; i + 1 < count; ++i)
         for (int j = i + 1; j < count; ++j)
-            if (effects[j]->compare(*effects[i]) < 0)
-                std::swap(effects[i], effects[j]);
+            if (effects[j]->compare(*effects[i]) < 0) std::swap(effects[i], effects[j]);
 }
 
 void Demo::drawQuad() {
@@ -268,22 +259,19 @@ void Demo::drawQuad() {
 }
 
 void Demo::render(double time) {
-    if (progress_ < 1)
-        return;
+    if (progress_ < 1) return;
     const double t = time - startTime_;
     std::array<Effect*, MAX_ACTIVE> active{};
     int n = 0;
     for (auto& e : effects_)
-        if (e->isActiveAt(t) && n < MAX_ACTIVE)
-            active[n++] = e.get();
+        if (e->isActiveAt(t) && n < MAX_ACTIVE) active[n++] = e.get();
 
     glViewport(0, 0, width_, height_);
     bool paper = false;
     sortByLayer(active.data(), n);
     for (int i = 0; i < n; ++i) {
         Effect& e = *active[i];
-        if (e.usesPaper())
-            paper = true;
+        if (e.usesPaper()) paper = true;
         e.ensureLoaded();
         e.setTime(t);
         e.draw();
@@ -310,8 +298,7 @@ void Demo::render(double time) {
 }
 
 void Demo::skip(float seconds) {
-    if (!audio_->music)
-        return;
+    if (!audio_->music) return;
     startTime_ -= seconds;
     audio_->music->player.skip(seconds);
 }
@@ -323,18 +310,14 @@ audio::modules::TripleFollower& Demo::follower() {
 }
 
 void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
-    if (!audio_->offline)
-        return;
+    if (!audio_->offline) return;
     const auto target = static_cast<long long>(std::ceil(demoTime * audio::SAMPLE_RATE_D - 1e-6));
     const long long count = target - audio_->offline->framesRendered();
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     const std::vector<std::int16_t> samples = audio_->offline->renderInt16(static_cast<size_t>(count));
-    if (out)
-        out->insert(out->end(), samples.begin(), samples.end());
+    if (out) out->insert(out->end(), samples.begin(), samples.end());
 }
 
 long long Demo::audioFramesRendered() const { return audio_->offline ? audio_->offline->framesRendered() : 0; }
-
 
 }  // namespace demo

@@ -22,14 +22,13 @@ int Effect::beat() const { return static_cast<int>(time_ / beatLength()); }
 
 int Effect::localBeat() const { return static_cast<int>(localTime_ / beatLength()); }
 
-void Effect::beginFlatPass(gl::FBO& target, gl::ShaderProgram& program, float ratio, Space space,
-                           Blending blending, bool textured) {
+void Effect::beginFlatPass(gl::FBO& target, gl::ShaderProgram& program, float ratio, Space space, Blending blending,
+                           bool textured) {
     target.use();
     program.bindTextures();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (space == Space::Height)
-        glScalef(1 / ratio, 1, 1);
+    if (space == Space::Height) glScalef(1 / ratio, 1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gl::GL::disableTestsAndSmoothing();
@@ -64,8 +63,7 @@ void Effect::drawScreenQuad(float ratio) {
 }
 
 void Effect::ensureLoaded() {
-    if (loaded_)
-        return;
+    if (loaded_) return;
     loaded_ = true;
     load();
 }

@@ -49,8 +49,8 @@ public:
     // matrix mode is left at GL_MODELVIEW), turns depth and alpha testing and line, polygon and
     // point smoothing off, 2D texturing on or off as `textured` says, and blending off or on
     // with GL::blendOver. All of that state stays set after the pass.
-    static void beginFlatPass(gl::FBO& target, gl::ShaderProgram& program, float ratio, Space space,
-                              Blending blending, bool textured);
+    static void beginFlatPass(gl::FBO& target, gl::ShaderProgram& program, float ratio, Space space, Blending blending,
+                              bool textured);
     // The same into the driver's scene target at its ratio.
     void beginFlatPass(gl::ShaderProgram& program, Space space, Blending blending, bool textured) const;
     // The quad that covers the screen in Space::Height, x from -ratio to ratio; its texture

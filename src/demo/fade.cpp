@@ -11,10 +11,8 @@ using util::geometry::vec4f;
 
 vec4f interpolateKeys(float t, std::span<const vec4f> keys) {
     const auto n = static_cast<float>(keys.size());
-    if (t < 0)
-        return keys.front();
-    if (!(t < n - 1))
-        return keys.back();
+    if (t < 0) return keys.front();
+    if (!(t < n - 1)) return keys.back();
     const auto i = static_cast<size_t>(t);
     const float f = t - static_cast<float>(i);
     return keys[i] * (1 - f) + keys[i + 1] * f;

@@ -29,8 +29,7 @@ public:
     PngWriteStruct() {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info = png ? png_create_info_struct(png) : nullptr;
-        if (!png || !info)
-            throw CaptureError("Out of memory for a PNG frame");
+        if (!png || !info) throw CaptureError("Out of memory for a PNG frame");
     }
     ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
     PngWriteStruct(const PngWriteStruct&) = delete;
@@ -49,8 +48,7 @@ void noFlush(png_structp) {}
 
 // libpng reports errors by longjmp; this frame holds nothing that needs destroying.
 bool compressRows(png_structp png, png_infop info, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
     png_write_info(png, info);
     // The rows hold B, G, R and one unused byte: write them as R, G, B.
     png_set_bgr(png);
@@ -68,8 +66,7 @@ bool FrameCapture::isVideoPath(const std::string& path) {
 
 bool FrameCapture::ffmpegAvailable() { return util::ChildProcess::onPath("ffmpeg"); }
 
-FrameCapture::FrameCapture(std::string path, int width, int height, int fps, bool withSound,
-                           long long firstAudioFrame)
+FrameCapture::FrameCapture(std::string path, int width, int height, int fps, bool withSound, long long firstAudioFrame)
     : path_(std::move(path)),
       width_(width),
       height_(height),
@@ -83,17 +80,16 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
             throw CaptureError("Cannot write video " + path_ +
                                " : ffmpeg is not installed (give a folder to get PNG frames)");
         std::FILE* probe = std::fopen(path_.c_str(), "wb");
-        if (!probe)
-            throw CaptureError("Cannot write capture file " + path_ + " : " + std::strerror(errno));
+        if (!probe) throw CaptureError("Cannot write capture file " + path_ + " : " + std::strerror(errno));
         std::fclose(probe);
         videoOnlyPath_ = path_ + ".video.mp4";
         wavPath_ = path_ + ".sound.wav";
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-        std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",  "-f", "rawvideo",
-                                      "-pix_fmt", "bgra", "-s", size, "-r", std::to_string(fps_), "-i", "-"};
+        std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel",          "error", "-y",
+                                      "-f",     "rawvideo",     "-pix_fmt",           "bgra",  "-s",
+                                      size,     "-r",           std::to_string(fps_), "-i",    "-"};
         // yuv420p needs even sides; the padding filter copies every frame, so only odd sizes get it.
-        if (width_ % 2 != 0 || height_ % 2 != 0)
-            args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+        if (width_ % 2 != 0 || height_ % 2 != 0) args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
         args.insert(args.end(), {"-c:v", "libx264", "-preset", videoPreset, "-crf", std::to_string(VIDEO_QUALITY),
                                  "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
         try {
@@ -108,24 +104,20 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
             throw CaptureError("Cannot create capture folder " + path_ + (error ? " : " + error.message() : ""));
         const std::string probePath = (fs::path(path_) / ".write-test").string();
         std::FILE* probe = std::fopen(probePath.c_str(), "wb");
-        if (!probe)
-            throw CaptureError("Cannot write into capture folder " + path_ + " : " + std::strerror(errno));
+        if (!probe) throw CaptureError("Cannot write into capture folder " + path_ + " : " + std::strerror(errno));
         std::fclose(probe);
         fs::remove(probePath, error);
         wavPath_ = (fs::path(path_) / "sound.wav").string();
     }
-    if (withSound_)
-        wav_.emplace(wavPath_, audio::WavWriter::Format::INT16);
+    if (withSound_) wav_.emplace(wavPath_, audio::WavWriter::Format::INT16);
 
     // The renderer's own threads draw on every core; PNG compression (30 ms of CPU for a
     // 1280 x 720 frame, about half the drawing) takes the cores beyond one, a video needs a
     // single writer to keep its frames in order.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int writers = video_ ? 1 : std::clamp(cores - 1, 1, 4);
-    for (int i = 0; i < writers + 2; ++i)
-        free_.emplace_back();
-    for (int i = 0; i < writers; ++i)
-        writers_.emplace_back([this] { writerLoop(); });
+    for (int i = 0; i < writers + 2; ++i) free_.emplace_back();
+    for (int i = 0; i < writers; ++i) writers_.emplace_back([this] { writerLoop(); });
 }
 
 FrameCapture::~FrameCapture() { stopWriters(); }
@@ -136,24 +128,21 @@ void FrameCapture::stopWriters() {
         stopping_ = true;
     }
     changed_.notify_all();
-    for (auto& t : writers_)
-        t.join();
+    for (auto& t : writers_) t.join();
     writers_.clear();
 }
 
 void FrameCapture::fail(const std::string& message) {
     {
         std::lock_guard lock(mutex_);
-        if (error_.empty())
-            error_ = message;
+        if (error_.empty()) error_ = message;
     }
     changed_.notify_all();
 }
 
 void FrameCapture::throwIfFailed() {
     std::lock_guard lock(mutex_);
-    if (!error_.empty())
-        throw CaptureError(error_);
+    if (!error_.empty()) throw CaptureError(error_);
 }
 
 void FrameCapture::writeFrame(long long number) {
@@ -162,8 +151,7 @@ void FrameCapture::writeFrame(long long number) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || !error_.empty(); });
-        if (!error_.empty())
-            throw CaptureError(error_);
+        if (!error_.empty()) throw CaptureError(error_);
         frame.pixels = std::move(free_.back());
         free_.pop_back();
     }
@@ -187,8 +175,7 @@ void FrameCapture::writerLoop() {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-            if (queue_.empty())
-                return;
+            if (queue_.empty()) return;
             frame = std::move(queue_.front());
             queue_.pop_front();
             failed = !error_.empty();
@@ -250,8 +237,7 @@ void FrameCapture::writePngFrame(const Frame& frame) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return nextToWrite_ == frame.sequence || !error_.empty(); });
-        if (!error_.empty())
-            return;
+        if (!error_.empty()) return;
     }
     std::FILE* f = std::fopen(file.c_str(), "wb");
     const bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
@@ -266,42 +252,33 @@ void FrameCapture::writePngFrame(const Frame& frame) {
 }
 
 void FrameCapture::writeAudio(const std::vector<std::int16_t>& samples, long long firstFrame) {
-    if (!wav_)
-        return;
+    if (!wav_) return;
     const long long count = static_cast<long long>(samples.size() / 2);
     long long begin = std::max(0LL, firstAudioFrame_ - firstFrame);
     long long end = count;
-    if (lastAudioFrame_ >= 0)
-        end = std::min(end, lastAudioFrame_ - firstFrame);
-    if (end <= begin)
-        return;
+    if (lastAudioFrame_ >= 0) end = std::min(end, lastAudioFrame_ - firstFrame);
+    if (end <= begin) return;
     wav_->write(&samples[static_cast<size_t>(begin) * 2], static_cast<size_t>(end - begin));
 }
 
 void FrameCapture::finish() {
-    if (finished_)
-        return;
+    if (finished_) return;
     finished_ = true;
     stopWriters();
     throwIfFailed();
-    if (wav_)
-        wav_->close();
-    if (!ffmpeg_)
-        return;
+    if (wav_) wav_->close();
+    if (!ffmpeg_) return;
     const int status = ffmpeg_->wait();
     ffmpeg_.reset();
-    if (status != 0)
-        throw CaptureError("ffmpeg failed to write " + path_);
-    if (!withSound_)
-        return;
+    if (status != 0) throw CaptureError("ffmpeg failed to write " + path_);
+    if (!withSound_) return;
     const int mux = util::ChildProcess::run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                             "file:" + videoOnlyPath_, "-i", "file:" + wavPath_, "-c:v", "copy",
-                                             "-c:a", "aac", "-b:a", "192k", "-shortest", "file:" + path_});
+                                             "file:" + videoOnlyPath_, "-i", "file:" + wavPath_, "-c:v", "copy", "-c:a",
+                                             "aac", "-b:a", "192k", "-shortest", "file:" + path_});
     std::error_code error;
     fs::remove(videoOnlyPath_, error);
     fs::remove(wavPath_, error);
-    if (mux != 0)
-        throw CaptureError("ffmpeg failed to add the sound to " + path_);
+    if (mux != 0) throw CaptureError("ffmpeg failed to add the sound to " + path_);
 }
 
 }  // namespace demo

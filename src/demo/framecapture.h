@@ -107,7 +107,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::vector<unsigned char>> free_;  // buffers ready for the next read-back
     std::deque<Frame> queue_;
-    long long queued_ = 0;      // frames handed to the writers
+    long long queued_ = 0;       // frames handed to the writers
     long long nextToWrite_ = 0;  // sequence of the next frame to reach its file
     long long inFlight_ = 0;     // frames taken by a writer and not yet written
     bool stopping_ = false;

@@ -9,8 +9,8 @@ namespace demo {
 LogoFinalEffect::LogoFinalEffect(util::geometry::vec2d interval, int layer) : Effect("Logofinal", interval, layer) {}
 
 void LogoFinalEffect::load() {
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/logofinal_vertex.glsl",
-                                                   "data/shaders/logofinal_pixel.glsl");
+    program_ =
+        std::make_unique<gl::ShaderProgram>("data/shaders/logofinal_vertex.glsl", "data/shaders/logofinal_pixel.glsl");
     texture_ = std::make_unique<gl::Texture2D>(gl::loadTexture(
         "data/tex/logofinal.png", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true));
     program_->setTexture("tex", 0, *texture_);

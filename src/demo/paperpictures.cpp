@@ -56,8 +56,7 @@ std::shared_ptr<PaperPictures> PaperPictures::shared(std::weak_ptr<PaperPictures
 
 void PaperPictures::use(const std::array<float, SAMPLER_COUNT>& amounts) {
     program_.bindTextures();
-    for (int i = 0; i < SAMPLER_COUNT; ++i)
-        glUniform1f(amountLocations_[i], amounts[i]);
+    for (int i = 0; i < SAMPLER_COUNT; ++i) glUniform1f(amountLocations_[i], amounts[i]);
 }
 
 }  // namespace demo

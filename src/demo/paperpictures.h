@@ -25,7 +25,8 @@ public:
 
     // The instance held in `slot` while any holder keeps it, else a new one put there: the first
     // figure of a scene creates the pictures, the others share them.
-    static std::shared_ptr<PaperPictures> shared(std::weak_ptr<PaperPictures>& slot, const std::vector<std::string>& files,
+    static std::shared_ptr<PaperPictures> shared(std::weak_ptr<PaperPictures>& slot,
+                                                 const std::vector<std::string>& files,
                                                  std::array<int, SAMPLER_COUNT> pictureOfSampler);
 
     // Makes the program current with its pictures bound and sets the four amounts.

@@ -32,14 +32,13 @@ vec3f randomHome() {
 ParticleSet::ParticleSet(const std::string& textureFile) {
     texture_ = std::make_unique<gl::Texture2D>(gl::loadTexture(textureFile, gl::Filter::LINEAR_MIPMAP_LINEAR,
                                                                gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true));
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/particle_vertex.glsl",
-                                                   "data/shaders/particle_pixel.glsl");
+    program_ =
+        std::make_unique<gl::ShaderProgram>("data/shaders/particle_vertex.glsl", "data/shaders/particle_pixel.glsl");
     program_->setTexture("tex", 0, *texture_);
 }
 
 ParticleSet::ParticleSet(int count, const std::string& textureFile) : ParticleSet(textureFile) {
-    for (int i = 0; i < count; ++i)
-        addParticle(randomHome());
+    for (int i = 0; i < count; ++i) addParticle(randomHome());
     stiffness_ = 20;
     damping_ = 8;
 }
@@ -59,8 +58,8 @@ void ParticleSet::update(float dt, float agitation) {
         const float jx = util::random() - 0.5f;
         const float jy = util::random() - 0.5f;
         const float jz = util::random() - 0.5f;
-        const vec3f force = (p.home - p.position) * (p.stiffnessScale * stiffness_) +
-                            vec3f(jx, jy, jz) * (p.jitterScale + agitation);
+        const vec3f force =
+            (p.home - p.position) * (p.stiffnessScale * stiffness_) + vec3f(jx, jy, jz) * (p.jitterScale + agitation);
         p.velocity += force * dt;
         p.velocity *= f;
         p.position += p.velocity * dt;
@@ -79,8 +78,7 @@ void ParticleSet::draw(const mat4f& transform, float intensity, float alpha) {
     for (const Particle& p : particles_) {
         const vec4f q = transform * vec4f(p.position, 1);
         // On the eye plane a sprite would be infinitely large: leave it out.
-        if (q.w == 0)
-            continue;
+        if (q.w == 0) continue;
         const vec2f c(q.x / q.w, q.y / q.w);
         const float s = 0.075f / q.w;
         const float cs = std::cos(p.drawnAngle);

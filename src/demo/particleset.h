@@ -22,11 +22,11 @@ struct Particle {
     util::geometry::vec3f position;  // in the space the draw transform maps to the screen
     util::geometry::vec3f home;      // where the spring pulls; z is always 0
     util::geometry::vec3f velocity;
-    util::geometry::vec3f color;     // RGB; alpha is always 1
-    float angle = 0;                 // target rotation, radians
-    float drawnAngle = 0;            // rotation drawn; takes angle at every update
-    float jitterScale = 1;           // factor of the random force
-    float stiffnessScale = 1;        // factor of the spring
+    util::geometry::vec3f color;  // RGB; alpha is always 1
+    float angle = 0;              // target rotation, radians
+    float drawnAngle = 0;         // rotation drawn; takes angle at every update
+    float jitterScale = 1;        // factor of the random force
+    float stiffnessScale = 1;     // factor of the spring
 };
 
 class ParticleSet {

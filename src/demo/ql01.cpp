@@ -78,9 +78,11 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     demo_->add(std::make_unique<OrangeEffect>(span(432, 528), 0));
     demo_->add(std::make_unique<Fade>(span(522, 534), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
     demo_->add(std::make_unique<Scene30>(span(528, 720), 0));
-    demo_->add(std::make_unique<Fade>(span(1197, 1203), 2, std::vector<vec4f>{{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
+    demo_->add(
+        std::make_unique<Fade>(span(1197, 1203), 2, std::vector<vec4f>{{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
     demo_->add(std::make_unique<TunnelEffect>(span(720, 1200), 0));
-    demo_->add(std::make_unique<Fade>(span(1188, 1212), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
+    demo_->add(
+        std::make_unique<Fade>(span(1188, 1212), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
     demo_->add(std::make_unique<BallEffect>(span(1200, 1368), 0));
     demo_->add(std::make_unique<LogoFinalEffect>(span(1296, 1368), 1));
 
@@ -89,8 +91,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
 }
 
 void QL01::openCapture(bool sound) {
-    if (!capture_)
-        return;
+    if (!capture_) return;
     const int fps = capture_->fps;
     const long long first = firstCaptureFrame(capture_->from, fps);
     const double end = demo_->endTime();
@@ -117,13 +118,11 @@ void QL01::draw(double time) {
 
 void QL01::update(double time, float dt) {
     demo_->update(time, dt);
-    if (demo_->finished())
-        finish();
+    if (demo_->finished()) finish();
 }
 
 void QL01::onKeyUp(int key, int, std::uint16_t) {
-    if (key == SDLK_ESCAPE)
-        finish();
+    if (key == SDLK_ESCAPE) finish();
 }
 
 void QL01::run() {
@@ -135,27 +134,21 @@ void QL01::run() {
 
 long long QL01::firstCaptureFrame(double from, int fps) {
     auto n = static_cast<long long>(std::ceil(from * fps));
-    while (n > 0 && static_cast<double>(n - 1) / fps >= from)
-        --n;
-    while (static_cast<double>(n) / fps < from)
-        ++n;
+    while (n > 0 && static_cast<double>(n - 1) / fps >= from) --n;
+    while (static_cast<double>(n) / fps < from) ++n;
     return n;
 }
 
 long long QL01::lastCaptureFrame(double endTime, std::optional<double> to, int fps) {
     // The demo's last frame is the first whose time is at or after the end: it is still drawn.
     auto last = static_cast<long long>(std::ceil(endTime * fps));
-    while (last > 0 && static_cast<double>(last - 1) / fps >= endTime)
-        --last;
-    while (static_cast<double>(last) / fps < endTime)
-        ++last;
+    while (last > 0 && static_cast<double>(last - 1) / fps >= endTime) --last;
+    while (static_cast<double>(last) / fps < endTime) ++last;
     if (to) {
         // Frames strictly before `to`.
         auto before = static_cast<long long>(std::ceil(*to * fps)) - 1;
-        while (static_cast<double>(before + 1) / fps < *to)
-            ++before;
-        while (before >= 0 && static_cast<double>(before) / fps >= *to)
-            --before;
+        while (static_cast<double>(before + 1) / fps < *to) ++before;
+        while (before >= 0 && static_cast<double>(before) / fps >= *to) --before;
         last = std::min(last, before);
     }
     return last;
@@ -180,8 +173,7 @@ void QL01::capture() {
     demo_->start(0);
     for (long long n = 0; n <= last; ++n) {
         processEvents();
-        if (finished())
-            break;
+        if (finished()) break;
         const double t = static_cast<double>(n) / fps;
         // The sound up to this frame's time is made first, so that the loudness the effects
         // read is the one of this very moment, whatever the speed of the machine.
@@ -190,8 +182,7 @@ void QL01::capture() {
         demo_->renderAudioUntil(t, &sound);
         writer_->writeAudio(sound, soundStart);
         demo_->update(t, step);
-        if (n < first)
-            continue;
+        if (n < first) continue;
         // The time left is estimated from the drawn frames only, not the fast-forward.
         if (n == first) {
             began = std::chrono::steady_clock::now();

@@ -20,8 +20,8 @@ class FrameCapture;
 struct CaptureSettings {
     std::string path;  // a folder for PNG frames, or a file ending in ".mp4"
     int fps = 60;
-    double from = 0;                 // seconds of demo time
-    std::optional<double> to;        // seconds of demo time; none = until the demo ends
+    double from = 0;           // seconds of demo time
+    std::optional<double> to;  // seconds of demo time; none = until the demo ends
 };
 
 class QL01 : public sdl::SDLApp {

@@ -40,11 +40,8 @@ struct Message {
 };
 
 constexpr Message MESSAGES[] = {
-    {8, "Hello korvanta !", 0},
-    {12, "We are velkorn", -0.33f},
-    {16, "This is our first demo", 0.33f},
-    {20, "Please moderate", 0.33f},
-    {20, "your laughter", -0.33f},
+    {8, "Hello korvanta !", 0},     {12, "We are velkorn", -0.33f}, {16, "This is our first demo", 0.33f},
+    {20, "Please moderate", 0.33f}, {20, "your laughter", -0.33f},
 };
 
 }  // namespace
@@ -66,19 +63,15 @@ void Scene10::spawn(float x, float y) {
 void Scene10::update(double dt) {
     const int b = localBeat();
     for (auto& r : ripples_) {
-        if (r.z < 0)
-            continue;
+        if (r.z < 0) continue;
         r.z += static_cast<float>(0.5 * dt);
-        if (b >= 16)
-            r.z += static_cast<float>(0.08 * dt);
+        if (b >= 16) r.z += static_cast<float>(0.08 * dt);
         r.w -= static_cast<float>(0.3 * dt);
-        if (r.w < 0)
-            r.z = FREE_SLOT;
+        if (r.w < 0) r.z = FREE_SLOT;
     }
 
     const auto now = static_cast<float>(localTime());
-    if (!(musicLevel() > 0.8f && now - lastSpawnTime_ > 0.4f))
-        return;
+    if (!(musicLevel() > 0.8f && now - lastSpawnTime_ > 0.4f)) return;
     if (b >= 0 && b < 8) {
         spawn(0, 0);
     } else if (b >= 8 && b < 24) {
@@ -101,11 +94,9 @@ void Scene10::update(double dt) {
 
 void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
     const float radius = 2 * z;
-    if (radius < 0)
-        return;
+    if (radius < 0) return;
     const float alpha = 0.6f * w;
-    const int segments =
-        std::max(20, static_cast<int>(std::lround(radius * 2 * std::numbers::pi / 0.02)));
+    const int segments = std::max(20, static_cast<int>(std::lround(radius * 2 * std::numbers::pi / 0.02)));
     const float band = 0.03f + 0.03f * musicLevel;
 
     glMatrixMode(GL_MODELVIEW);
@@ -117,8 +108,7 @@ void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
     if (r1 > 0) {
         const float r2 = std::max(radius - 3 * band, 0.0f);
         drawBand(segments, r1, 0.3f * alpha, r2, 0.1f * alpha);
-        if (r2 > 0)
-            drawBand(segments, r2, 0.1f * alpha, std::max(radius - 8 * band, 0.0f), 0);
+        if (r2 > 0) drawBand(segments, r2, 0.1f * alpha, std::max(radius - 8 * band, 0.0f), 0);
     }
     glPopMatrix();
 }
@@ -130,8 +120,7 @@ void Scene10::draw() {
     glClear(GL_COLOR_BUFFER_BIT);
 
     const float level = musicLevel();
-    for (const auto& r : ripples_)
-        drawRipple(r.x, r.y, r.z, r.w, level);
+    for (const auto& r : ripples_) drawRipple(r.x, r.y, r.z, r.w, level);
 
     const int b = localBeat();
     const vec4f ink(1, 1, 0.95f, 1);

@@ -24,8 +24,7 @@ Scene20::~Scene20() = default;
 void Scene20::load() {
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
     std::vector<std::unique_ptr<scene20::Silhouette>> figures;
-    for (int i = 0; i < SILHOUETTE_COUNT; ++i)
-        figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
+    for (int i = 0; i < SILHOUETTE_COUNT; ++i) figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
     objects_.push_back(std::make_unique<scene20::Tour>(*this));
     for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
         silhouettes_[i] = figures[i].get();
@@ -62,16 +61,16 @@ void Scene20::update(double dt) {
         startFigure();
     }
     const auto lt = static_cast<float>(localTime());
-    for (auto& object : objects_)
-        object->update(static_cast<float>(dt), lt);
+    for (auto& object : objects_) object->update(static_cast<float>(dt), lt);
 }
 
 float Scene20::zoom(float lt, float b) {
     using util::linearstep;
     using util::smoothstep;
     // The linear term's edges are seconds, not beats: it only drifts by about 0.22.
-    return 1 + 0.3f * smoothstep(4 * b, 6 * b, lt) + smoothstep(32 * b, 44 * b, lt) + 0.4f * linearstep(0.0f, 48.0f, lt) +
-           100 * smoothstep(40 * b, 48 * b, lt) + 100 * smoothstep(46 * b, 48 * b, lt);
+    return 1 + 0.3f * smoothstep(4 * b, 6 * b, lt) + smoothstep(32 * b, 44 * b, lt) +
+           0.4f * linearstep(0.0f, 48.0f, lt) + 100 * smoothstep(40 * b, 48 * b, lt) +
+           100 * smoothstep(46 * b, 48 * b, lt);
 }
 
 float Scene20::spin(float lt, float b) { return util::TWO_PI * util::smoothstep(40 * b, 48 * b, lt); }
@@ -91,8 +90,7 @@ void Scene20::draw() {
     gl::GL::loadMatrix(mat4f::scaling(vec3f(z, z, z)) * mat4f::rotationZ(spin(lt, b)) *
                        mat4f::translation(vec3f(-f * centre.x, -f * centre.y, -f * centre.z)));
 
-    for (auto& object : objects_)
-        object->render();
+    for (auto& object : objects_) object->render();
 }
 
 }  // namespace demo

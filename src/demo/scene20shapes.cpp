@@ -49,10 +49,8 @@ void towerPass(float halfWidth) {
         glVertex2f(w, y);
         y += 0.01f;
         w *= 0.99f;
-        if (i == 170)
-            w = 0.051f;
-        if (i == 180)
-            w *= 0.2f;
+        if (i == 170) w = 0.051f;
+        if (i == 180) w *= 0.2f;
         ++i;
     } while (y < 0.9f);
     glEnd();
@@ -125,8 +123,7 @@ void MurG::drawShape() {
     glColor4f(0, 0, 0, 1);
     quad(edge, -1.01f, -0.8f, 0.9f);
     for (float wx = -0.96f; wx > edge; wx -= 0.24f)
-        for (float wy = 0.74f; wy > -1.01f; wy -= 0.32f)
-            window(wx, wy, -1);
+        for (float wy = 0.74f; wy > -1.01f; wy -= 0.32f) window(wx, wy, -1);
     glEnd();
 }
 

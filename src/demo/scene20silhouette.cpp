@@ -40,8 +40,7 @@ const std::array<util::geometry::vec2f, DOT_SEGMENTS + 1>& unitCircle() {
 
 }  // namespace
 
-Silhouette::Silhouette(Scene20& scene, float walk)
-    : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
+Silhouette::Silhouette(Scene20& scene, float walk) : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
     pictures_ = PaperPictures::shared(sharedPictures,
                                       {"data/tex/silhouette1.png", "data/tex/silhouette2.png",
                                        "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
@@ -71,20 +70,17 @@ vec3f Silhouette::pathPosition(float p, float beats) {
     }
     const float q = 0.2f * p;
     float h = 0;
-    for (const float k : {16.5f, 20.5f, 24.5f, 28.5f})
-        h += std::max(0.0f, 1 - 2 * std::fabs(k - beats - q));
+    for (const float k : {16.5f, 20.5f, 24.5f, 28.5f}) h += std::max(0.0f, 1 - 2 * std::fabs(k - beats - q));
     y += 0.02f + 0.12f * (1 - (1 - h) * (1 - h));
     return vec3f(x, y, 0);
 }
 
 void Silhouette::update(float dt, float localTime) {
-    if (!active())
-        return;
+    if (!active()) return;
     const float b = scene_.beatLength();
     walk += 0.15f * dt * (1 - util::smoothstep(32 * b, 36 * b, localTime));
     position = pathPosition(walk, localTime / b);
-    if (walk > 1)
-        walk = -0.1f;
+    if (walk > 1) walk = -0.1f;
 }
 
 void Silhouette::drawDot(float alpha) {
@@ -101,8 +97,7 @@ void Silhouette::drawDot(float alpha) {
 }
 
 void Silhouette::drawShape() {
-    if (!active())
-        return;
+    if (!active()) return;
     std::array<float, 4> amounts{};
     if (kind == 3) {
         const float b = scene_.beatLength();
@@ -123,14 +118,22 @@ void Silhouette::drawShape() {
     const float xa = 0.1f - 0.2f * ua;
     const float xb = 0.1f - 0.2f * ub;
     glBegin(GL_QUADS);
-    glTexCoord2f(ub, 1); glVertex2f(xb, -0.1f);
-    glTexCoord2f(ua, 1); glVertex2f(xa, -0.1f);
-    glTexCoord2f(ua, 0); glVertex2f(xa, 0.1f);
-    glTexCoord2f(ub, 0); glVertex2f(xb, 0.1f);
-    glTexCoord2f(ub, 1); glVertex2f(xb, -0.1f);
-    glTexCoord2f(ua, 1); glVertex2f(xa, -0.1f);
-    glTexCoord2f(ua, 0); glVertex2f(xa, -0.3f);
-    glTexCoord2f(ub, 0); glVertex2f(xb, -0.3f);
+    glTexCoord2f(ub, 1);
+    glVertex2f(xb, -0.1f);
+    glTexCoord2f(ua, 1);
+    glVertex2f(xa, -0.1f);
+    glTexCoord2f(ua, 0);
+    glVertex2f(xa, 0.1f);
+    glTexCoord2f(ub, 0);
+    glVertex2f(xb, 0.1f);
+    glTexCoord2f(ub, 1);
+    glVertex2f(xb, -0.1f);
+    glTexCoord2f(ua, 1);
+    glVertex2f(xa, -0.1f);
+    glTexCoord2f(ua, 0);
+    glVertex2f(xa, -0.3f);
+    glTexCoord2f(ub, 0);
+    glVertex2f(xb, -0.3f);
     glEnd();
 }
 

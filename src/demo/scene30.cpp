@@ -45,8 +45,7 @@ void Scene30::update(double dt) {
         startFigure();
     }
     const auto lt = static_cast<float>(localTime());
-    for (auto& object : objects_)
-        object->update(static_cast<float>(dt), lt);
+    for (auto& object : objects_) object->update(static_cast<float>(dt), lt);
 }
 
 void Scene30::draw() {
@@ -56,8 +55,7 @@ void Scene30::draw() {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    for (auto& object : objects_)
-        object->render();
+    for (auto& object : objects_) object->render();
 }
 
 }  // namespace demo

@@ -25,10 +25,9 @@ constexpr float PATH_END = 1.4333333f;
 
 }  // namespace
 
-Silhouette::Silhouette(Scene30& scene, float walk)
-    : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
-    pictures_ = PaperPictures::shared(sharedPictures, {"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
-                                      {0, 1, 0, 1});
+Silhouette::Silhouette(Scene30& scene, float walk) : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
+    pictures_ =
+        PaperPictures::shared(sharedPictures, {"data/tex/silhouette1.png", "data/tex/chocopaf.png"}, {0, 1, 0, 1});
 }
 
 Silhouette::~Silhouette() = default;
@@ -50,8 +49,7 @@ vec3f Silhouette::pathPosition(float p) {
 }
 
 void Silhouette::update(float dt, float) {
-    if (!active())
-        return;
+    if (!active()) return;
     const bool upper = walk < 0.5f;
     if (walk > 0.5f) {
         walk += 0.1f * dt;
@@ -62,15 +60,12 @@ void Silhouette::update(float dt, float) {
     }
     position = pathPosition(walk);
     facingLeft = walk > 0.5f;
-    if (upper && walk > 0.5f && kind != KEEPS_PICTURE)
-        kind = SECOND_PICTURE;
-    if (walk > 1)
-        walk = -0.1f;
+    if (upper && walk > 0.5f && kind != KEEPS_PICTURE) kind = SECOND_PICTURE;
+    if (walk > 1) walk = -0.1f;
 }
 
 void Silhouette::drawShape() {
-    if (!active())
-        return;
+    if (!active()) return;
     const bool first = kind == FIRST_PICTURE || kind == KEEPS_PICTURE;
     pictures_->use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
     glColor4f(color.x, color.y, color.z, color.w);
@@ -83,10 +78,14 @@ void Silhouette::drawShape() {
     const float xa = side * (0.4f * ua - 0.2f);
     const float xb = side * (0.4f * ub - 0.2f);
     glBegin(GL_QUADS);
-    glTexCoord2f(ua, 1); glVertex2f(xa, -0.2f);
-    glTexCoord2f(ub, 1); glVertex2f(xb, -0.2f);
-    glTexCoord2f(ub, 0); glVertex2f(xb, 0.2f);
-    glTexCoord2f(ua, 0); glVertex2f(xa, 0.2f);
+    glTexCoord2f(ua, 1);
+    glVertex2f(xa, -0.2f);
+    glTexCoord2f(ub, 1);
+    glVertex2f(xb, -0.2f);
+    glTexCoord2f(ub, 0);
+    glVertex2f(xb, 0.2f);
+    glTexCoord2f(ua, 0);
+    glVertex2f(xa, 0.2f);
     glEnd();
 }
 

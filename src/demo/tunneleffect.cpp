@@ -30,10 +30,8 @@ struct Credit {
 
 // Windows of four beats from local beat 4 on.
 constexpr Credit CREDITS[] = {
-    {"ql-01 developers", 0.297f, "code", -0.231f},
-    {"datagen", 0.33f, "gfx/tools", -0.33f},
-    {"genmusic", 0.33f, "music/design", -0.33f},
-    {"Debian + Mesa", 0.33f, "built on", -0.33f},
+    {"ql-01 developers", 0.297f, "code", -0.231f}, {"datagen", 0.33f, "gfx/tools", -0.33f},
+    {"genmusic", 0.33f, "music/design", -0.33f},   {"Debian + Mesa", 0.33f, "built on", -0.33f},
     {"SDL + DevIL", 0.33f, "Ogg Vorbis", -0.33f},
 };
 
@@ -52,8 +50,8 @@ constexpr int NEAREST_RING = -20;
 }  // namespace
 
 const std::array<const char*, TunnelEffect::LOGO_COUNT> TunnelEffect::LOGO_FILES = {
-    "orvalle.ZVL",   "brimquist.ZVL", "kettlewire.ZVL", "lumenhaus.ZVL", "quobble.ZVL",   "serafink.ZVL",
-    "tarnwick.ZVL",  "velocitea.ZVL", "wyrmholt.ZVL",   "zephyrine.ZVL", "morrowcode.ZVL", "fizzlark.zvl",
+    "orvalle.ZVL",  "brimquist.ZVL", "kettlewire.ZVL", "lumenhaus.ZVL", "quobble.ZVL",    "serafink.ZVL",
+    "tarnwick.ZVL", "velocitea.ZVL", "wyrmholt.ZVL",   "zephyrine.ZVL", "morrowcode.ZVL", "fizzlark.zvl",
 };
 
 TunnelEffect::TunnelEffect(vec2d interval, int layer) : Effect("TunnelEffect", interval, layer) {}
@@ -80,16 +78,15 @@ void TunnelEffect::load() {
 void TunnelEffect::update(double dt) {
     const double beat = beatLength();
     const double t = localTime();
-    const double speed = 1 + util::smoothstep(15.5 * beat, 16.5 * beat, t) - util::smoothstep(16.5 * beat, 29.5 * beat, t) +
-                         util::smoothstep(29.5 * beat, 30.5 * beat, t);
+    const double speed = 1 + util::smoothstep(15.5 * beat, 16.5 * beat, t) -
+                         util::smoothstep(16.5 * beat, 29.5 * beat, t) + util::smoothstep(29.5 * beat, 30.5 * beat, t);
     position_ += static_cast<float>(speed * dt);
 
     const int b = localBeat();
     const auto bf = static_cast<float>(t / beat);
     float agitation = 0;
     // The swarm is shaken apart during the last beat of each logo's four.
-    if (b > 32 && (b - 32) % 4 == 3)
-        agitation = (bf - static_cast<float>(util::truncToInt(bf))) * 10;
+    if (b > 32 && (b - 32) % 4 == 3) agitation = (bf - static_cast<float>(util::truncToInt(bf))) * 10;
 
     if (b >= 32) {
         const int k = (b - 32) / 4;
@@ -107,8 +104,7 @@ void TunnelEffect::drawTube(float level) {
     for (int i = FARTHEST_RING; i >= NEAREST_RING; --i) {
         const float t0 = x + 0.2f * static_cast<float>(i);
         const float t1 = x + 0.2f * static_cast<float>(i + 1);
-        if (!(t0 >= 1 && t1 >= 1))
-            continue;
+        if (!(t0 >= 1 && t1 >= 1)) continue;
         const float ts[2] = {t0, t1};
         vec3f centre[2];
         vec3f corner[2][5];
@@ -162,8 +158,7 @@ void TunnelEffect::drawCredits(float level, float bf) {
     // picture: a line waits (and leaves to) just past the picture's edge instead.
     const float offscreen = std::max(2.2f, demo()->ratio() + width / 2 + 0.05f);
     for (int w = 1; w <= 5; ++w) {
-        if (b < 4 * w || b >= 4 * w + 4)
-            continue;
+        if (b < 4 * w || b >= 4 * w + 4) continue;
         const Credit& c = CREDITS[w - 1];
         const float x = creditX(bf, w, offscreen);
         font.drawText(x, c.upperY, width, ink, ink, c.upper);

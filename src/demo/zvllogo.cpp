@@ -37,21 +37,17 @@ void vertex(const vec2f& p) { glVertex2f(p.x, p.y); }
 float toFloat(const std::string& text) {
     const double value = std::atof(text.c_str());
     constexpr double largest = std::numeric_limits<float>::max();
-    if (value > largest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -largest)
-        return -std::numeric_limits<float>::infinity();
+    if (value > largest) return std::numeric_limits<float>::infinity();
+    if (value < -largest) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 
 // A decimal integer with an optional sign and nothing else.
 bool isInteger(const std::string& text) {
     std::size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return false;
+    if (i == text.size()) return false;
     for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
+        if (text[i] < '0' || text[i] > '9') return false;
     return true;
 }
 
@@ -71,8 +67,7 @@ public:
     std::optional<ZVLLogo::Token> next() {
         while (const util::Token* t = stream_.next()) {
             lastLine_ = t->line();
-            if (t->line() == commentLine_)
-                continue;
+            if (t->line() == commentLine_) continue;
             if (t->text()[0] == '#') {
                 commentLine_ = t->line();
                 continue;
@@ -84,8 +79,7 @@ public:
 
     // The next token, which the file must have: `what` names it in the message.
     ZVLLogo::Token require(const std::string& what) {
-        if (auto t = next())
-            return *t;
+        if (auto t = next()) return *t;
         throw ZVLException(fileName_, lastLine_, "unexpected end of file, " + what + " expected");
     }
 
@@ -134,8 +128,7 @@ void ZVLLogo::ZVLLine::drawBody(float w, const vec4f& c) const {
 void ZVLLogo::ZVLLine::drawJoints(float w, const vec4f& c) const {
     static const std::array<vec2f, 5> corners = [] {
         std::array<vec2f, 5> v;
-        for (int i = 0; i < 5; ++i)
-            v[i] = vec2f(std::cos(i * util::TWO_PI / 4), std::sin(i * util::TWO_PI / 4));
+        for (int i = 0; i < 5; ++i) v[i] = vec2f(std::cos(i * util::TWO_PI / 4), std::sin(i * util::TWO_PI / 4));
         return v;
     }();
     const float h = w / 2;
@@ -154,26 +147,21 @@ void ZVLLogo::ZVLLine::drawJoints(float w, const vec4f& c) const {
 ZVLLogo::ZVLLogo(const std::string& fileName) { load(fileName); }
 
 void ZVLLogo::load(const std::string& fileName) {
-    if (fileName.empty())
-        return;
+    if (fileName.empty()) return;
     fileName_ = fileName;
     Reader reader(fileName, *this);
 
     const Token magic = reader.require("the word 'ZVL'");
-    if (magic.text != "ZVL")
-        throw ZVLException(fileName, magic.line, "not a ZVL file (" + magic.text + " instead)");
+    if (magic.text != "ZVL") throw ZVLException(fileName, magic.line, "not a ZVL file (" + magic.text + " instead)");
     const Token version = reader.require("'version' directive");
-    if (version.text != "version")
-        throw ZVLException(fileName, version.line, "'version' directive expected");
+    if (version.text != "version") throw ZVLException(fileName, version.line, "'version' directive expected");
     const Token number = reader.require("the version number");
     if (!isInteger(number.text))
         throw ZVLException(fileName, number.line, "the version must be an integer (" + number.text + " instead)");
     // Out-of-range numbers saturate and keep their sign, which is all the checks need.
     const long long v = std::strtoll(number.text.c_str(), nullptr, 10);
-    if (v < 0)
-        throw ZVLException(fileName, number.line, "such a version does not exist. Don't cheat with me");
-    if (v > 1)
-        throw ZVLException(fileName, number.line, "unsupported version");
+    if (v < 0) throw ZVLException(fileName, number.line, "such a version does not exist. Don't cheat with me");
+    if (v > 1) throw ZVLException(fileName, number.line, "unsupported version");
 
     while (auto directive = reader.next()) {
         const std::string& word = directive->text;
@@ -235,8 +223,7 @@ void ZVLLogo::addLine(const vec2f& p0, const vec2f& p1, const Token& at) {
 
 void ZVLLogo::addCurve(const vec2f& p0, const vec2f& p1, const vec2f& p2, const Token& at) {
     const float length = (p1 - p0).length() + (p2 - p1).length();
-    if (std::fabs(length) < SEGMENT_UNITS)
-        return;
+    if (std::fabs(length) < SEGMENT_UNITS) return;
     const int n = segmentCount(length, at);
     vec2f previous = p0;
     for (int i = 1; i <= n; ++i) {
@@ -248,8 +235,7 @@ void ZVLLogo::addCurve(const vec2f& p0, const vec2f& p1, const vec2f& p2, const 
 }
 
 void ZVLLogo::fitToUnit() {
-    if (lines_.isEmpty())
-        return;
+    if (lines_.isEmpty()) return;
     vec2f low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     vec2f high(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest());
     for (const ZVLLine& l : lines_) {
@@ -280,8 +266,7 @@ void ZVLLogo::computeTotalLength() {
 
 const ZVLLogo::ZVLLine* ZVLLogo::randomLine() const {
     const float u = util::random();
-    if (lines_.isEmpty())
-        return nullptr;
+    if (lines_.isEmpty()) return nullptr;
     // u * count may round up to count in float for large logos.
     const int i = std::min(util::truncToInt(u * static_cast<float>(lines_.size())), lines_.size() - 1);
     return &lines_[i];
@@ -304,8 +289,7 @@ void ZVLLogo::randomPoint(vec2f& position, vec4f& color, float& angle) const {
 gl::ShaderProgram& ZVLLogo::program() {
     // Never deleted: it lives as long as the GL context, whose end it must not outlast.
     static gl::ShaderProgram* shared = nullptr;
-    if (!shared)
-        shared = new gl::ShaderProgram("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    if (!shared) shared = new gl::ShaderProgram("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
     return *shared;
 }
 
@@ -319,13 +303,11 @@ void ZVLLogo::draw(const vec4f& c, float w, bool additive) const {
     glPushMatrix();
     glBegin(GL_TRIANGLES);
     color(c);
-    for (const ZVLLine& l : lines_)
-        l.drawJoints(w, c);
+    for (const ZVLLine& l : lines_) l.drawJoints(w, c);
     glEnd();
     glBegin(GL_QUADS);
     color(c);
-    for (const ZVLLine& l : lines_)
-        l.drawBody(w, c);
+    for (const ZVLLine& l : lines_) l.drawBody(w, c);
     glEnd();
     glPopMatrix();
 }

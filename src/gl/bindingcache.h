@@ -24,8 +24,7 @@ inline void checkCachedBinding([[maybe_unused]] GLenum binding, [[maybe_unused]]
 #ifndef NDEBUG
     GLint actual = 0;
     glGetIntegerv(binding, &actual);
-    if (static_cast<GLuint>(actual) != expected)
-        staleCache(cache, static_cast<long>(expected), actual);
+    if (static_cast<GLuint>(actual) != expected) staleCache(cache, static_cast<long>(expected), actual);
 #endif
 }
 

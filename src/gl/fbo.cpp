@@ -28,9 +28,7 @@ void FBO::Attachment::attach(Texture3D& texture, int level, int layer) {
     record(&texture, nullptr, GL_TEXTURE_3D, level, layer);
 }
 
-void FBO::Attachment::attach(RenderBuffer& renderBuffer) {
-    record(nullptr, &renderBuffer, GL_RENDERBUFFER_EXT, 0, 0);
-}
+void FBO::Attachment::attach(RenderBuffer& renderBuffer) { record(nullptr, &renderBuffer, GL_RENDERBUFFER_EXT, 0, 0); }
 
 void FBO::Attachment::record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer) {
     texture_ = texture;
@@ -46,23 +44,18 @@ void FBO::Attachment::apply() {
     fbo_->bind();
     switch (kind_) {
     case GL_TEXTURE_1D:
-        glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, texture_->getId(),
-                                  level_);
+        glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, texture_->getId(), level_);
         break;
     case GL_TEXTURE_2D:
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_2D, texture_->getId(),
-                                  level_);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_2D, texture_->getId(), level_);
         break;
     case GL_TEXTURE_3D:
-        glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_3D, texture_->getId(),
-                                  level_, layer_);
+        glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_3D, texture_->getId(), level_, layer_);
         break;
     case GL_RENDERBUFFER_EXT:
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, point_, GL_RENDERBUFFER_EXT,
-                                     renderBuffer_->getId());
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, point_, GL_RENDERBUFFER_EXT, renderBuffer_->getId());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -71,8 +64,7 @@ FBO::FBO() {
     GLint count = 0;
     glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &count);
     colors_.reserve(count);
-    for (int i = 0; i < count; ++i)
-        colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
+    for (int i = 0; i < count; ++i) colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
     stencil_.emplace(Attachment(this, GL_STENCIL_ATTACHMENT_EXT));
     depth_.emplace(Attachment(this, GL_DEPTH_ATTACHMENT_EXT));
 }
@@ -157,8 +149,7 @@ void FBO::use() {
         GLboolean mask[4] = {};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         const int applied = (mask[0] ? RED : 0) | (mask[1] ? GREEN : 0) | (mask[2] ? BLUE : 0) | (mask[3] ? ALPHA : 0);
-        if (applied != (components_ & ~DEPTH))
-            staleCache("write mask", components_ & ~DEPTH, applied);
+        if (applied != (components_ & ~DEPTH)) staleCache("write mask", components_ & ~DEPTH, applied);
 #endif
         return;
     }
@@ -177,8 +168,7 @@ void FBO::drawBuffers(std::initializer_list<int> indices) {
     GLenum buffers[MAX_DRAW_BUFFERS];
     int count = 0;
     for (int index : indices) {
-        if (index < 0 || index >= limit)
-            throw GLError("No colour attachment " + std::to_string(index));
+        if (index < 0 || index >= limit) throw GLError("No colour attachment " + std::to_string(index));
         buffers[count++] = screen_ ? SCREEN_BUFFERS[index] : GL_COLOR_ATTACHMENT0_EXT + index;
     }
     bind();

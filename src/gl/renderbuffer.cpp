@@ -9,12 +9,8 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum FORMATS[] = {GL_RGB,
-                              GL_RGBA,
-                              GL_DEPTH_COMPONENT,
-                              GL_DEPTH_COMPONENT16,
-                              GL_DEPTH_COMPONENT24,
-                              GL_DEPTH_COMPONENT32};
+constexpr GLenum FORMATS[] = {
+    GL_RGB, GL_RGBA, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32};
 
 }  // namespace
 

@@ -25,17 +25,14 @@ ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& p
 
 // Delegating to the empty program makes this one complete before build() runs, so that a
 // failed build is cleaned up by the destructor instead of leaking the GL program.
-ShaderProgram::ShaderProgram(const std::string& vertexName,
-                             const std::vector<std::string>& vertexLines,
-                             const std::string& pixelName,
-                             const std::vector<std::string>& pixelLines)
+ShaderProgram::ShaderProgram(const std::string& vertexName, const std::vector<std::string>& vertexLines,
+                             const std::string& pixelName, const std::vector<std::string>& pixelLines)
     : ShaderProgram() {
     build(vertexName, vertexLines, pixelName, pixelLines);
 }
 
-void ShaderProgram::build(const std::string& vertexName,
-                          const std::vector<std::string>& vertexLines, const std::string& pixelName,
-                          const std::vector<std::string>& pixelLines) {
+void ShaderProgram::build(const std::string& vertexName, const std::vector<std::string>& vertexLines,
+                          const std::string& pixelName, const std::vector<std::string>& pixelLines) {
     vertexName_ = vertexName;
     pixelName_ = pixelName;
     id_ = glCreateProgram();
@@ -127,8 +124,7 @@ void ShaderProgram::use() {
 
 void ShaderProgram::setTexture(const std::string& name, int unit, const Texture& texture) {
     if (unit < 0 || unit >= textureUnits())
-        throw ShaderError("No texture unit " + std::to_string(unit) + " for sampler \"" + name +
-                          "\"");
+        throw ShaderError("No texture unit " + std::to_string(unit) + " for sampler \"" + name + "\"");
     samplers_[unit] = getUniformLocation(name);
     textures_[unit] = &texture;
     if (textured_ == this) textured_ = nullptr;
@@ -158,9 +154,7 @@ void ShaderProgram::setUniform(const std::string& name, float value) {
     glUniform1f(getUniformLocation(name), value);
 }
 
-void ShaderProgram::setUniform(const std::string& name, double value) {
-    setUniform(name, static_cast<float>(value));
-}
+void ShaderProgram::setUniform(const std::string& name, double value) { setUniform(name, static_cast<float>(value)); }
 
 void ShaderProgram::setUniform(const std::string& name, bool value) {
     use();
@@ -193,15 +187,13 @@ void ShaderProgram::setUniform(const std::string& name, const util::geometry::ve
 }
 
 // The vector types are tightly packed, so an array of them is the flat float array GL reads.
-void ShaderProgram::setUniform(const std::string& name,
-                               std::span<const util::geometry::vec3f> values) {
+void ShaderProgram::setUniform(const std::string& name, std::span<const util::geometry::vec3f> values) {
     use();
     glUniform3fv(getUniformLocation(name), static_cast<GLsizei>(values.size()),
                  reinterpret_cast<const float*>(values.data()));
 }
 
-void ShaderProgram::setUniform(const std::string& name,
-                               std::span<const util::geometry::vec4f> values) {
+void ShaderProgram::setUniform(const std::string& name, std::span<const util::geometry::vec4f> values) {
     use();
     glUniform4fv(getUniformLocation(name), static_cast<GLsizei>(values.size()),
                  reinterpret_cast<const float*>(values.data()));

@@ -80,8 +80,8 @@ public:
 
 private:
     ShaderProgram() = default;
-    void build(const std::string& vertexName, const std::vector<std::string>& vertexLines,
-               const std::string& pixelName, const std::vector<std::string>& pixelLines);
+    void build(const std::string& vertexName, const std::vector<std::string>& vertexLines, const std::string& pixelName,
+               const std::vector<std::string>& pixelLines);
     void release();
 
     GLuint id_ = 0;

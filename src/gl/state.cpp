@@ -5,8 +5,7 @@ namespace gl {
 
 namespace {
 
-constexpr GLenum BLEND_MODES[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                                 GL_MAX};
+constexpr GLenum BLEND_MODES[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
 
 constexpr GLenum BLEND_FACTORS[] = {
     GL_ZERO,
@@ -49,8 +48,8 @@ void GL::loadMatrix(const util::geometry::mat4f& m) {
     }
 }
 
-void GL::blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB, BlendMode alphaMode,
-               BlendFactor srcAlpha, BlendFactor dstAlpha) {
+void GL::blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB, BlendMode alphaMode, BlendFactor srcAlpha,
+               BlendFactor dstAlpha) {
     if (glBlendEquationSeparate && glBlendFuncSeparate) {
         glBlendEquationSeparate(toGL(rgbMode), toGL(alphaMode));
         glBlendFuncSeparate(toGL(srcRGB), toGL(dstRGB), toGL(srcAlpha), toGL(dstAlpha));
@@ -61,8 +60,8 @@ void GL::blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB, BlendM
 }
 
 void GL::blendOver() {
-    blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX,
-          BlendFactor::ONE, BlendFactor::ONE);
+    blend(BlendMode::ADD, BlendFactor::SRC_ALPHA, BlendFactor::ONE_MINUS_SRC_ALPHA, BlendMode::MAX, BlendFactor::ONE,
+          BlendFactor::ONE);
 }
 
 void GL::disableTestsAndSmoothing() {

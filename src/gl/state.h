@@ -54,8 +54,8 @@ public:
 
     // Sets colour and alpha blending separately where GL 2.0 allows it, else colour only for
     // both. Does not enable GL_BLEND.
-    static void blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB,
-                      BlendMode alphaMode, BlendFactor srcAlpha, BlendFactor dstAlpha);
+    static void blend(BlendMode rgbMode, BlendFactor srcRGB, BlendFactor dstRGB, BlendMode alphaMode,
+                      BlendFactor srcAlpha, BlendFactor dstAlpha);
 
     // The blending of everything translucent the demo draws: colour = source × source alpha +
     // destination × (1 − source alpha), alpha = the larger of source and destination alpha, so

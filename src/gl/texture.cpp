@@ -12,10 +12,8 @@ constexpr GLenum IFORMATS[] = {
     GL_RGBA,      GL_RGBA16F_ARB,      GL_RGBA32F_ARB,
 };
 constexpr GLenum FORMATS[] = {GL_LUMINANCE, GL_RGB, GL_RGBA, GL_BGR, GL_BGRA, GL_DEPTH_COMPONENT};
-constexpr GLenum TYPES[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT,
-                            GL_UNSIGNED_INT,  GL_INT,  GL_FLOAT};
-constexpr GLenum WRAPS[] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_BORDER,
-                            GL_MIRRORED_REPEAT};
+constexpr GLenum TYPES[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT, GL_UNSIGNED_INT, GL_INT, GL_FLOAT};
+constexpr GLenum WRAPS[] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT};
 constexpr GLenum FILTERS[] = {GL_NEAREST,
                               GL_LINEAR,
                               GL_NEAREST_MIPMAP_NEAREST,

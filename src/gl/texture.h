@@ -8,17 +8,7 @@
 namespace gl {
 
 // Internal (GPU-side) format; the float formats need ARB_texture_float.
-enum class IFormat {
-    LUMINANCE,
-    LUMINANCE16F,
-    LUMINANCE32F,
-    RGB,
-    RGB16F,
-    RGB32F,
-    RGBA,
-    RGBA16F,
-    RGBA32F
-};
+enum class IFormat { LUMINANCE, LUMINANCE16F, LUMINANCE32F, RGB, RGB16F, RGB32F, RGBA, RGBA16F, RGBA32F };
 // Layout of client pixel data.
 enum class Format { LUMINANCE, RGB, RGBA, BGR, BGRA, DEPTH };
 // Component type of client pixel data.

@@ -10,43 +10,38 @@ namespace gl {
 
 Texture2D::Texture2D(IFormat iformat) : Texture(GL_TEXTURE_2D, iformat) {}
 
-void Texture2D::setImage(int level, int width, int height, Format format, Type type,
-                         const void* data, bool mipmaps) {
+void Texture2D::setImage(int level, int width, int height, Format format, Type type, const void* data, bool mipmaps) {
     bind();
     if (mipmaps) {
-        gluBuild2DMipmaps(getTarget(), static_cast<GLint>(toGL(iformat())), width, height,
-                          toGL(format), toGL(type), data);
-    } else if (level == 0 && width == this->width() && height == this->height() && width > 0 &&
-               height > 0) {
+        gluBuild2DMipmaps(getTarget(), static_cast<GLint>(toGL(iformat())), width, height, toGL(format), toGL(type),
+                          data);
+    } else if (level == 0 && width == this->width() && height == this->height() && width > 0 && height > 0) {
         // Only level 0 has the recorded size: a smaller level of the same size must not
         // overwrite it, and a texture never specified has no storage to update.
         glTexSubImage2D(getTarget(), 0, 0, 0, width, height, toGL(format), toGL(type), data);
     } else {
-        glTexImage2D(getTarget(), level, static_cast<GLint>(toGL(iformat())), width, height, 0,
-                     toGL(format), toGL(type), data);
+        glTexImage2D(getTarget(), level, static_cast<GLint>(toGL(iformat())), width, height, 0, toGL(format),
+                     toGL(type), data);
     }
     if (mipmaps || level == 0) recordSize(width, height, 1);
 }
 
-void Texture2D::setSubImage(int level, int x, int y, int width, int height, Format format,
-                            Type type, const void* data) {
+void Texture2D::setSubImage(int level, int x, int y, int width, int height, Format format, Type type,
+                            const void* data) {
     bind();
     glTexSubImage2D(getTarget(), level, x, y, width, height, toGL(format), toGL(type), data);
 }
 
 void Texture2D::setImage(const util::DevilImage& image, bool mipmaps) {
     // DevilImage binds its DevIL name before each query.
-    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE, image.data(),
-             mipmaps);
+    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE, image.data(), mipmaps);
 }
 
 void Texture2D::setImage(const util::Image& image, bool mipmaps) {
-    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE,
-             image.pixels().data(), mipmaps);
+    setImage(0, image.width(), image.height(), Format::RGBA, Type::UNSIGNED_BYTE, image.pixels().data(), mipmaps);
 }
 
-Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap,
-                      bool mipmaps) {
+Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap, bool mipmaps) {
     Texture2D texture(IFormat::RGBA);
     texture.setMinFilter(minFilter);
     texture.setMagFilter(magFilter);

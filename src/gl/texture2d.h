@@ -23,10 +23,8 @@ public:
     // Specifies level `level` (or every level, built from `data` by GLU, when `mipmaps` is
     // set). Re-specifying level 0 at the size it already has only replaces its contents, so
     // per-frame uploads reuse the storage. A null `data` allocates storage only.
-    void setImage(int level, int width, int height, Format format, Type type, const void* data,
-                  bool mipmaps = false);
-    void setSubImage(int level, int x, int y, int width, int height, Format format, Type type,
-                     const void* data);
+    void setImage(int level, int width, int height, Format format, Type type, const void* data, bool mipmaps = false);
+    void setSubImage(int level, int x, int y, int width, int height, Format format, Type type, const void* data);
 
     // Uploads a loaded picture as 8-bit RGBA at level 0.
     void setImage(const util::DevilImage& image, bool mipmaps);
@@ -35,7 +33,6 @@ public:
 
 // Creates an RGBA texture with the given filters and wrapping on both axes and fills it from
 // the picture file `filename`. Throws util::DevilError when the file cannot be loaded.
-Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap,
-                      bool mipmaps);
+Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap, bool mipmaps);
 
 }  // namespace gl

@@ -12,10 +12,9 @@ public:
     Texture3D(Texture3D&&) noexcept = default;
     Texture3D& operator=(Texture3D&&) noexcept = default;
 
-    void setImage(int level, int width, int height, int depth, Format format, Type type,
-                  const void* data);
-    void setSubImage(int level, int x, int y, int z, int width, int height, int depth,
-                     Format format, Type type, const void* data);
+    void setImage(int level, int width, int height, int depth, Format format, Type type, const void* data);
+    void setSubImage(int level, int x, int y, int z, int width, int height, int depth, Format format, Type type,
+                     const void* data);
 };
 
 }  // namespace gl

@@ -29,11 +29,10 @@ void requireOpenGL(GLVersion wanted) {
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
     int minor = 0;
-    if (versionText == nullptr || std::sscanf(versionText, "%d.%d", &major, &minor) != 2 ||
-        major < wanted.major || (major == wanted.major && minor < wanted.minor)) {
-        throw SDLError("OpenGL " + std::to_string(wanted.major) + "." +
-                       std::to_string(wanted.minor) + " is not available (the driver offers " +
-                       (versionText != nullptr ? versionText : "none") + ")");
+    if (versionText == nullptr || std::sscanf(versionText, "%d.%d", &major, &minor) != 2 || major < wanted.major ||
+        (major == wanted.major && minor < wanted.minor)) {
+        throw SDLError("OpenGL " + std::to_string(wanted.major) + "." + std::to_string(wanted.minor) +
+                       " is not available (the driver offers " + (versionText != nullptr ? versionText : "none") + ")");
     }
     const struct {
         const char* name;
@@ -162,36 +161,27 @@ void SDLApp::dispatch(const SDL_Event& event) {
         mouseY_ = event.motion.y;
         onMouseMove(mouseX_, mouseY_, mouseX_ - previousMouseX_, mouseY_ - previousMouseY_);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        onMouseDown(event.button.button);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        onMouseUp(event.button.button);
-        break;
+    case SDL_MOUSEBUTTONDOWN: onMouseDown(event.button.button); break;
+    case SDL_MOUSEBUTTONUP: onMouseUp(event.button.button); break;
     case SDL_JOYAXISMOTION:
         // Events can only name devices opened at start; anything else is ignored.
         if (event.jaxis.which < sdl_.joystickCount()) {
-            sdl_.joystick(event.jaxis.which)
-                .setAxis(event.jaxis.axis, SDLJoystick::axisValue(event.jaxis.value));
+            sdl_.joystick(event.jaxis.which).setAxis(event.jaxis.axis, SDLJoystick::axisValue(event.jaxis.value));
         }
         break;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
         if (event.jbutton.which < sdl_.joystickCount()) {
-            sdl_.joystick(event.jbutton.which)
-                .setButton(event.jbutton.button, event.jbutton.state == SDL_PRESSED);
+            sdl_.joystick(event.jbutton.which).setButton(event.jbutton.button, event.jbutton.state == SDL_PRESSED);
         }
         break;
-    case SDL_QUIT:
-        finished_ = true;
-        break;
+    case SDL_QUIT: finished_ = true; break;
     case SDL_VIDEORESIZE:
         width_ = event.resize.w;
         height_ = event.resize.h;
         onResize(width_, height_);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

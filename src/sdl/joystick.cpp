@@ -52,9 +52,7 @@ SDLJoystick& SDLJoystick::operator=(SDLJoystick&& other) noexcept {
     return *this;
 }
 
-bool SDLJoystick::button(int i) const {
-    return i >= 0 && i < buttonCount() && buttons_[static_cast<std::size_t>(i)];
-}
+bool SDLJoystick::button(int i) const { return i >= 0 && i < buttonCount() && buttons_[static_cast<std::size_t>(i)]; }
 
 void SDLJoystick::setButton(int i, bool pressed) {
     if (i >= 0 && i < buttonCount()) {
@@ -62,9 +60,7 @@ void SDLJoystick::setButton(int i, bool pressed) {
     }
 }
 
-float SDLJoystick::axis(int i) const {
-    return i >= 0 && i < axisCount() ? axes_[static_cast<std::size_t>(i)] : 0.0f;
-}
+float SDLJoystick::axis(int i) const { return i >= 0 && i < axisCount() ? axes_[static_cast<std::size_t>(i)] : 0.0f; }
 
 void SDLJoystick::setAxis(int i, float value) {
     if (i >= 0 && i < axisCount()) {

@@ -22,11 +22,9 @@ namespace {
 // Spawns argv with `input` (or /dev/null when -1) as its standard input; closes `parentEnd`
 // in the child.
 pid_t spawn(const std::vector<std::string>& argv, int input, int parentEnd) {
-    if (argv.empty())
-        throw ChildProcessError("No program to run");
+    if (argv.empty()) throw ChildProcessError("No program to run");
     std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -50,16 +48,14 @@ pid_t spawn(const std::vector<std::string>& argv, int input, int parentEnd) {
     const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw ChildProcessError("Cannot run " + argv[0] + " : " + std::strerror(error));
+    if (error != 0) throw ChildProcessError("Cannot run " + argv[0] + " : " + std::strerror(error));
     return pid;
 }
 
 int waitFor(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+        if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -103,8 +99,7 @@ bool ChildProcess::write(const void* data, std::size_t size) {
     while (size > 0 && pipe_ >= 0) {
         const ssize_t n = ::write(pipe_, p, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         p += n;
@@ -114,8 +109,7 @@ bool ChildProcess::write(const void* data, std::size_t size) {
 }
 
 void ChildProcess::closePipe() {
-    if (pipe_ >= 0)
-        ::close(pipe_);
+    if (pipe_ >= 0) ::close(pipe_);
     pipe_ = -1;
 }
 
@@ -136,10 +130,8 @@ bool ChildProcess::onPath(const std::string& name) {
         const size_t end = dirs.find(':', start);
         std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            return false;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) return false;
         start = end + 1;
     }
 }

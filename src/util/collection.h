@@ -27,11 +27,14 @@ concept Collection = std::ranges::input_range<C> && requires(C c, const C cc, st
 // Objects speak for themselves through toString (also through a pointer), numbers as "%g" or
 // decimal, strings as they are.
 template <class T>
-std::string textOf(const T& value)
-{
-    if constexpr (requires { { value.toString() } -> std::convertible_to<std::string>; }) {
+std::string textOf(const T& value) {
+    if constexpr (requires {
+                      { value.toString() } -> std::convertible_to<std::string>;
+                  }) {
         return value.toString();
-    } else if constexpr (requires { { value->toString() } -> std::convertible_to<std::string>; }) {
+    } else if constexpr (requires {
+                             { value->toString() } -> std::convertible_to<std::string>;
+                         }) {
         return value ? value->toString() : std::string("null");
     } else if constexpr (std::is_same_v<T, bool>) {
         return value ? "true" : "false";
@@ -55,8 +58,7 @@ class AbstractCollection {
 public:
     bool isEmpty() const { return self().size() == 0; }
 
-    bool contains(const T& value) const
-    {
+    bool contains(const T& value) const {
         for (const T& element : self())
             if (element == value) return true;
         return false;
@@ -65,8 +67,7 @@ public:
     // Appends every element of `other` in its order; true only when every single add was.
     // Adding a list to itself appends one copy of what it held.
     template <std::ranges::input_range R>
-    bool addAll(const R& other)
-    {
+    bool addAll(const R& other) {
         if (static_cast<const void*>(&other) == static_cast<const void*>(this)) {
             const Derived snapshot(self());
             return addEach(snapshot);
@@ -77,8 +78,7 @@ public:
     bool addAll(std::initializer_list<T> values) { return addEach(values); }
 
     template <std::ranges::input_range R>
-    bool containsAll(const R& other) const
-    {
+    bool containsAll(const R& other) const {
         for (const auto& element : other)
             if (!contains(element)) return false;
         return true;
@@ -87,8 +87,7 @@ public:
     // Removes the first equal element for each element of `other`, all of them even after a
     // miss; true only when every single removal found its element.
     template <std::ranges::input_range R>
-    bool removeAll(const R& other)
-    {
+    bool removeAll(const R& other) {
         if (static_cast<const void*>(&other) == static_cast<const void*>(this)) {
             const Derived snapshot(self());
             return removeEach(snapshot);
@@ -96,8 +95,7 @@ public:
         return removeEach(other);
     }
 
-    std::vector<T> toArray() const
-    {
+    std::vector<T> toArray() const {
         std::vector<T> array;
         array.reserve(self().size());
         for (const T& element : self()) array.push_back(element);
@@ -107,8 +105,7 @@ public:
     // Calls `callback` with each element, which it may change, in list order; stops at the first
     // non-zero result and returns it, else 0.
     template <class F>
-    int forEach(F&& callback)
-    {
+    int forEach(F&& callback) {
         for (T& element : self()) {
             const int result = callback(element);
             if (result != 0) return result;
@@ -117,8 +114,7 @@ public:
     }
 
     // "[a, b, c]"; "[]" when empty.
-    std::string toString() const
-    {
+    std::string toString() const {
         std::string text = "[";
         bool first = true;
         for (const T& element : self()) {
@@ -137,16 +133,14 @@ private:
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 
     template <class R>
-    bool addEach(const R& other)
-    {
+    bool addEach(const R& other) {
         bool all = true;
         for (const auto& element : other) all = self().add(element) && all;
         return all;
     }
 
     template <class R>
-    bool removeEach(const R& other)
-    {
+    bool removeEach(const R& other) {
         bool all = true;
         for (const auto& element : other) all = self().remove(element) && all;
         return all;

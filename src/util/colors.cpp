@@ -8,8 +8,7 @@ namespace util {
 
 namespace {
 
-float channel(float p, float q, float t)
-{
+float channel(float p, float q, float t) {
     t -= std::floor(t);
     if (6 * t < 1) return p + (q - p) * 6 * t;
     if (2 * t < 1) return q;
@@ -19,8 +18,7 @@ float channel(float p, float q, float t)
 
 }  // namespace
 
-geometry::vec4f hslToRgb(float hue, float saturation, float lightness, float alpha)
-{
+geometry::vec4f hslToRgb(float hue, float saturation, float lightness, float alpha) {
     const float q = lightness < 0.5f ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
     const float p = 2 * lightness - q;
     return {channel(p, q, hue + 1.0f / 3.0f), channel(p, q, hue), channel(p, q, hue - 1.0f / 3.0f), alpha};

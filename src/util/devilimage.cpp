@@ -16,28 +16,20 @@ namespace util {
 namespace {
 
 // The first queued error code, leaving the queue empty.
-ILenum takeErrors()
-{
+ILenum takeErrors() {
     const ILenum first = ilGetError();
     if (first != IL_NO_ERROR)
-        while (ilGetError() != IL_NO_ERROR) {
-        }
+        while (ilGetError() != IL_NO_ERROR) {}
     return first;
 }
 
-std::string loadFailure(ILenum code, const std::string& filename)
-{
+std::string loadFailure(ILenum code, const std::string& filename) {
     switch (code) {
-    case IL_COULD_NOT_OPEN_FILE:
-        return "devIL : Impossible d'ouvrir " + filename;
-    case IL_ILLEGAL_OPERATION:
-        return "devIL : Operation non reconnue";
-    case IL_INVALID_PARAM:
-        return "Parametre invalide";
-    case IL_INVALID_EXTENSION:
-        return "devIL : format du fichier " + filename + " non reconnu";
-    case IL_NO_ERROR:
-        return "devIL : Impossible de charger " + filename;
+    case IL_COULD_NOT_OPEN_FILE: return "devIL : Impossible d'ouvrir " + filename;
+    case IL_ILLEGAL_OPERATION: return "devIL : Operation non reconnue";
+    case IL_INVALID_PARAM: return "Parametre invalide";
+    case IL_INVALID_EXTENSION: return "devIL : format du fichier " + filename + " non reconnu";
+    case IL_NO_ERROR: return "devIL : Impossible de charger " + filename;
     default:
         // Corrupt or truncated data: the decoder's own reason, so the failure is never silent.
         return "devIL : Impossible de charger " + filename + " (" + iluErrorString(code) + ")";
@@ -48,8 +40,7 @@ std::string loadFailure(ILenum code, const std::string& filename)
 // JPEG source skips a segment that runs past the end by asking for more data for ever: a file
 // cut right after such a segment's length would hang the loading. Files that do not start
 // like a JPEG pass; their decoder judges them.
-bool jpegSegmentsFit(const std::string& filename)
-{
+bool jpegSegmentsFit(const std::string& filename) {
     std::ifstream in(filename, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::size_t size = bytes.size();
@@ -64,7 +55,8 @@ bool jpegSegmentsFit(const std::string& filename)
         while (at < size && bytes[at] == 0xFF) ++at;
         if (at >= size) return true;
         const unsigned marker = bytes[at++];
-        const bool standalone = marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7);
+        const bool standalone =
+            marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7);
         if (standalone) continue;
         if (marker == 0xD9 || at + 2 > size) return true;
         const std::size_t length = static_cast<std::size_t>(bytes[at]) << 8 | bytes[at + 1];
@@ -77,20 +69,17 @@ bool jpegSegmentsFit(const std::string& filename)
 
 }  // namespace
 
-DevilState& DevilState::instance()
-{
+DevilState& DevilState::instance() {
     static DevilState state;
     return state;
 }
 
-DevilState::DevilState()
-{
+DevilState::DevilState() {
     ilInit();
     iluInit();
 }
 
-DevilImage::DevilImage(const std::string& filename)
-{
+DevilImage::DevilImage(const std::string& filename) {
     DevilState::instance();
     ilGenImages(1, &id_);
     try {
@@ -101,25 +90,23 @@ DevilImage::DevilImage(const std::string& filename)
     }
 }
 
-DevilImage::~DevilImage()
-{
+DevilImage::~DevilImage() {
     if (id_ != 0) ilDeleteImages(1, &id_);
 }
 
 DevilImage::DevilImage(DevilImage&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
 
-DevilImage& DevilImage::operator=(DevilImage&& other) noexcept
-{
+DevilImage& DevilImage::operator=(DevilImage&& other) noexcept {
     std::swap(id_, other.id_);
     return *this;
 }
 
-bool DevilImage::load(const std::string& filename)
-{
+bool DevilImage::load(const std::string& filename) {
     bind();
     takeErrors();
     if (!jpegSegmentsFit(filename))
-        throw DevilError("devIL : Impossible de charger " + filename + " (a JPEG segment runs past the end of the file)");
+        throw DevilError("devIL : Impossible de charger " + filename +
+                         " (a JPEG segment runs past the end of the file)");
     if (!ilLoadImage(filename.c_str())) throw DevilError(loadFailure(takeErrors(), filename));
     // Every user reads 4 bytes per pixel: an unconverted image would be read past its end.
     if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) {
@@ -129,25 +116,19 @@ bool DevilImage::load(const std::string& filename)
     return true;
 }
 
-void DevilImage::bind() const
-{
-    ilBindImage(id_);
-}
+void DevilImage::bind() const { ilBindImage(id_); }
 
-int DevilImage::width() const
-{
+int DevilImage::width() const {
     bind();
     return ilGetInteger(IL_IMAGE_WIDTH);
 }
 
-int DevilImage::height() const
-{
+int DevilImage::height() const {
     bind();
     return ilGetInteger(IL_IMAGE_HEIGHT);
 }
 
-const std::uint8_t* DevilImage::data() const
-{
+const std::uint8_t* DevilImage::data() const {
     bind();
     return ilGetData();
 }

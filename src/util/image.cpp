@@ -8,8 +8,7 @@
 
 namespace util {
 
-Image::Image(const DevilImage& source)
-{
+Image::Image(const DevilImage& source) {
     ilBindImage(source.id());
     width_ = ilGetInteger(IL_IMAGE_WIDTH);
     height_ = ilGetInteger(IL_IMAGE_HEIGHT);
@@ -22,8 +21,7 @@ Image::Image(const DevilImage& source)
 
 Image::Image(const std::string& filename) : Image(DevilImage(filename)) {}
 
-std::uint8_t Image::channel(int x, int y, int index) const
-{
+std::uint8_t Image::channel(int x, int y, int index) const {
     const std::size_t offset = (static_cast<std::size_t>(y) * width_ + x) * 4 + index;
     return reinterpret_cast<const std::uint8_t*>(pixels_.data())[offset];
 }

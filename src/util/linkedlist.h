@@ -39,13 +39,11 @@ public:
         explicit Walker(ListElement* element) : element_(element) {}
         reference operator*() const { return element_->value; }
         pointer operator->() const { return &element_->value; }
-        Walker& operator++()
-        {
+        Walker& operator++() {
             element_ = element_->next;
             return *this;
         }
-        Walker operator++(int)
-        {
+        Walker operator++(int) {
             Walker before = *this;
             ++*this;
             return before;
@@ -58,25 +56,20 @@ public:
 
     LinkedList() = default;
 
-    LinkedList(std::initializer_list<T> values)
-    {
+    LinkedList(std::initializer_list<T> values) {
         for (const T& value : values) add(value);
     }
 
-    LinkedList(const LinkedList& other)
-    {
+    LinkedList(const LinkedList& other) {
         for (const T& value : other) add(value);
     }
 
     LinkedList(LinkedList&& other) noexcept
         : head_(std::exchange(other.head_, nullptr)),
           tail_(std::exchange(other.tail_, nullptr)),
-          count_(std::exchange(other.count_, 0))
-    {
-    }
+          count_(std::exchange(other.count_, 0)) {}
 
-    LinkedList& operator=(LinkedList other) noexcept
-    {
+    LinkedList& operator=(LinkedList other) noexcept {
         std::swap(head_, other.head_);
         std::swap(tail_, other.tail_);
         std::swap(count_, other.count_);
@@ -88,8 +81,7 @@ public:
     int size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
 
-    bool add(T value)
-    {
+    bool add(T value) {
         linkBefore(nullptr, std::move(value));
         return true;
     }
@@ -97,21 +89,18 @@ public:
     void addFirst(T value) { linkBefore(head_, std::move(value)); }
 
     // The end elements; the list must not be empty.
-    T& first()
-    {
+    T& first() {
         assert(head_);
         return head_->value;
     }
-    T& last()
-    {
+    T& last() {
         assert(tail_);
         return tail_->value;
     }
     const T& first() const { return const_cast<LinkedList*>(this)->first(); }
     const T& last() const { return const_cast<LinkedList*>(this)->last(); }
 
-    void clear()
-    {
+    void clear() {
         while (head_) delete std::exchange(head_, head_->next);
         tail_ = nullptr;
         count_ = 0;
@@ -127,8 +116,7 @@ public:
 
 private:
     // Inserts before `successor`, or at the tail when it is null.
-    void linkBefore(ListElement* successor, T value)
-    {
+    void linkBefore(ListElement* successor, T value) {
         ListElement* predecessor = successor ? successor->previous : tail_;
         auto* element = new ListElement{predecessor, successor, std::move(value)};
         (predecessor ? predecessor->next : head_) = element;
@@ -136,8 +124,7 @@ private:
         ++count_;
     }
 
-    void unlink(ListElement* element)
-    {
+    void unlink(ListElement* element) {
         (element->previous ? element->previous->next : head_) = element->next;
         (element->next ? element->next->previous : tail_) = element->previous;
         delete element;
@@ -158,8 +145,7 @@ public:
 
     bool hasNext() const { return index_ < list_->count_; }
 
-    T& next()
-    {
+    T& next() {
         lastReturned_ = next_;
         next_ = next_->next;
         ++index_;
@@ -168,8 +154,7 @@ public:
 
     bool hasPrevious() const { return index_ > 0; }
 
-    T& previous()
-    {
+    T& previous() {
         next_ = next_ ? next_->previous : list_->tail_;
         lastReturned_ = next_;
         --index_;
@@ -180,22 +165,19 @@ public:
     // -1 when the cursor stands before the first element.
     int previousIndex() const { return index_ - 1; }
 
-    void toEnd()
-    {
+    void toEnd() {
         next_ = nullptr;
         index_ = list_->count_;
         lastReturned_ = nullptr;
     }
 
-    void add(T value)
-    {
+    void add(T value) {
         list_->linkBefore(next_, std::move(value));
         ++index_;
         lastReturned_ = nullptr;
     }
 
-    void remove()
-    {
+    void remove() {
         if (!lastReturned_) return;
         if (lastReturned_ == next_)
             next_ = next_->next;  // it came from previous(): the cursor stays where it is
@@ -204,8 +186,7 @@ public:
         list_->unlink(std::exchange(lastReturned_, nullptr));
     }
 
-    void set(T value)
-    {
+    void set(T value) {
         if (lastReturned_) lastReturned_->value = std::move(value);
     }
 

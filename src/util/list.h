@@ -29,30 +29,26 @@ public:
     const T& get(int index) const { return const_cast<AbstractSequentialList*>(this)->get(index); }
 
     // Stores `value` at `index` and returns the element that was there.
-    T set(int index, T value)
-    {
+    T set(int index, T value) {
         auto it = at(index);
         T old = std::move(it.next());
         it.set(std::move(value));
         return old;
     }
 
-    bool insert(T value, int index)
-    {
+    bool insert(T value, int index) {
         at(index).add(std::move(value));
         return true;
     }
 
-    T removeAt(int index)
-    {
+    T removeAt(int index) {
         auto it = at(index);
         T value = std::move(it.next());
         it.remove();
         return value;
     }
 
-    bool remove(const T& value)
-    {
+    bool remove(const T& value) {
         for (auto it = self().listIterator(); it.hasNext();) {
             if (it.next() == value) {
                 it.remove();
@@ -62,8 +58,7 @@ public:
         return false;
     }
 
-    int indexOf(const T& value) const
-    {
+    int indexOf(const T& value) const {
         int index = 0;
         for (const T& element : self()) {
             if (element == value) return index;
@@ -72,8 +67,7 @@ public:
         return -1;
     }
 
-    int lastIndexOf(const T& value) const
-    {
+    int lastIndexOf(const T& value) const {
         auto it = const_cast<Derived&>(self()).listIterator();
         for (it.toEnd(); it.hasPrevious();)
             if (it.previous() == value) return it.nextIndex();
@@ -87,8 +81,7 @@ private:
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 
-    auto at(int index)
-    {
+    auto at(int index) {
         auto it = self().listIterator();
         for (int i = 0; i < index; ++i) it.next();
         return it;

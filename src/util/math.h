@@ -25,33 +25,22 @@ inline constexpr double SQRT2_D = std::numbers::sqrt2;
 inline constexpr double SQRT1_2_D = 1 / std::numbers::sqrt2;
 
 // Rounds toward zero.
-inline int truncToInt(float x)
-{
-    return static_cast<int>(x);
-}
+inline int truncToInt(float x) { return static_cast<int>(x); }
 
 // Rounds to the nearest integer, halves to the even neighbour, whatever the FPU rounding mode.
-inline int roundToInt(float x)
-{
+inline int roundToInt(float x) {
     if (std::fabs(x - std::trunc(x)) == 0.5f) return static_cast<int>(2.0f * std::round(x * 0.5f));
     return static_cast<int>(std::round(x));
 }
 
-inline float sqrt(float x)
-{
-    return std::sqrt(x);
-}
+inline float sqrt(float x) { return std::sqrt(x); }
 
-inline float abs(float x)
-{
-    return std::fabs(x);
-}
+inline float abs(float x) { return std::fabs(x); }
 
 // 0 up to edge0, 1 from edge1 on, t^2 (3 - 2t) between, t = (x - edge0) / (edge1 - edge0).
 // Mixed argument types meet in the wider floating type; equal edges give a clean step.
 template <class A, class B, class C>
-auto smoothstep(A edge0, B edge1, C x)
-{
+auto smoothstep(A edge0, B edge1, C x) {
     using T = std::common_type_t<float, A, B, C>;
     if (T(x) <= T(edge0)) return T(0);
     if (T(x) >= T(edge1)) return T(1);
@@ -61,8 +50,7 @@ auto smoothstep(A edge0, B edge1, C x)
 
 // As smoothstep, with the plain ramp t between the edges.
 template <class A, class B, class C>
-auto linearstep(A edge0, B edge1, C x)
-{
+auto linearstep(A edge0, B edge1, C x) {
     using T = std::common_type_t<float, A, B, C>;
     if (T(x) <= T(edge0)) return T(0);
     if (T(x) >= T(edge1)) return T(1);

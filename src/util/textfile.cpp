@@ -8,14 +8,11 @@
 namespace util {
 
 FileOpenError::FileOpenError(const std::string& fileName)
-    : FileError("Cannot open or create file '" + fileName + "'")
-{
-}
+    : FileError("Cannot open or create file '" + fileName + "'") {}
 
 FileReadError::FileReadError(const std::string& fileName) : FileError("Cannot read file '" + fileName + "'") {}
 
-std::string readFile(const std::string& fileName)
-{
+std::string readFile(const std::string& fileName) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!file) throw FileOpenError(fileName);
     std::string bytes;
@@ -26,8 +23,7 @@ std::string readFile(const std::string& fileName)
     return bytes;
 }
 
-LinkedList<std::string> readLines(const std::string& fileName)
-{
+LinkedList<std::string> readLines(const std::string& fileName) {
     const std::string bytes = readFile(fileName);
     LinkedList<std::string> lines;
     std::size_t position = 0;

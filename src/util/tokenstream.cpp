@@ -10,8 +10,7 @@ namespace {
 
 constexpr const char* WHITESPACE = " \t\r\n\f\v";
 
-void appendTokens(Vector<Token>& tokens, const std::string& bytes, std::size_t begin, std::size_t end, int line)
-{
+void appendTokens(Vector<Token>& tokens, const std::string& bytes, std::size_t begin, std::size_t end, int line) {
     std::size_t start = bytes.find_first_not_of(WHITESPACE, begin);
     while (start < end) {
         std::size_t stop = bytes.find_first_of(WHITESPACE, start);
@@ -23,8 +22,7 @@ void appendTokens(Vector<Token>& tokens, const std::string& bytes, std::size_t b
 
 }  // namespace
 
-TokenStream::TokenStream(const std::string& fileName)
-{
+TokenStream::TokenStream(const std::string& fileName) {
     std::string bytes;
     try {
         bytes = readFile(fileName);
@@ -42,16 +40,12 @@ TokenStream::TokenStream(const std::string& fileName)
     }
 }
 
-const Token* TokenStream::next()
-{
+const Token* TokenStream::next() {
     const Token* token = peek();
     if (token) ++position_;
     return token;
 }
 
-const Token* TokenStream::peek() const
-{
-    return position_ < tokens_.size() ? &tokens_.get(position_) : nullptr;
-}
+const Token* TokenStream::peek() const { return position_ < tokens_.size() ? &tokens_.get(position_) : nullptr; }
 
 }  // namespace util

@@ -28,8 +28,7 @@ public:
     Vector() : Vector(DEFAULT_CAPACITY) {}
 
     // Starts with the smallest power of two not below `requestedCapacity`.
-    explicit Vector(int requestedCapacity)
-    {
+    explicit Vector(int requestedCapacity) {
         if (requestedCapacity < 0 || requestedCapacity > MAX_REQUESTED_CAPACITY)
             throw Error("Vector: invalid capacity " + std::to_string(requestedCapacity));
         int capacity = 1;
@@ -38,13 +37,11 @@ public:
         capacity_ = capacity;
     }
 
-    Vector(std::initializer_list<T> values) : Vector()
-    {
+    Vector(std::initializer_list<T> values) : Vector() {
         for (const T& value : values) add(value);
     }
 
-    Vector(const Vector& other) : elements_(allocate(other.capacity_)), capacity_(other.capacity_)
-    {
+    Vector(const Vector& other) : elements_(allocate(other.capacity_)), capacity_(other.capacity_) {
         std::uninitialized_copy_n(other.elements_, other.count_, elements_);
         count_ = other.count_;
     }
@@ -52,12 +49,9 @@ public:
     Vector(Vector&& other) noexcept
         : elements_(std::exchange(other.elements_, nullptr)),
           capacity_(std::exchange(other.capacity_, 0)),
-          count_(std::exchange(other.count_, 0))
-    {
-    }
+          count_(std::exchange(other.count_, 0)) {}
 
-    Vector& operator=(Vector other) noexcept
-    {
+    Vector& operator=(Vector other) noexcept {
         std::swap(elements_, other.elements_);
         std::swap(capacity_, other.capacity_);
         std::swap(count_, other.count_);
@@ -70,8 +64,7 @@ public:
     int capacity() const { return capacity_; }
     bool isEmpty() const { return count_ == 0; }
 
-    bool add(T value)
-    {
+    bool add(T value) {
         growForOneMore();
         std::construct_at(elements_ + count_, std::move(value));
         ++count_;
@@ -79,8 +72,7 @@ public:
     }
 
     // Shifts the elements from `index` one place up; `index` may be size() to append.
-    bool insert(T value, int index)
-    {
+    bool insert(T value, int index) {
         assert(index >= 0 && index <= count_);
         growForOneMore();
         if (index == count_) {
@@ -95,13 +87,11 @@ public:
     }
 
     // Indices are not checked beyond a debug assertion: callers keep them in 0..size-1.
-    T& get(int index)
-    {
+    T& get(int index) {
         assert(index >= 0 && index < count_);
         return elements_[index];
     }
-    const T& get(int index) const
-    {
+    const T& get(int index) const {
         assert(index >= 0 && index < count_);
         return elements_[index];
     }
@@ -109,16 +99,14 @@ public:
     const T& operator[](int index) const { return get(index); }
 
     // Stores `value` at `index` and returns the element that was there.
-    T set(int index, T value)
-    {
+    T set(int index, T value) {
         T old = std::move(get(index));
         elements_[index] = std::move(value);
         return old;
     }
 
     // Returns the element at `index` and closes the gap, then shrinks by the capacity rule.
-    T removeAt(int index)
-    {
+    T removeAt(int index) {
         T value = std::move(get(index));
         std::move(elements_ + index + 1, elements_ + count_, elements_ + index);
         std::destroy_at(elements_ + count_ - 1);
@@ -128,23 +116,20 @@ public:
         return value;
     }
 
-    bool remove(const T& value)
-    {
+    bool remove(const T& value) {
         const int index = indexOf(value);
         if (index < 0) return false;
         removeAt(index);
         return true;
     }
 
-    int indexOf(const T& value) const
-    {
+    int indexOf(const T& value) const {
         for (int i = 0; i < count_; ++i)
             if (elements_[i] == value) return i;
         return -1;
     }
 
-    int lastIndexOf(const T& value) const
-    {
+    int lastIndexOf(const T& value) const {
         for (int i = count_ - 1; i >= 0; --i)
             if (elements_[i] == value) return i;
         return -1;
@@ -153,8 +138,7 @@ public:
     bool contains(const T& value) const { return indexOf(value) >= 0; }
 
     // Empties the vector and frees its storage: capacity 0, grown again by the next add.
-    void clear()
-    {
+    void clear() {
         release();
         elements_ = nullptr;
         capacity_ = 0;
@@ -172,22 +156,19 @@ public:
 private:
     static T* allocate(int capacity) { return capacity > 0 ? std::allocator<T>().allocate(capacity) : nullptr; }
 
-    void release()
-    {
+    void release() {
         std::destroy_n(elements_, count_);
         if (elements_) std::allocator<T>().deallocate(elements_, capacity_);
     }
 
-    void growForOneMore()
-    {
+    void growForOneMore() {
         if (count_ + 1 <= capacity_) return;
         if (capacity_ > (std::numeric_limits<int>::max() - 1) / 2)
             throw Error("Vector: cannot grow beyond " + std::to_string(capacity_) + " elements");
         reallocate(capacity_ * 2 + 1);
     }
 
-    void reallocate(int newCapacity)
-    {
+    void reallocate(int newCapacity) {
         T* fresh = allocate(newCapacity);
         std::uninitialized_move_n(elements_, count_, fresh);
         release();
@@ -209,16 +190,14 @@ public:
 
     bool hasNext() const { return cursor_ < vector_->count_; }
 
-    T& next()
-    {
+    T& next() {
         lastReturned_ = cursor_++;
         return vector_->get(lastReturned_);
     }
 
     bool hasPrevious() const { return cursor_ > 0; }
 
-    T& previous()
-    {
+    T& previous() {
         lastReturned_ = --cursor_;
         return vector_->get(lastReturned_);
     }
@@ -227,29 +206,25 @@ public:
     // -1 when the cursor stands before the first element.
     int previousIndex() const { return cursor_ - 1; }
 
-    void toEnd()
-    {
+    void toEnd() {
         cursor_ = vector_->count_;
         lastReturned_ = -1;
     }
 
-    void add(T value)
-    {
+    void add(T value) {
         vector_->insert(std::move(value), cursor_++);
         lastReturned_ = -1;
     }
 
     // Steps the cursor back over a removed element it had passed, so no element is skipped.
-    void remove()
-    {
+    void remove() {
         if (lastReturned_ < 0) return;
         vector_->removeAt(lastReturned_);
         if (lastReturned_ < cursor_) --cursor_;
         lastReturned_ = -1;
     }
 
-    void set(T value)
-    {
+    void set(T value) {
         if (lastReturned_ >= 0) vector_->elements_[lastReturned_] = std::move(value);
     }
 

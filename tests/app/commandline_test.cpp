@@ -11,10 +11,9 @@
 #include <vector>
 
 void PrintTo(const Options& o, std::ostream* os) {
-    *os << "{fullscreen " << o.fullscreen << ", fsaa " << o.fsaa << ", " << o.width << "x"
-        << o.height << ", ratio " << o.ratio << ", sound " << o.sound << ", gamma " << o.gamma
-        << ", capture '" << o.capturePath << "' at " << o.captureFps << " fps, from "
-        << (o.from ? std::to_string(*o.from) : "-") << " to "
+    *os << "{fullscreen " << o.fullscreen << ", fsaa " << o.fsaa << ", " << o.width << "x" << o.height << ", ratio "
+        << o.ratio << ", sound " << o.sound << ", gamma " << o.gamma << ", capture '" << o.capturePath << "' at "
+        << o.captureFps << " fps, from " << (o.from ? std::to_string(*o.from) : "-") << " to "
         << (o.to ? std::to_string(*o.to) : "-") << ", help " << o.help << "}";
 }
 
@@ -75,9 +74,7 @@ TEST(CommandLine, AcceptedLines) {
         {{"-g", "1e0"}, with([](Options& o) { o.gamma = 1.0f; })},
         {{"-gamma", "1.8"}, with([](Options& o) { o.gamma = 1.8f; })},
         {{"-capture", "out/frame", "-fps", "30", "-from", "1.5", "-to", "10"},
-         with([](Options& o) {
-             o.capturePath = "out/frame", o.captureFps = 30, o.from = 1.5, o.to = 10.0;
-         })},
+         with([](Options& o) { o.capturePath = "out/frame", o.captureFps = 30, o.from = 1.5, o.to = 10.0; })},
         {{"-capture", "-nf"}, with([](Options& o) { o.capturePath = "-nf"; })},
         {{"-fps", "1", "-fps", "1000"}, with([](Options& o) { o.captureFps = 1000; })},
         {{"-from", "0"}, with([](Options& o) { o.from = 0.0; })},
@@ -162,10 +159,10 @@ TEST(CommandLine, FaultsAndTheirMessages) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndDefault) {
     const std::string help = helpText();
-    const Words options = {"-f", "-fullscreen", "-nf", "-no-fullscreen", "-a", "-fsaa", "-g",
-                           "-gamma", "-h", "-height", "-w", "-width", "-r", "-ratio", "-nm",
-                           "-nosound", "-no-music", "-no-sound", "-capture", "-fps", "-from",
-                           "-to", "-help", "--help"};
+    const Words options = {
+        "-f",        "-fullscreen", "-nf",      "-no-fullscreen", "-a",    "-fsaa",  "-g",    "-gamma",
+        "-h",        "-height",     "-w",       "-width",         "-r",    "-ratio", "-nm",   "-nosound",
+        "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-help", "--help"};
     for (const std::string& option : options) {
         EXPECT_NE(help.find(" " + option), std::string::npos) << option;
     }

@@ -144,9 +144,9 @@ TEST(Program, HelpListsTheOptionsOnStandardOutput) {
         EXPECT_EQ(describe(program.waitFor(30s)), "exit 0");
         EXPECT_EQ(program.err(), "");
         const std::string out = program.out();
-        for (const char* option : {"-fullscreen", "-no-fullscreen", "-fsaa", "-gamma", "-height",
-                                   "-width", "-ratio", "-nosound", "-no-music", "-no-sound",
-                                   "-capture", "-fps", "-from", "-to", "--help"}) {
+        for (const char* option :
+             {"-fullscreen", "-no-fullscreen", "-fsaa", "-gamma", "-height", "-width", "-ratio", "-nosound",
+              "-no-music", "-no-sound", "-capture", "-fps", "-from", "-to", "--help"}) {
             EXPECT_NE(out.find(option), std::string::npos) << option;
         }
     }
@@ -159,14 +159,15 @@ public:
     // Other tests' programs open and close windows on the same server while this one walks the
     // window tree: a window that vanishes mid-walk is an error to skip, not a reason for
     // Xlib's default handler to end the test process.
-    Display() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; }); }
+    Display() : display_(XOpenDisplay(nullptr)) {
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
     ~Display() {
         if (display_ != nullptr) XCloseDisplay(display_);
     }
     explicit operator bool() const { return display_ != nullptr; }
 
-    std::optional<Window> findWindow(const std::string& caption, pid_t pid,
-                                     std::chrono::seconds limit) {
+    std::optional<Window> findWindow(const std::string& caption, pid_t pid, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (auto window = find(DefaultRootWindow(display_), caption, pid)) return window;
@@ -190,8 +191,7 @@ public:
         event.time = CurrentTime;
         event.same_screen = True;
         event.keycode = XKeysymToKeycode(display_, key);
-        XSendEvent(display_, window, True, press ? KeyPressMask : KeyReleaseMask,
-                   reinterpret_cast<XEvent*>(&event));
+        XSendEvent(display_, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
         XFlush(display_);
     }
 
@@ -205,8 +205,8 @@ private:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         std::optional<pid_t> owner;
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
             data != nullptr && format == 32 && count == 1) {
             owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
         }
@@ -261,8 +261,8 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     auto written = [&] {
         int count = 0;
         std::error_code error;
-        for (auto it = std::filesystem::directory_iterator(frames, error); !error && it != std::filesystem::directory_iterator();
-             it.increment(error))
+        for (auto it = std::filesystem::directory_iterator(frames, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
             ++count;
         return count;
     };
@@ -290,8 +290,7 @@ TEST(Program, WindowFailureIsReportedAsAnError) {
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     Program program({"-nf", "-nosound", "-w", "-5", "-h", "200"});
     EXPECT_EQ(describe(program.waitFor(60s)), "exit 1");
-    EXPECT_EQ(program.err().rfind("Error: Unable to create screen surface : ", 0), 0u)
-        << program.err();
+    EXPECT_EQ(program.err().rfind("Error: Unable to create screen surface : ", 0), 0u) << program.err();
 }
 
 }  // namespace

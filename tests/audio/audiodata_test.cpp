@@ -112,8 +112,12 @@ TEST(AudioDataFactory, CreatesClearedDataOfEachKind) {
         bool created;
     };
     const Case cases[] = {
-        {AudioDataType::AUDIO, true},   {AudioDataType::STEREO, true}, {AudioDataType::FLOAT, true},
-        {AudioDataType::MESSAGE, true}, {AudioDataType::INTEGER, false}, {AudioDataType::VOID, false},
+        {AudioDataType::AUDIO, true},
+        {AudioDataType::STEREO, true},
+        {AudioDataType::FLOAT, true},
+        {AudioDataType::MESSAGE, true},
+        {AudioDataType::INTEGER, false},
+        {AudioDataType::VOID, false},
         {static_cast<AudioDataType>(12), false},
     };
     for (const Case& c : cases) {

@@ -98,10 +98,13 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
     while ((changes < CHANGES || blocks.load(std::memory_order_relaxed) < BLOCKS) &&
            std::chrono::steady_clock::now() < limit) {
         switch (changes % 4) {
-            case 0: gain.in.connect(counterB.out.data()); break;
-            case 1: gain.in.disconnect(); break;
-            case 2: gain.in.connect(counterA.out.data()); break;
-            case 3: counterA.out.disconnect(); sum.b.connect(counterA.out.data()); break;
+        case 0: gain.in.connect(counterB.out.data()); break;
+        case 1: gain.in.disconnect(); break;
+        case 2: gain.in.connect(counterA.out.data()); break;
+        case 3:
+            counterA.out.disconnect();
+            sum.b.connect(counterA.out.data());
+            break;
         }
         gain.setParameter("GAIN", Parameter::real(gains[changes % 3]));
         const float level = follower.level();

@@ -36,15 +36,15 @@ TEST(BlockOperations, FirstAndLastElementsHaveTheirWorkedValues) {
     const Case cases[] = {
         {"fill", [](Block& d, const Block&, const Block&) { fillBlock(d.data(), 7.0f); }, 7, 7, 7, 7},
         {"copy", [](Block& d, const Block& x, const Block&) { copyBlock(d.data(), x.data()); }, 1, 1.5f, 32, 32.5f},
-        {"scale", [](Block& d, const Block& x, const Block&) { scaleBlock(d.data(), x.data(), -3.0f); },
-         -3, -4.5f, -96, -97.5f},
-        {"multiply", [](Block& d, const Block& x, const Block& y) { multiplyBlocks(d.data(), x.data(), y.data()); },
-         -2, -2.625f, 432, 446.875f},
+        {"scale", [](Block& d, const Block& x, const Block&) { scaleBlock(d.data(), x.data(), -3.0f); }, -3, -4.5f, -96,
+         -97.5f},
+        {"multiply", [](Block& d, const Block& x, const Block& y) { multiplyBlocks(d.data(), x.data(), y.data()); }, -2,
+         -2.625f, 432, 446.875f},
         {"add", [](Block& d, const Block& x, const Block&) { addBlock(d.data(), x.data()); }, 11, 10.5f, -20, -20.5f},
-        {"addScaled", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.5f); },
-         10.5f, 9.75f, -36, -36.75f},
-        {"addScaled by 0", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.0f); },
-         10, 9, -52, -53},
+        {"addScaled", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.5f); }, 10.5f,
+         9.75f, -36, -36.75f},
+        {"addScaled by 0", [](Block& d, const Block& x, const Block&) { addScaledBlock(d.data(), x.data(), 0.0f); }, 10,
+         9, -52, -53},
         {"addProduct", [](Block& d, const Block& x, const Block& y) { addProductBlock(d.data(), x.data(), y.data()); },
          8, 6.375f, 380, 393.875f},
         {"multiplyInPlace", [](Block& d, const Block& x, const Block&) { multiplyBlockInPlace(d.data(), x.data()); },
@@ -127,7 +127,8 @@ TEST(DelayLine, IntegerDelaysMoveAnImpulseWithoutSmearing) {
         line.resize(delay);
         for (int n = 0; n < 600; ++n) {
             line.write(n == 5 ? 1.0f : 0.0f);
-            ASSERT_EQ(line.read(delay), n == 5 + static_cast<int>(delay) ? 1.0f : 0.0f) << "delay " << delay << " at " << n;
+            ASSERT_EQ(line.read(delay), n == 5 + static_cast<int>(delay) ? 1.0f : 0.0f)
+                << "delay " << delay << " at " << n;
         }
     }
 }

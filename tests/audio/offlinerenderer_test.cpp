@@ -113,7 +113,11 @@ TEST(OfflineRenderer, FloatOutputIsUnclampedAnd16BitIsTheDeviceConversion) {
 
 // WAV files are checked by sox, an independent reader: format, length and the samples.
 TEST_F(OfflineRendererTest, RecordsWavFilesThatReadBackAsRendered) {
-    struct Case { Format format; const char* soxEncoding; const char* soxPrecision; };
+    struct Case {
+        Format format;
+        const char* soxEncoding;
+        const char* soxPrecision;
+    };
     const Case cases[] = {{Format::INT16, "16-bit Signed Integer PCM", "16-bit"},
                           {Format::FLOAT32, "32-bit Floating Point PCM", "25-bit"}};
     constexpr std::size_t total = 10000;

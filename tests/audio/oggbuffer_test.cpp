@@ -26,7 +26,12 @@ long firstDifference(const std::vector<std::int16_t>& a, const std::vector<std::
 }
 
 TEST(OGGBuffer, DecodesSampleForSampleLikeOggdec) {
-    struct Case { int channels; double seconds; const char* synth; int rate; };
+    struct Case {
+        int channels;
+        double seconds;
+        const char* synth;
+        int rate;
+    };
     const Case cases[] = {
         {1, 1.0, "sine 440", 44100},
         {2, 1.5, "sine 220-880 pinknoise vol 0.5", 44100},

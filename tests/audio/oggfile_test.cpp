@@ -21,7 +21,10 @@ std::size_t openDescriptors() {
 }
 
 TEST(OGGFile, ReportsChannelsAndRateOfTheStream) {
-    struct Case { int channels; int rate; };
+    struct Case {
+        int channels;
+        int rate;
+    };
     const Case cases[] = {{1, 44100}, {2, 44100}, {2, 22050}};
     TempDir dir;
     for (const Case& c : cases) {
@@ -65,16 +68,20 @@ TEST(OGGFile, FailsWithAClearErrorAndLeavesNothingOpen) {
         {"missing file", [](const std::string&) {}, "Unable to open $ : No such file or directory"},
         {"empty file", [](const std::string& p) { support::writeBytes(p, {}); },
          "Bitstream does not contain any Vorbis data"},
-        {"WAV file", [](const std::string& p) {
+        {"WAV file",
+         [](const std::string& p) {
              support::run("sox -D -n -r 44100 -c 2 -t wav " + support::shellQuote(p) + " synth 0.1 sine 440");
-         }, "Bitstream does not contain any Vorbis data"},
-        {"Ogg stream of another codec", [](const std::string& p) {
+         },
+         "Bitstream does not contain any Vorbis data"},
+        {"Ogg stream of another codec",
+         [](const std::string& p) {
              const std::string head = "OpusHead\x01\x02\x38\x01\x44\xac\x00\x00\x00\x00\x00";
              support::writeOggPackets(p, {std::vector<std::uint8_t>(head.begin(), head.end())});
-         }, "Bitstream does not contain any Vorbis data"},
-        {"Vorbis header without channels", [](const std::string& p) {
-             support::writeOggPackets(p, {vorbisIdHeader(0)});
-         }, "Invalid Vorbis bitstream header"},
+         },
+         "Bitstream does not contain any Vorbis data"},
+        {"Vorbis header without channels",
+         [](const std::string& p) { support::writeOggPackets(p, {vorbisIdHeader(0)}); },
+         "Invalid Vorbis bitstream header"},
         {"directory", [](const std::string& p) { std::filesystem::create_directory(p); },
          "A read from media returned an error"},
     };

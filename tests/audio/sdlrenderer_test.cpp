@@ -23,13 +23,25 @@ using audio::SDLRenderer;
 
 TEST(SDLRenderer, ConvertsSamplesByClampingScalingAndTruncating) {
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float x; std::int16_t expected; };
+    struct Case {
+        float x;
+        std::int16_t expected;
+    };
     const Case cases[] = {
-        {0.0f, 0}, {2.0f, 32767}, {-3.0f, -32767}, {1.0f, 32767}, {-1.0f, -32767},
-        {0.5f, 16383}, {-0.5f, -16383},          // 16383.5 truncates toward zero
-        {0.99999994f, 32766},                     // 32766.998: no rounding up on the way
-        {0.25f, 8191}, {-0.25f, -8191}, {1e-30f, 0},
-        {inf, 32767}, {-inf, -32767}, {std::nanf(""), 0},
+        {0.0f, 0},
+        {2.0f, 32767},
+        {-3.0f, -32767},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {0.5f, 16383},
+        {-0.5f, -16383},       // 16383.5 truncates toward zero
+        {0.99999994f, 32766},  // 32766.998: no rounding up on the way
+        {0.25f, 8191},
+        {-0.25f, -8191},
+        {1e-30f, 0},
+        {inf, 32767},
+        {-inf, -32767},
+        {std::nanf(""), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(audio::toDeviceSample(c.x), c.expected) << "x = " << c.x;

@@ -36,7 +36,9 @@ class Gain final : public audio::AudioModule {
 public:
     explicit Gain(bool optional = false)
         : audio::AudioModule("Gain"),
-          in(*this, "IN", optional ? (audio::AudioDataType::AUDIO | audio::AudioDataType::VOID) : audio::bits(audio::AudioDataType::AUDIO)) {
+          in(*this, "IN",
+             optional ? (audio::AudioDataType::AUDIO | audio::AudioDataType::VOID)
+                      : audio::bits(audio::AudioDataType::AUDIO)) {
         applyDefaults();
     }
     const std::vector<audio::ParameterInfo>& parametersInfo() const override {

@@ -43,18 +43,16 @@ TEST(WavWriter, FileLeftToTheDestructorHasTheSizesOfItsData) {
         int bytes;
         const char* field;
     } fields[] = {
-        {4, 36 + 12, 4, "RIFF size"},  {16, 16, 4, "fmt size"},   {20, 1, 2, "integer PCM"},
-        {22, 2, 2, "channels"},        {24, 44100, 4, "rate"},    {28, 44100 * 4, 4, "bytes a second"},
-        {32, 4, 2, "bytes a frame"},   {34, 16, 2, "bits"},       {40, 12, 4, "data size"},
+        {4, 36 + 12, 4, "RIFF size"}, {16, 16, 4, "fmt size"}, {20, 1, 2, "integer PCM"},
+        {22, 2, 2, "channels"},       {24, 44100, 4, "rate"},  {28, 44100 * 4, 4, "bytes a second"},
+        {32, 4, 2, "bytes a frame"},  {34, 16, 2, "bits"},     {40, 12, 4, "data size"},
     };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-    for (const auto& f : fields)
-        EXPECT_EQ(f.bytes == 4 ? le32(b, f.offset) : le16(b, f.offset), f.value) << f.field;
+    for (const auto& f : fields) EXPECT_EQ(f.bytes == 4 ? le32(b, f.offset) : le16(b, f.offset), f.value) << f.field;
     const std::vector<std::uint16_t> samples = {1, 0xffff, 0x1234, 0x8000, 0x7fff, 2};
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(le16(b, 44 + 2 * i), samples[i]) << "sample " << i;
+    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(le16(b, 44 + 2 * i), samples[i]) << "sample " << i;
 }
 
 TEST(WavWriter, ErrorsNameTheFile) {
@@ -76,7 +74,12 @@ TEST(WavWriter, ErrorsNameTheFile) {
     // A full device: the write or the close fails, and says so.
     WavWriter full("/dev/full", WavWriter::Format::INT16);
     const std::vector<std::int16_t> many(2 * 65536, 3);
-    EXPECT_THROW({ full.write(many.data(), 65536); full.close(); }, audio::AudioError);
+    EXPECT_THROW(
+        {
+            full.write(many.data(), 65536);
+            full.close();
+        },
+        audio::AudioError);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ int run(const std::string& command) {
 }
 
 int render(const std::string& wav, const std::string& options = "") {
-    return run(shellQuote(BINARY + "/qlpatch") + " -float " + options + " -o " + shellQuote(wav) + " " + shellQuote(SCORE));
+    return run(shellQuote(BINARY + "/qlpatch") + " -float " + options + " -o " + shellQuote(wav) + " " +
+               shellQuote(SCORE));
 }
 
 // Twenty seconds hold the intro and the first groove: every kind of instrument, the plucked

@@ -26,17 +26,14 @@ struct RunResult {
 // starts a virtual X server of that size for this run alone.
 inline RunResult runProgram(const std::string& program, const std::string& args, const std::string& xvfbScreen = "") {
     std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
-    if (!xvfbScreen.empty())
-        command += "xvfb-run -a -s " + shellQuote("-screen 0 " + xvfbScreen + " -noreset") + " ";
+    if (!xvfbScreen.empty()) command += "xvfb-run -a -s " + shellQuote("-screen 0 " + xvfbScreen + " -noreset") + " ";
     command += shellQuote(program) + " " + args + " 2>&1";
     RunResult result;
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
+    if (!pipe) return result;
     std::array<char, 4096> buffer{};
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -62,8 +59,8 @@ struct Picture {
 
 // How far two frames are apart, as the golden-frame comparisons measure it.
 struct Difference {
-    double meanMax = 0;       // mean over pixels of the largest channel difference
-    double strongShare = 0;   // share of pixels whose largest channel difference is above 40
+    double meanMax = 0;      // mean over pixels of the largest channel difference
+    double strongShare = 0;  // share of pixels whose largest channel difference is above 40
 };
 
 inline Difference compare(const Picture& a, const Picture& b) {
@@ -77,8 +74,7 @@ inline Difference compare(const Picture& a, const Picture& b) {
     double sum = 0;
     for (size_t i = 0; i < a.rgb.size(); i += 3) {
         int m = 0;
-        for (int c = 0; c < 3; ++c)
-            m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
         sum += m;
         strong += m > 40;
     }
@@ -104,8 +100,7 @@ inline Picture readPicture(const std::filesystem::path& file) {
         ilCopyPixels(0, 0, 0, picture.width, picture.height, 1, IL_RGB, IL_UNSIGNED_BYTE, picture.rgb.data());
     }
     ilDeleteImage(image);
-    while (ilGetError() != IL_NO_ERROR) {
-    }
+    while (ilGetError() != IL_NO_ERROR) {}
     return picture;
 }
 
@@ -118,8 +113,7 @@ inline void writePicture(const Picture& picture, const std::filesystem::path& fi
     ilEnable(IL_FILE_OVERWRITE);
     ilSave(IL_PNG, file.c_str());
     ilDeleteImage(image);
-    while (ilGetError() != IL_NO_ERROR) {
-    }
+    while (ilGetError() != IL_NO_ERROR) {}
 }
 
 }  // namespace support

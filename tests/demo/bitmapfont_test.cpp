@@ -27,18 +27,17 @@ TEST(BitmapFont, GlyphWidthIsTheRightmostInkedColumn) {
     Atlas atlas(8);
     atlas.set('A', 5, 0);
     atlas.set('A', 2, 7);
-    atlas.set('i', 0, 3);                  // ink only in the first column: width 0
-    atlas.set('w', 7, 7);                  // ink in the last column of the last row
-    atlas.set('~', 6, 1, 0x01000000);      // faintest alpha still counts
-    atlas.set('.', 4, 4, 0x00FFFFFF);      // colour without alpha does not
-    atlas.set(255, 3, 7);                  // last cell of the grid
+    atlas.set('i', 0, 3);              // ink only in the first column: width 0
+    atlas.set('w', 7, 7);              // ink in the last column of the last row
+    atlas.set('~', 6, 1, 0x01000000);  // faintest alpha still counts
+    atlas.set('.', 4, 4, 0x00FFFFFF);  // colour without alpha does not
+    atlas.set(255, 3, 7);              // last cell of the grid
     const auto widths = demo::BitmapFont::measureGlyphs(atlas.pixels.data(), atlas.size, atlas.size);
     const struct {
         int c;
         int width;
     } cases[] = {{'A', 5}, {'i', 0}, {'w', 7}, {'~', 6}, {'.', 4}, {' ', 4}, {0, 4}, {255, 3}};
-    for (const auto& c : cases)
-        EXPECT_EQ(widths[c.c], c.width) << "character " << c.c;
+    for (const auto& c : cases) EXPECT_EQ(widths[c.c], c.width) << "character " << c.c;
 }
 
 TEST(BitmapFont, CellsOfAnAtlasNotAMultipleOf16StayInsideTheImage) {
@@ -46,7 +45,7 @@ TEST(BitmapFont, CellsOfAnAtlasNotAMultipleOf16StayInsideTheImage) {
     const int width = 70, height = 64;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height, 0);
     pixels[static_cast<size_t>(4 * 15 + 0) * width + 4 * 15 + 2] = 0xFF000000;  // cell 255, column 2
-    pixels[static_cast<size_t>(0) * width + 68] = 0xFF000000;                    // outside every cell
+    pixels[static_cast<size_t>(0) * width + 68] = 0xFF000000;                   // outside every cell
     const auto widths = demo::BitmapFont::measureGlyphs(pixels.data(), width, height);
     EXPECT_EQ(widths[255], 2);
     EXPECT_EQ(widths[15], 2);  // empty cell: half of 4
@@ -75,8 +74,7 @@ TEST_F(BitmapFontFile, AtlasWhoseSideIsNotAPowerOfTwoIsMeasuredOnThePicture) {
         int c;
         int width;
     } cases[] = {{'A', 40}, {'i', 0}, {255, 47}, {' ', 24}, {0, 24}};
-    for (const auto& c : cases)
-        EXPECT_EQ(font.glyphWidths()[c.c], c.width) << "character " << c.c;
+    for (const auto& c : cases) EXPECT_EQ(font.glyphWidths()[c.c], c.width) << "character " << c.c;
 }
 
 }  // namespace

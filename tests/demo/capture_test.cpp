@@ -38,9 +38,8 @@ fs::path capture(const std::string& name, long long first, long long last, const
     const fs::path folder = support::scratchFolder(name);
     char span[96];
     std::snprintf(span, sizeof span, "-from %.9f -to %.9f", (first - 0.25) / 60.0, (last + 0.5) / 60.0);
-    const auto run = support::runProgram(support::ql01(), "-nf " + extra + " " + span + " -capture " +
-                                                               support::shellQuote(folder.string()),
-                                         xvfb);
+    const auto run = support::runProgram(
+        support::ql01(), "-nf " + extra + " " + span + " -capture " + support::shellQuote(folder.string()), xvfb);
     EXPECT_EQ(run.status, 0) << run.output;
     return folder;
 }
@@ -64,8 +63,7 @@ void matchGoldenFrame(const std::string& golden, double beatNumber) {
 
 TEST(Capture, OpeningSceneMatchesGoldenFrames) {
     // Beats 8, 12, 16 and 20 bring the four messages, on the paper page with its ripples.
-    for (double b : {8.5, 12.5, 16.5, 20.5})
-        matchGoldenFrame("opening-beat" + std::to_string(int(b)) + ".png", b);
+    for (double b : {8.5, 12.5, 16.5, 20.5}) matchGoldenFrame("opening-beat" + std::to_string(int(b)) + ".png", b);
 }
 
 TEST(Capture, PaperScenesMatchGoldenFrames) {
@@ -81,8 +79,7 @@ TEST(Capture, PaperScenesMatchGoldenFrames) {
         {"levels-beat89.png", 89.5},
         {"levels-beat113.png", 113.5},
     };
-    for (const auto& c : cases)
-        matchGoldenFrame(c.golden, c.beat);
+    for (const auto& c : cases) matchGoldenFrame(c.golden, c.beat);
 }
 
 TEST(Capture, OrangeBallsAndFinalLogoMatchGoldenFrames) {
@@ -90,15 +87,14 @@ TEST(Capture, OrangeBallsAndFinalLogoMatchGoldenFrames) {
         const char* golden;
         double beat;
     } cases[] = {
-        {"orange-beat73.png", 73.5},  // the close-up resolving as the zoom settles
-        {"orange-beat82.png", 82.5},  // the weights blended into depth, the pattern lit
-        {"balls-beat204.png", 204.5}, // the balls clear of the fades
-        {"balls-beat214.png", 214.5}, // drifting apart before the logo
-        {"logo-beat220.png", 220.5},  // the logo halfway through its fade-in
-        {"logo-beat226.png", 226.5},  // the logo at full glow over the dimmed balls
+        {"orange-beat73.png", 73.5},   // the close-up resolving as the zoom settles
+        {"orange-beat82.png", 82.5},   // the weights blended into depth, the pattern lit
+        {"balls-beat204.png", 204.5},  // the balls clear of the fades
+        {"balls-beat214.png", 214.5},  // drifting apart before the logo
+        {"logo-beat220.png", 220.5},   // the logo halfway through its fade-in
+        {"logo-beat226.png", 226.5},   // the logo at full glow over the dimmed balls
     };
-    for (const auto& c : cases)
-        matchGoldenFrame(c.golden, c.beat);
+    for (const auto& c : cases) matchGoldenFrame(c.golden, c.beat);
 }
 
 TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
@@ -117,12 +113,10 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
     auto samples = [](const fs::path& wav) {
         std::vector<std::int16_t> data;
         std::FILE* f = std::fopen(wav.c_str(), "rb");
-        if (!f)
-            return data;
+        if (!f) return data;
         std::fseek(f, 44, SEEK_SET);
         std::int16_t v;
-        while (std::fread(&v, 2, 1, f) == 1)
-            data.push_back(v);
+        while (std::fread(&v, 2, 1, f) == 1) data.push_back(v);
         std::fclose(f);
         return data;
     };
@@ -155,12 +149,11 @@ TEST(Capture, RunEndsWithTheFirstFrameAtOrAfterTheLastEffect) {
     // The balls and the logo end together at 1368 / 11 s (124.36 s): frame 7462 at 60 frames
     // per second is the first at or after it, and the last one written.
     const fs::path folder = support::scratchFolder("schedule-end");
-    const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 124.3 -capture " +
-                                                              support::shellQuote(folder.string()));
+    const auto run = support::runProgram(
+        support::ql01(), "-nf -w 160 -h 90 -nosound -from 124.3 -capture " + support::shellQuote(folder.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     long long frames = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        frames += entry.path().extension() == ".png";
+    for (const auto& entry : fs::directory_iterator(folder)) frames += entry.path().extension() == ".png";
     EXPECT_EQ(frames, 7462 - 7458 + 1);
     EXPECT_TRUE(fs::exists(folder / frameName(7462)));
     // The logo is still on screen in the last frame.
@@ -186,10 +179,10 @@ TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.ratio);
         const std::string name = "letterbox-" + std::to_string(c.width) + "x" + std::to_string(c.height) + "-" +
                                  std::string(c.ratio == std::string("4/3") ? "4_3" : "16_9");
-        const fs::path folder = capture(name, 30, 30,
-                                        "-nosound -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) +
-                                            " -r " + c.ratio,
-                                        "1920x1200x24");
+        const fs::path folder =
+            capture(name, 30, 30,
+                    "-nosound -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) + " -r " + c.ratio,
+                    "1920x1200x24");
         const Picture p = support::readPicture(folder / frameName(30));
         ASSERT_EQ(p.width, c.width);
         ASSERT_EQ(p.height, c.height);
@@ -212,13 +205,14 @@ TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
 
 TEST(Capture, UnwritablePathIsAClearError) {
     const fs::path blocker = support::scratchFolder("unwritable") / "file";
-    { std::FILE* f = std::fopen(blocker.c_str(), "w"); std::fclose(f); }
-    const struct {
-        std::string path;
-    } cases[] = {{(blocker / "frames").string()}, {(blocker / "video.mp4").string()}};
+    {
+        std::FILE* f = std::fopen(blocker.c_str(), "w");
+        std::fclose(f);
+    }
+    const struct { std::string path; } cases[] = {{(blocker / "frames").string()}, {(blocker / "video.mp4").string()}};
     for (const auto& c : cases) {
-        const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -capture " +
-                                                                  support::shellQuote(c.path));
+        const auto run =
+            support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -capture " + support::shellQuote(c.path));
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_EQ(run.output.rfind("Error: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.path), std::string::npos) << run.output;
@@ -244,16 +238,25 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
         const char* file;
         bool broken;  // replaced by bytes that are no picture, shader or music instead of removed
     } cases[] = {
-        {"data/tex/loading.jpg", false},        {"data/tex/paper.jpg", true},
-        {"data/tex/kelso_bold2.png", false},    {"data/tex/font2.jpg", true},
-        {"data/shaders/tonemapping_pixel.glsl", false}, {"data/shaders/put_vertex.glsl", false},
-        {"data/shaders/font_pixel.glsl", true}, {"data/music/drefin_orange_guy.ogg", false},
-        {"data/music/drefin_orange_guy.ogg", true}, {"data/tex/silhouette3.png", false},
-        {"data/tex/chocopaf.png", true},        {"data/shaders/puttexture_pixel.glsl", false},
-        {"data/zvl/Greetzs/fizzlark.zvl", true}, {"data/zvl/Greetzs/orvalle.ZVL", false},
-        {"data/tex/tex13.jpg", false},          {"data/tex/particle2.png", true},
+        {"data/tex/loading.jpg", false},
+        {"data/tex/paper.jpg", true},
+        {"data/tex/kelso_bold2.png", false},
+        {"data/tex/font2.jpg", true},
+        {"data/shaders/tonemapping_pixel.glsl", false},
+        {"data/shaders/put_vertex.glsl", false},
+        {"data/shaders/font_pixel.glsl", true},
+        {"data/music/drefin_orange_guy.ogg", false},
+        {"data/music/drefin_orange_guy.ogg", true},
+        {"data/tex/silhouette3.png", false},
+        {"data/tex/chocopaf.png", true},
+        {"data/shaders/puttexture_pixel.glsl", false},
+        {"data/zvl/Greetzs/fizzlark.zvl", true},
+        {"data/zvl/Greetzs/orvalle.ZVL", false},
+        {"data/tex/tex13.jpg", false},
+        {"data/tex/particle2.png", true},
         {"data/shaders/tunnel_pixel.glsl", true},
-        {"data/tex/hex_r.jpg", false},          {"data/tex/logofinal.png", true},
+        {"data/tex/hex_r.jpg", false},
+        {"data/tex/logofinal.png", true},
         {"data/shaders/ball_pixel.glsl", true},
     };
     for (const auto& c : cases) {
@@ -268,9 +271,9 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
             std::fputs("#@! not what it should be\n", f);
             std::fclose(f);
         }
-        const auto run = support::runProgram((app / "ql01").string(),
-                                             "-nf -w 160 -h 90 -to 0.05 -capture " +
-                                                 support::shellQuote((app / "frames").string()));
+        const auto run =
+            support::runProgram((app / "ql01").string(),
+                                "-nf -w 160 -h 90 -to 0.05 -capture " + support::shellQuote((app / "frames").string()));
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("Error: "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(fs::path(c.file).filename().string()), std::string::npos) << run.output;
@@ -284,7 +287,7 @@ TEST(Capture, MusicCutShortPlaysWithOneWarningNamingTheFileAndTheTime) {
     const fs::path music = app / "data/music/drefin_orange_guy.ogg";
     fs::resize_file(music, fs::file_size(music) / 5);
     const auto run = support::runProgram((app / "ql01").string(), "-nf -w 160 -h 90 -to 0.05 -capture " +
-                                                                       support::shellQuote((app / "frames").string()));
+                                                                      support::shellQuote((app / "frames").string()));
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string warning = "Warning: the music of data/music/drefin_orange_guy.ogg stops at ";
     const std::size_t at = run.output.find(warning);
@@ -309,9 +312,9 @@ TEST(Capture, VideoHasPictureAndSound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const fs::path video = support::scratchFolder("video") / "clip.mp4";
-        const auto run = support::runProgram(support::ql01(), std::string("-nf ") + c.size +
-                                                                  " -from 4 -to 4.5 -capture " +
-                                                                  support::shellQuote(video.string()));
+        const auto run =
+            support::runProgram(support::ql01(), std::string("-nf ") + c.size + " -from 4 -to 4.5 -capture " +
+                                                     support::shellQuote(video.string()));
         ASSERT_EQ(run.status, 0) << run.output;
         const auto probe = support::runProgram(
             "ffprobe", "-v error -show_entries stream=codec_type,nb_frames,width,height -of compact " +

@@ -13,14 +13,12 @@ std::string progressOf(long long total, bool terminal) {
     std::FILE* f = std::tmpfile();
     {
         demo::CaptureProgress progress(f, total, terminal);
-        for (long long n = 1; n <= total; ++n)
-            progress.frameDone(n, 0.5 * static_cast<double>(n));
+        for (long long n = 1; n <= total; ++n) progress.frameDone(n, 0.5 * static_cast<double>(n));
         progress.finish(total, 0.5 * static_cast<double>(total), 0.03 * static_cast<double>(total));
     }
     std::rewind(f);
     std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        text += static_cast<char>(c);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
     std::fclose(f);
     return text;
 }
@@ -45,8 +43,9 @@ TEST(CaptureProgress, TerminalLineRewritesItselfAfterEveryFrame) {
     const std::string tty = progressOf(50, true);
     EXPECT_EQ(std::count(tty.begin(), tty.end(), '\r'), 50);
     EXPECT_EQ(std::count(tty.begin(), tty.end(), '\n'), 2);
-    EXPECT_NE(tty.find("\rframe 50 of 50, 0 s left   \ncaptured 50 frames in 25.0 s (2.00 frames/s, 30 ms of CPU a frame)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        tty.find("\rframe 50 of 50, 0 s left   \ncaptured 50 frames in 25.0 s (2.00 frames/s, 30 ms of CPU a frame)\n"),
+        std::string::npos);
 }
 
 }  // namespace

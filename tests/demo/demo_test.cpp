@@ -118,7 +118,8 @@ TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
     } cases[] = {
         {{0, 0, -1}, "210"},
         {{2, 0}, "10"},
-        {{2, 2, 0}, "210"},  // white fade, black fade, ball: the ball swaps with the white fade
+        {{2, 2, 0}, "210"},  // white fade, black fade, ball: the ball swaps with
+                             // the white fade
         {{2, 0, 2}, "102"},
         {{1, 0}, "10"},
         {{0, 1, 2}, "012"},
@@ -135,8 +136,7 @@ TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
         std::string order;
         for (auto* e : table)
             for (size_t i = 0; i < effects.size(); ++i)
-                if (effects[i].get() == e)
-                    order += std::to_string(i);
+                if (effects[i].get() == e) order += std::to_string(i);
         EXPECT_EQ(order, c.order) << "layers " << testing::PrintToString(c.layers);
     }
 }
@@ -144,8 +144,7 @@ TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
 TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
     std::vector<std::string> log;
     demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", 2.2f);
-    for (int i = 0; i < 4; ++i)
-        d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), 0, log));
+    for (int i = 0; i < 4; ++i) d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), 0, log));
     // The bar is the middle row of the picture from x = -0.8 ratio to +0.8 ratio, that is from
     // a tenth of the width to nine tenths: compare each frame's row with the empty bar's.
     std::vector<std::vector<support::RGBA>> rows;
@@ -163,8 +162,7 @@ TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
         const float end = left + span * std::min(progress[f], 1.0f);
         for (int x = 0; x < WIDTH; ++x) {
             const float cx = x + 0.5f;
-            if (std::abs(cx - end) < 1.5f || std::abs(cx - left) < 1.5f)
-                continue;  // edge pixels
+            if (std::abs(cx - end) < 1.5f || std::abs(cx - left) < 1.5f) continue;  // edge pixels
             const bool inBar = cx > left && cx < end;
             const auto& a = rows[f][x];
             const auto& b = empty[x];
@@ -231,17 +229,16 @@ std::vector<support::RGBA> renderOne(std::unique_ptr<demo::Effect> effect, float
 TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
     const struct {
         float gamma;
-        float r, g, b;   // scene colour, all in [0, 1]
+        float r, g, b;     // scene colour, all in [0, 1]
         float er, eg, eb;  // window colour
     } cases[] = {
-        {2.2f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f},
-        {2.2f, 1, 1, 1, 1, 1, 1},
-        {2.2f, 0, 0, 0, 0, 0, 0},
+        {2.2f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f},      {2.2f, 1, 1, 1, 1, 1, 1}, {2.2f, 0, 0, 0, 0, 0, 0},
         {1.8f, 0.5f, 0.5f, 0.5f, 0.4287f, 0.4287f, 0.4287f},  // 0.5 ^ (2.2 / 1.8)
         {4.4f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.5f},        // 0.25 ^ 0.5
     };
     for (const auto& c : cases) {
-        const auto pixels = renderOne(std::make_unique<Paint>(util::geometry::vec4f(c.r, c.g, c.b, 1), 0, false), c.gamma);
+        const auto pixels =
+            renderOne(std::make_unique<Paint>(util::geometry::vec4f(c.r, c.g, c.b, 1), 0, false), c.gamma);
         const auto& p = pixels[static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 3];
         SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " scene (" << c.r << ", " << c.g << ", " << c.b
                                         << ") window " << support::toString(p));
@@ -254,12 +251,15 @@ TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
 TEST_F(DemoDriver, HighlightsGlowThroughTheBloomWithTheirHue) {
     // A square of 9 x 9 pixels in the middle of the window.
     const float half = 0.1f;
-    const auto at = [](const std::vector<support::RGBA>& p, int dx) { return p[static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2 + dx]; };
+    const auto at = [](const std::vector<support::RGBA>& p, int dx) {
+        return p[static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2 + dx];
+    };
 
     const auto hot = renderOne(std::make_unique<Paint>(util::geometry::vec4f(3, 1.5f, 0.4f, 1), half, false), 2.2f);
     const auto centre = at(hot, 0);
     EXPECT_NEAR(centre.r, 1, 1.0 / 255) << support::toString(centre);
-    EXPECT_GT(centre.r - centre.g, 0.1) << "the hue of a highlight is kept, not clipped to white: " << support::toString(centre);
+    EXPECT_GT(centre.r - centre.g, 0.1) << "the hue of a highlight is kept, not clipped to white: "
+                                        << support::toString(centre);
     EXPECT_GT(centre.g - centre.b, 0.1) << support::toString(centre);
     // The glow falls off smoothly with the distance from the square's edge (4.5 pixels out).
     const float near = at(hot, 9).r, middle = at(hot, 16).r, far = at(hot, 40).r;

@@ -12,12 +12,10 @@ using util::geometry::vec2d;
 
 class Probe : public demo::Effect {
 public:
-    Probe(vec2d interval, int layer, bool failLoad = false)
-        : Effect("Probe", interval, layer), failLoad_(failLoad) {}
+    Probe(vec2d interval, int layer, bool failLoad = false) : Effect("Probe", interval, layer), failLoad_(failLoad) {}
     void load() override {
         ++loads;
-        if (failLoad_)
-            throw std::runtime_error("no such file");
+        if (failLoad_) throw std::runtime_error("no such file");
     }
     void draw() override {}
     void update(double) override {}

@@ -24,8 +24,7 @@ TEST(FrameCapture, PngHasTheFramesPixelsTopRowFirst) {
     FrameCapture::Frame frame;
     frame.number = 3;
     for (const auto* row : {bottom, top})
-        for (int x = 0; x < 3; ++x)
-            frame.pixels.insert(frame.pixels.end(), row[x], row[x] + 4);
+        for (int x = 0; x < 3; ++x) frame.pixels.insert(frame.pixels.end(), row[x], row[x] + 4);
     const auto png = FrameCapture::encodePng(frame, 3, 2);
     const fs::path file = support::scratchFolder("encode-png") / "frame.png";
     std::FILE* f = std::fopen(file.c_str(), "wb");

@@ -34,8 +34,12 @@ TEST(OrangeEffect, ZoomStartsAtTwentyAndSettlesAfterTwoBeatsPlusTheMusic) {
         float level;
         float expected;
     } cases[] = {
-        {0, 0, 20},        {0, 1, 20.2f},  {1, 0, 2.0f / 1.1f},  // halfway: S = 0.5
-        {2, 0, 1 / 1.05f}, {2, 0.5f, 1 / 1.05f + 0.1f},           {9, 1, 1 / 1.05f + 0.2f},
+        {0, 0, 20},
+        {0, 1, 20.2f},
+        {1, 0, 2.0f / 1.1f},  // halfway: S = 0.5
+        {2, 0, 1 / 1.05f},
+        {2, 0.5f, 1 / 1.05f + 0.1f},
+        {9, 1, 1 / 1.05f + 0.2f},
     };
     for (const auto& c : cases) {
         const AtTime at(c.beats * BEAT);
@@ -48,20 +52,19 @@ TEST(OrangeEffect, WeightsRotateThroughThePointsWithTheBeat) {
         double beats;
         int weights[OrangeEffect::BALL_COUNT];
     } cases[] = {
-        {0.0, {4, 6, 8, 10, 12}},
-        {0.99, {4, 6, 8, 10, 12}},
-        {1.0, {6, 8, 10, 12, 4}},
-        {3.5, {10, 12, 4, 6, 8}},
-        {5.0, {4, 6, 8, 10, 12}},
+        {0.0, {4, 6, 8, 10, 12}}, {0.99, {4, 6, 8, 10, 12}}, {1.0, {6, 8, 10, 12, 4}},
+        {3.5, {10, 12, 4, 6, 8}}, {5.0, {4, 6, 8, 10, 12}},
     };
     for (const auto& c : cases) {
         // Until beat 4 a point's intensity is its weight, whatever its place.
         const AtTime at(c.beats * BEAT + 1e-6, vec3f(0.3f, -0.2f, 0.1f));
         const OrangeEffect::Points p = at.effect.points();
         for (int i = 0; i < OrangeEffect::BALL_COUNT; ++i) {
-            EXPECT_EQ(OrangeEffect::weight(at.effect.localBeat(), i), c.weights[i]) << "beat " << c.beats << ", point " << i;
+            EXPECT_EQ(OrangeEffect::weight(at.effect.localBeat(), i), c.weights[i])
+                << "beat " << c.beats << ", point " << i;
             if (c.beats < 4) {
-                EXPECT_FLOAT_EQ(p.intensities[i], static_cast<float>(c.weights[i])) << "beat " << c.beats << ", point " << i;
+                EXPECT_FLOAT_EQ(p.intensities[i], static_cast<float>(c.weights[i]))
+                    << "beat " << c.beats << ", point " << i;
             }
         }
     }
@@ -73,11 +76,9 @@ TEST(OrangeEffect, PointAtTheOriginIsSeenAtTheCameraDistance) {
         float distance;
         float intensity0;  // point 0 at the origin
     } cases[] = {
-        {0, 1, 4},
-        {6, 1, 0},    // halfway from the weight (6 at beat 6) to weight x depth: zero
-        {8, 1, -10},  // weight 10 x depth -1
-        {12, 1, -8},
-        {14, 5000.5f, -12 * 5000.5f},
+        {0, 1, 4},   {6, 1, 0},  // halfway from the weight (6 at beat 6) to weight x depth: zero
+        {8, 1, -10},             // weight 10 x depth -1
+        {12, 1, -8}, {14, 5000.5f, -12 * 5000.5f},
     };
     for (const auto& c : cases) {
         const AtTime at(c.beats * BEAT);

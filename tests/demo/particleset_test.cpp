@@ -29,8 +29,7 @@ TEST_F(ParticleSetTest, ZeroStepMovesNothingButDrawsTheJitterAndCopiesTheAngle) 
     EXPECT_EQ(set.stiffness(), 20);
     EXPECT_EQ(set.damping(), 8);
     set.scatter();
-    for (Particle& p : set.particles())
-        p.velocity = vec3f(0.5f, -1, 2);
+    for (Particle& p : set.particles()) p.velocity = vec3f(0.5f, -1, 2);
     const util::Vector<Particle> before = set.particles();
     const std::uint32_t state = util::randomState();
     set.update(0, 10);
@@ -43,8 +42,7 @@ TEST_F(ParticleSetTest, ZeroStepMovesNothingButDrawsTheJitterAndCopiesTheAngle) 
     }
     // Three jitter values a particle, drawn even when they cannot act.
     util::setRandomState(state);
-    for (int i = 0; i < 50 * 3; ++i)
-        util::random();
+    for (int i = 0; i < 50 * 3; ++i) util::random();
     EXPECT_EQ(util::randomState(), after);
 }
 
@@ -65,16 +63,12 @@ TEST_F(ParticleSetTest, SpringsPullEveryParticleHomeAndJitterShakesItThere) {
     EXPECT_LT(moved, 1.5f * 0.5f / 3600 * 1.01f);
     // Even the weakest spring (half the stiffness) brings a particle from 3.7 away to rest
     // within four seconds.
-    for (int i = 0; i < 240; ++i)
-        set.update(1 / 60.0f, 0);
-    for (const Particle& p : set.particles())
-        EXPECT_LT((p.position - p.home).length(), 0.05f) << "after four seconds";
+    for (int i = 0; i < 240; ++i) set.update(1 / 60.0f, 0);
+    for (const Particle& p : set.particles()) EXPECT_LT((p.position - p.home).length(), 0.05f) << "after four seconds";
     // Strong agitation throws the swarm about.
-    for (int i = 0; i < 30; ++i)
-        set.update(1 / 60.0f, 10);
+    for (int i = 0; i < 30; ++i) set.update(1 / 60.0f, 10);
     float spread = 0;
-    for (const Particle& p : set.particles())
-        spread = std::max(spread, (p.position - p.home).length());
+    for (const Particle& p : set.particles()) spread = std::max(spread, (p.position - p.home).length());
     EXPECT_GT(spread, 0.02f);
 }
 

@@ -97,8 +97,7 @@ protected:
     // Updates frame by frame up to `beats` (local beats, the scene starting at demo time 0); the
     // first frame is the start of the clock, with no time elapsed before it.
     void runTo(double beats) {
-        for (; frame_ / 60.0 < beats * BEAT; ++frame_)
-            driver_.update(frame_ / 60.0, frame_ == 0 ? 0 : 1 / 60.0);
+        for (; frame_ / 60.0 < beats * BEAT; ++frame_) driver_.update(frame_ / 60.0, frame_ == 0 ? 0 : 1 / 60.0);
     }
 
     vec3f placeOf(int object) const { return scene_->objects().at(static_cast<size_t>(object))->position; }
@@ -126,8 +125,7 @@ TEST_F(Scene20Run, StreetRisesAndSlidesIntoPlaceOnItsBeats) {
             << what << ": " << got.toString();
     };
     runTo(1e-6);
-    for (const auto& c : cases)
-        expectAt(placeOf(c.object), c.atStart, std::string(c.name) + " at the start");
+    for (const auto& c : cases) expectAt(placeOf(c.object), c.atStart, std::string(c.name) + " at the start");
     for (double beat : {2.0, 3.0, 4.0}) {
         runTo(beat + 0.05);
         for (const auto& c : cases) {
@@ -143,8 +141,7 @@ TEST_F(Scene20Run, StreetRisesAndSlidesIntoPlaceOnItsBeats) {
 TEST_F(Scene20Run, OneFigureABeatFromBeatFiveTheTwentyFifthOrange) {
     runTo(4.99);
     EXPECT_EQ(scene_->spawnCount(), 0);
-    for (int i = 0; i < Scene20::SILHOUETTE_COUNT; ++i)
-        EXPECT_FALSE(scene_->silhouette(i).active()) << "figure " << i;
+    for (int i = 0; i < Scene20::SILHOUETTE_COUNT; ++i) EXPECT_FALSE(scene_->silhouette(i).active()) << "figure " << i;
     runTo(5.05);
     EXPECT_EQ(scene_->spawnCount(), 1);
     EXPECT_TRUE(scene_->silhouette(0).active());

@@ -29,9 +29,9 @@ TEST(Scene30Path, UpperLevelToTheRightThenLowerLevelBack) {
         float walk;
         float x, y;
     } cases[] = {
-        {0.0f, -END, 0.4f},  {0.25f, 0, 0.4f},    {0.4999f, END, 0.4f},
-        {0.5f, END, -0.6f},  // exactly half: already the lower level's right end
-        {0.75f, 0, -0.6f},   {1.0f, -END, -0.6f},
+        {0.0f, -END, 0.4f},   {0.25f, 0, 0.4f},
+        {0.4999f, END, 0.4f}, {0.5f, END, -0.6f},  // exactly half: already the lower level's right end
+        {0.75f, 0, -0.6f},    {1.0f, -END, -0.6f},
     };
     for (const auto& c : cases) {
         const vec3f got = Silhouette::pathPosition(c.walk);
@@ -58,8 +58,7 @@ TEST(Scene30Run, FiguresChangePictureOnTheLowerLevelButTheOrangeOneNever) {
         }
         for (int i = 0; i < Scene30::SILHOUETTE_COUNT; ++i) {
             const Silhouette& s = scene.silhouette(i);
-            if (!s.active())
-                continue;
+            if (!s.active()) continue;
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", figure " << s.number << " at walk " << s.walk);
             ASSERT_EQ(s.facingLeft, s.walk > 0.5f);
             if (s.number == Scene30::ORANGE_FIGURE) {
@@ -79,8 +78,7 @@ TEST(Scene30Run, FiguresChangePictureOnTheLowerLevelButTheOrangeOneNever) {
     EXPECT_TRUE(orangeReachedLowerLevel);
     // One figure a beat from beat 2 to beat 31; the ring of 32 never wraps.
     EXPECT_EQ(scene.spawnCount(), 30);
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(scene.silhouette(i).number, i);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(scene.silhouette(i).number, i);
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ class TunnelEffectTest : public support::GLTest {};
 // Mean distance of the particles from their homes.
 float spread(const demo::ParticleSet& set) {
     float d = 0;
-    for (const auto& p : set.particles())
-        d += (p.position - p.home).length();
+    for (const auto& p : set.particles()) d += (p.position - p.home).length();
     return d / static_cast<float>(set.particles().size());
 }
 
@@ -54,16 +53,12 @@ TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
         tunnel.setTime(START + n * dt);
         const demo::ZVLLogo* before = tunnel.currentLogo();
         tunnel.update(dt);
-        if (tunnel.currentLogo() != before)
-            attached.emplace_back(tunnel.localBeat(), tunnel.currentLogo());
-        if (n == 60)
-            positionAfterOneSecond = tunnel.position();
+        if (tunnel.currentLogo() != before) attached.emplace_back(tunnel.localBeat(), tunnel.currentLogo());
+        if (n == 60) positionAfterOneSecond = tunnel.position();
         // The swarm has gathered on the first logo by the end of beat 34 and is shaken apart
         // during beat 35.
-        if (tunnel.localBeat() == 34)
-            spreadBeforeShake = spread(tunnel.particles());
-        if (tunnel.localBeat() == 35)
-            spreadAfterShake = spread(tunnel.particles());
+        if (tunnel.localBeat() == 34) spreadBeforeShake = spread(tunnel.particles());
+        if (tunnel.localBeat() == 35) spreadAfterShake = spread(tunnel.particles());
     }
     EXPECT_NEAR(positionAfterOneSecond, 51, 1e-3);
     // 84 beats at speed 1, plus the surge around beat 16 and the doubling from beat 30.

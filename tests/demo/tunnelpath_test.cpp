@@ -48,8 +48,7 @@ TEST(TunnelPath, EachSliceDrawsTwelveRandomValues) {
     const InterestingTunnelPath path(7, 10, vec3f(0, 0, 0), vec3f(0, 1, 0), vec3f(0, 0, -1));
     const std::uint32_t after = util::randomState();
     util::setRandomState(5);
-    for (int i = 0; i < 7 * 12; ++i)
-        util::random();
+    for (int i = 0; i < 7 * 12; ++i) util::random();
     EXPECT_EQ(util::randomState(), after);
 }
 

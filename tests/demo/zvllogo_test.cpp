@@ -69,8 +69,7 @@ TEST(ZVLLogo, EveryFaultIsReportedWithTheLineOfItsToken) {
         {"# drawn by hand\n#ZVL version 1\nZVL # the magic\nversion 1 size 3#4", ""},
         {"ZVL version +0 color 255 0 0 size x line 1 2 3 4", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(loadError(c.text), c.message) << "file:\n" << c.text;
+    for (const auto& c : cases) EXPECT_EQ(loadError(c.text), c.message) << "file:\n" << c.text;
 }
 
 TEST(ZVLLogo, MissingFileFailsWithTheFileLayersError) {
@@ -105,8 +104,7 @@ TEST(ZVLLogo, StrokesAreCutIntoPiecesOfAboutTenUnits) {
     // The pieces of a line join end to end.
     Loaded l("ZVL version 0 line 0 0 100 0");
     ASSERT_EQ(l.logo.lines().size(), 11);
-    for (int i = 0; i + 1 < l.logo.lines().size(); ++i)
-        EXPECT_EQ(l.logo.lines()[i].p1, l.logo.lines()[i + 1].p0) << i;
+    for (int i = 0; i + 1 < l.logo.lines().size(); ++i) EXPECT_EQ(l.logo.lines()[i].p1, l.logo.lines()[i + 1].p0) << i;
     EXPECT_NEAR(l.logo.totalLength(), 1, 1e-5);
 }
 
@@ -121,8 +119,7 @@ TEST(ZVLLogo, CurvePassesThroughItsMiddlePoint) {
     EXPECT_NEAR(lines[4].p1.x, 0, 1e-6);
     EXPECT_NEAR(lines[4].p1.y, -1 / 3.0f, 1e-6);
     EXPECT_NEAR(lines[9].p1.x, 0.5f, 1e-6);
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_EQ(lines[i].p1, lines[i + 1].p0) << i;
+    for (int i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].p1, lines[i + 1].p0) << i;
 }
 
 TEST(ZVLLogo, FittingCentresScalesAndKeepsThePictureUpright) {
@@ -131,7 +128,7 @@ TEST(ZVLLogo, FittingCentresScalesAndKeepsThePictureUpright) {
     EXPECT_EQ(l.logo.fileSize(), vec2f(200, 100));
     const auto& lines = l.logo.lines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].p0, vec2f(-0.5f, 0.25f));   // the top-left corner of the drawing
+    EXPECT_EQ(lines[0].p0, vec2f(-0.5f, 0.25f));  // the top-left corner of the drawing
     EXPECT_EQ(lines[1].p1, vec2f(0.5f, -0.25f));
     // A stroke that ran down and to the right in the file still does on screen.
     EXPECT_NEAR(lines[0].direction.x, 2 / std::sqrt(5.0f), 1e-6);
@@ -224,8 +221,7 @@ TEST_F(ZVLLogoDrawing, StrokesHaveTheirFullWidthInAnyDirection) {
         l.logo.draw(vec4f(1, 1, 1, 1), 0.25f, false);
         const auto pixels = support::GLWindow::readPixels(0, 0, 64, 64);
         int lit = 0;
-        for (int i = 0; i < 64; ++i)
-            lit += pixels[c.column ? i * 64 + 32 : 32 * 64 + i].r > 0.5f;
+        for (int i = 0; i < 64; ++i) lit += pixels[c.column ? i * 64 + 32 : 32 * 64 + i].r > 0.5f;
         EXPECT_NEAR(lit, c.pixels, 1) << c.text;
         EXPECT_TRUE(gl::GL::check());
     }

@@ -279,8 +279,7 @@ TEST_F(FBOTest, DrawBuffersSendFragmentOutputsToTheChosenAttachments) {
     EXPECT_EQ(GL_COLOR_ATTACHMENT1_EXT, buffer0);
     EXPECT_EQ(GL_COLOR_ATTACHMENT0_EXT, buffer1);
 
-    gl::ShaderProgram program("mrt_vertex", {"void main() { gl_Position = gl_Vertex; }"},
-                              "mrt_pixel",
+    gl::ShaderProgram program("mrt_vertex", {"void main() { gl_Position = gl_Vertex; }"}, "mrt_pixel",
                               {"void main() {", "  gl_FragData[0] = vec4(4.0, 0.0, 0.0, 1.0);",
                                "  gl_FragData[1] = vec4(0.0, 5.0, 0.0, 1.0);", "}"});
     fbo.use();
@@ -324,10 +323,8 @@ TEST_F(FBOTest, DrawingReachesAttachedLevelsLayersAndLines) {
     };
     const Case cases[] = {
         {"1D", [&](FBO::Attachment& a) { a.attach(line); }, GL_TEXTURE_1D, line, 0, 4, 0},
-        {"2D level 1", [&](FBO::Attachment& a) { a.attach(levels, 1); }, GL_TEXTURE_2D, levels, 1,
-         4, 0},
-        {"3D layer 2", [&](FBO::Attachment& a) { a.attach(volume, 0, 2); }, GL_TEXTURE_3D, volume,
-         0, 12, 8},
+        {"2D level 1", [&](FBO::Attachment& a) { a.attach(levels, 1); }, GL_TEXTURE_2D, levels, 1, 4, 0},
+        {"3D layer 2", [&](FBO::Attachment& a) { a.attach(volume, 0, 2); }, GL_TEXTURE_3D, volume, 0, 12, 8},
     };
     for (const Case& c : cases) {
         FBO fbo;
@@ -425,7 +422,6 @@ std::vector<CacheCase> CacheObjects::cases() {
          }},
     };
 }
-
 
 }  // namespace
 

@@ -141,17 +141,16 @@ TEST_F(ShaderProgramTest, ProgramFromFilesDrawsWithItsUniforms) {
 }
 
 TEST_F(ShaderProgramTest, ArrayUniformsReachEveryElement) {
-    ShaderProgram program(
-        "arrays_vertex", PASS_VERTEX, "arrays_pixel",
-        {
-            "uniform float weights[3];",
-            "uniform vec3 offsets[2];",
-            "uniform vec4 tints[2];",
-            "void main() {",
-            "  float w = weights[0] + weights[1] + weights[2];",
-            "  gl_FragColor = vec4(offsets[0] + offsets[1], w) * tints[0] * tints[1];",
-            "}",
-        });
+    ShaderProgram program("arrays_vertex", PASS_VERTEX, "arrays_pixel",
+                          {
+                              "uniform float weights[3];",
+                              "uniform vec3 offsets[2];",
+                              "uniform vec4 tints[2];",
+                              "void main() {",
+                              "  float w = weights[0] + weights[1] + weights[2];",
+                              "  gl_FragColor = vec4(offsets[0] + offsets[1], w) * tints[0] * tints[1];",
+                              "}",
+                          });
     const float weights[] = {0.1f, 0.2f, 0.3f};
     const util::geometry::vec3f offsets[] = {{0.1f, 0.2f, 0.3f}, {0.3f, 0.2f, 0.1f}};
     const util::geometry::vec4f tints[] = {{1, 0.5f, 1, 1}, {0.5f, 1, 1, 1}};
@@ -186,8 +185,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
             ShaderProgram program(vertex, pixel);
             ADD_FAILURE() << c.name << ": compiled";
         } catch (const gl::CompileError& e) {
-            const std::string prefix =
-                "CompileError : Cannot compile " + (dir_ / c.failing).string() + "\nLOG :\n";
+            const std::string prefix = "CompileError : Cannot compile " + (dir_ / c.failing).string() + "\nLOG :\n";
             const std::string message = e.what();
             EXPECT_EQ(prefix, message.substr(0, prefix.size())) << c.name;
             EXPECT_NE(std::string::npos, message.find(c.culprit, prefix.size()))
@@ -214,8 +212,8 @@ TEST_F(ShaderProgramTest, CompileLogReportsTheLineOfTheFault) {
 
 TEST_F(ShaderProgramTest, GLErrorLeftPendingNeitherFailsABuildNorIsLost) {
     glEnable(0xFFFF);  // an invalid enumeration from some earlier, unrelated call
-    EXPECT_NO_THROW(ShaderProgram("pending_vertex", PASS_VERTEX, "pending_pixel",
-                                  {"void main() { gl_FragColor = vec4(1.0); }"}));
+    EXPECT_NO_THROW(
+        ShaderProgram("pending_vertex", PASS_VERTEX, "pending_pixel", {"void main() { gl_FragColor = vec4(1.0); }"}));
     EXPECT_THROW(gl::GL::check(), gl::GLError);
 }
 
@@ -229,8 +227,7 @@ TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
         ShaderProgram program(vertex, pixel);
         FAIL() << "linked";
     } catch (const gl::LinkError& e) {
-        EXPECT_EQ("LinkError : Cannot link shader (" + vertex + " + " + pixel + ")",
-                  std::string(e.what()));
+        EXPECT_EQ("LinkError : Cannot link shader (" + vertex + " + " + pixel + ")", std::string(e.what()));
     }
     names.expectAllDeleted("link failure");
 }
@@ -261,7 +258,8 @@ TEST_F(ShaderProgramTest, UnknownOrUnreadUniformIsReportedByName) {
         const char* message;
     };
     const Case cases[] = {
-        {"misspelt", [&] { program.setUniform("usde", 1.0f); }, "Not found uniform \"usde\" (unread_vertex + unread_pixel)"},
+        {"misspelt", [&] { program.setUniform("usde", 1.0f); },
+         "Not found uniform \"usde\" (unread_vertex + unread_pixel)"},
         {"declared, never read", [&] { program.setUniform("unused", 1.0f); },
          "Not found uniform \"unused\" (unread_vertex + unread_pixel)"},
         {"sampler never read", [&] { program.setTexture("tex", 0, texture); },
@@ -342,8 +340,7 @@ TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
 }
 
 TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
-    const Lines pixel = {"uniform sampler2D tex;",
-                         "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"};
+    const Lines pixel = {"uniform sampler2D tex;", "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }"};
     ShaderProgram program("cache_vertex", PASS_VERTEX, "cache_pixel", pixel);
     ShaderProgram other("other_vertex", PASS_VERTEX, "other_pixel", pixel);
     Texture2D red = solid(255, 0, 0), green = solid(0, 255, 0), blue = solid(0, 0, 255);

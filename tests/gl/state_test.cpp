@@ -68,8 +68,7 @@ protected:
     int height() { return window().height(); }
 };
 
-void expectNear(const RGBA& expected, const RGBA& actual, float tolerance,
-                const std::string& what) {
+void expectNear(const RGBA& expected, const RGBA& actual, float tolerance, const std::string& what) {
     EXPECT_NEAR(expected.r, actual.r, tolerance) << what << " got " << toString(actual);
     EXPECT_NEAR(expected.g, actual.g, tolerance) << what << " got " << toString(actual);
     EXPECT_NEAR(expected.b, actual.b, tolerance) << what << " got " << toString(actual);
@@ -137,8 +136,7 @@ TEST_F(GLStateTest, BlendOverSetsAlphaApartFromColourWhenGLAllowsIt) {
     GL::enable({GL_BLEND});
     GL::blendOver();
     fillQuad({1.0f, 0.0f, 0.0f, 0.3f}, -1, -1, 1, 1);
-    expectNear({0.44f, 0.28f, 0.42f, 0.5f}, GLWindow::readPixel(1, 1), 2.5f / 255,
-               "colour over, alpha max");
+    expectNear({0.44f, 0.28f, 0.42f, 0.5f}, GLWindow::readPixel(1, 1), 2.5f / 255, "colour over, alpha max");
 
     GLint alphaEquation = 0, srcAlpha = 0;
     glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &alphaEquation);
@@ -149,8 +147,7 @@ TEST_F(GLStateTest, BlendOverSetsAlphaApartFromColourWhenGLAllowsIt) {
 
 TEST_F(GLStateTest, BlendDoesNotSwitchBlendingOn) {
     glDisable(GL_BLEND);
-    GL::blend(BlendMode::ADD, BlendFactor::ONE, BlendFactor::ONE, BlendMode::ADD, BlendFactor::ONE,
-              BlendFactor::ONE);
+    GL::blend(BlendMode::ADD, BlendFactor::ONE, BlendFactor::ONE, BlendMode::ADD, BlendFactor::ONE, BlendFactor::ONE);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 

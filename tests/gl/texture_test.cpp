@@ -160,8 +160,7 @@ TEST_F(TextureTest, InternalFormatIsTheOneChosenAtConstruction) {
         Texture2D texture(iformat);
         EXPECT_EQ(iformat, texture.iformat());
         texture.setImage(0, 2, 2, Format::RGBA, Type::UNSIGNED_BYTE, nullptr);
-        EXPECT_EQ(expected, levelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT))
-            << "iformat " << int(iformat);
+        EXPECT_EQ(expected, levelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT)) << "iformat " << int(iformat);
     }
     EXPECT_EQ(GL_NO_ERROR, glGetError());
 }
@@ -192,23 +191,11 @@ TEST_F(TextureTest, ClientFormatsAndTypesAreReadAsDeclared) {
         {"BGR bytes", BGR, UNSIGNED_BYTE, {0, 255, 51}, {0.2f, 1, 0, 1}},
         {"luminance bytes", LUMINANCE, UNSIGNED_BYTE, {51}, {0.2f, 0.2f, 0.2f, 1}},
         {"signed bytes", RGBA, BYTE, bytesOf<std::int8_t>({127, 0, 127, 127}), {1, 0, 1, 1}},
-        {"unsigned shorts",
-         RGBA,
-         UNSIGNED_SHORT,
-         bytesOf<std::uint16_t>({65535, 0, 0, 65535}),
-         {1, 0, 0, 1}},
+        {"unsigned shorts", RGBA, UNSIGNED_SHORT, bytesOf<std::uint16_t>({65535, 0, 0, 65535}), {1, 0, 0, 1}},
         {"shorts", RGBA, SHORT, bytesOf<std::int16_t>({0, 32767, 0, 32767}), {0, 1, 0, 1}},
-        {"unsigned ints",
-         RGBA,
-         UNSIGNED_INT,
-         bytesOf<std::uint32_t>({0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}),
-         {0, 0, 1, 1}},
+        {"unsigned ints", RGBA, UNSIGNED_INT, bytesOf<std::uint32_t>({0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}), {0, 0, 1, 1}},
         {"ints", RGBA, INT, bytesOf<std::int32_t>({0x7FFFFFFF, 0, 0, 0x7FFFFFFF}), {1, 0, 0, 1}},
-        {"floats",
-         RGBA,
-         FLOAT,
-         bytesOf<float>({2.5f, -1.0f, 0.5f, 1.0f}),
-         {2.5f, -1.0f, 0.5f, 1.0f}},
+        {"floats", RGBA, FLOAT, bytesOf<float>({2.5f, -1.0f, 0.5f, 1.0f}), {2.5f, -1.0f, 0.5f, 1.0f}},
     };
     for (const UploadCase& c : cases) {
         Texture2D texture(IFormat::RGBA32F);
@@ -356,8 +343,7 @@ TEST_F(TextureTest, MovedTextureKeepsItsNameAndTheSourceIsEmpty) {
 }
 
 // A binary PPM (P6): rows top first, as DevIL keeps them.
-void writePpm(const std::filesystem::path& path, int width, int height,
-              const std::vector<std::uint8_t>& rgb) {
+void writePpm(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << ' ' << height << "\n255\n";
     out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
@@ -367,8 +353,8 @@ TEST_F(TextureTest, LoadTextureUploadsThePictureFirstRowFirst) {
     const auto path = scratch("rows.ppm");
     // 2 x 2: red, green on the first row; blue, white on the second.
     writePpm(path, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    Texture2D texture = gl::loadTexture(path.string(), Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR,
-                                        Wrap::REPEAT, true);
+    Texture2D texture =
+        gl::loadTexture(path.string(), Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true);
     EXPECT_EQ(2, texture.width());
     EXPECT_EQ(2, texture.height());
     EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, parameter(texture, GL_TEXTURE_MIN_FILTER));

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-using support::RecordingApp;
 using support::drain;
 using support::push;
+using support::RecordingApp;
 
 namespace {
 
@@ -34,9 +34,9 @@ void inFreshProcess(Check check) {
         testing::ExitedWithCode(0), "");
 }
 
-#define QL_COMPARE(out, actual, expected)                                                  \
-    if ((actual) != (expected)) {                                                          \
-        out << #actual << " is " << (actual) << ", expected " << (expected) << "\n";       \
+#define QL_COMPARE(out, actual, expected)                                            \
+    if ((actual) != (expected)) {                                                    \
+        out << #actual << " is " << (actual) << ", expected " << (expected) << "\n"; \
     }
 
 TEST(SDLApp, OpensTheWindowAtTheRequestedOrDesktopSize) {

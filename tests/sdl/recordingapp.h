@@ -25,8 +25,8 @@ struct MoveCall {
 
 class RecordingApp : public sdl::SDLApp {
 public:
-    explicit RecordingApp(int width = 320, int height = 200, sdl::FSAA fsaa = sdl::FSAA::None,
-                          int fps = 0, sdl::GLVersion version = {2, 0})
+    explicit RecordingApp(int width = 320, int height = 200, sdl::FSAA fsaa = sdl::FSAA::None, int fps = 0,
+                          sdl::GLVersion version = {2, 0})
         : SDLApp(width, height, false, true, "test", "", fsaa, fps, version) {}
 
     // Runs inside update, before the frame is drawn; may call endRun().
@@ -54,12 +54,8 @@ protected:
         drawTimes.push_back(time);
         SDL_GL_SwapBuffers();
     }
-    void onKeyDown(int key, int mod, std::uint16_t unicode) override {
-        keysDown.push_back({key, mod, unicode});
-    }
-    void onKeyUp(int key, int mod, std::uint16_t unicode) override {
-        keysUp.push_back({key, mod, unicode});
-    }
+    void onKeyDown(int key, int mod, std::uint16_t unicode) override { keysDown.push_back({key, mod, unicode}); }
+    void onKeyUp(int key, int mod, std::uint16_t unicode) override { keysUp.push_back({key, mod, unicode}); }
     void onMouseMove(int x, int y, int dx, int dy) override { moves.push_back({x, y, dx, dy}); }
     void onMouseDown(std::uint8_t button) override { buttonsDown.push_back(button); }
     void onMouseUp(std::uint8_t button) override { buttonsUp.push_back(button); }

@@ -35,8 +35,7 @@ public:
     // call that names a size must name the same one, because a second SDL_SetVideoMode would
     // throw the GL context and every object in it away.
     static GLWindow& open(int width = 0, int height = 0) {
-        static GLWindow window(width > 0 ? width : DEFAULT_WIDTH,
-                               height > 0 ? height : DEFAULT_HEIGHT);
+        static GLWindow window(width > 0 ? width : DEFAULT_WIDTH, height > 0 ? height : DEFAULT_HEIGHT);
         if ((width > 0 && window.width_ != width) || (height > 0 && window.height_ != height))
             throw std::logic_error("the test window is already open at another size");
         return window;
@@ -94,8 +93,7 @@ private:
     GLWindow(int width, int height) : width_(width), height_(height) {
         // Tests run under Xvfb; the caller's environment may still pick another driver.
         setenv("SDL_VIDEODRIVER", "x11", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -115,8 +113,7 @@ private:
             glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FALSE);
         }
         glViewport(0, 0, width, height);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 
     int width_;
@@ -132,8 +129,7 @@ protected:
 
     void SetUp() override {
         window_ = &GLWindow::open();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 
     GLWindow& window() { return *window_; }

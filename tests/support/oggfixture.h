@@ -19,11 +19,11 @@ namespace support {
 // Writes an OGG Vorbis file at `path`: `seconds` of sox's synth with `synth` as its sound
 // description (one generator per channel, e.g. "sine 440 sine 660"). The stream serial number
 // is fixed so that the same call makes the same bytes; streams to be chained need distinct ones.
-inline std::string makeOgg(const std::string& path, int channels, double seconds,
-                           const std::string& synth, int rate = 44100, int serial = 1) {
+inline std::string makeOgg(const std::string& path, int channels, double seconds, const std::string& synth,
+                           int rate = 44100, int serial = 1) {
     const std::string wav = path + ".wav";
-    run("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
-        shellQuote(wav) + " synth " + std::to_string(seconds) + " " + synth);
+    run("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " + shellQuote(wav) +
+        " synth " + std::to_string(seconds) + " " + synth);
     run("oggenc -Q -s " + std::to_string(serial) + " " + shellQuote(wav) + " -o " + shellQuote(path));
     std::filesystem::remove(wav);
     return path;
@@ -68,8 +68,7 @@ inline std::uint32_t oggCrc(const std::vector<std::uint8_t>& bytes) {
 
 // Writes a valid Ogg container at `path` with each packet (under 255 bytes) on a page of its
 // own, so that files whose container is sound but whose content is not Vorbis can be made.
-inline void writeOggPackets(const std::string& path,
-                            const std::vector<std::vector<std::uint8_t>>& packets) {
+inline void writeOggPackets(const std::string& path, const std::vector<std::vector<std::uint8_t>>& packets) {
     std::vector<std::uint8_t> file;
     for (std::size_t page = 0; page < packets.size(); ++page) {
         const auto& packet = packets[page];
@@ -78,7 +77,7 @@ inline void writeOggPackets(const std::string& path,
         }
         std::vector<std::uint8_t> bytes = {'O', 'g', 'g', 'S', 0};
         bytes.push_back(page == 0 ? 0x02 : (page + 1 == packets.size() ? 0x04 : 0x00));
-        bytes.insert(bytes.end(), 8, 0);  // granule position
+        bytes.insert(bytes.end(), 8, 0);                                           // granule position
         for (std::uint32_t v : {0x1234u, static_cast<std::uint32_t>(page), 0u}) {  // serial, sequence, CRC
             for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
         }

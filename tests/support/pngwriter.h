@@ -11,13 +11,11 @@ namespace support {
 
 enum class PngColour : std::uint8_t { grey = 0, rgb = 2, rgba = 6 };
 
-inline void appendBigEndian(std::string& out, std::uint32_t value)
-{
+inline void appendBigEndian(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-inline std::uint32_t crc32(const std::string& bytes)
-{
+inline std::uint32_t crc32(const std::string& bytes) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char byte : bytes) {
         crc ^= byte;
@@ -26,16 +24,14 @@ inline std::uint32_t crc32(const std::string& bytes)
     return crc ^ 0xFFFFFFFFu;
 }
 
-inline void appendChunk(std::string& out, const std::string& type, const std::string& data)
-{
+inline void appendChunk(std::string& out, const std::string& type, const std::string& data) {
     appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
     out += type + data;
     appendBigEndian(out, crc32(type + data));
 }
 
 // `samples` holds the rows top to bottom, 1, 3 or 4 bytes per pixel as `colour` says.
-inline std::string pngBytes(int width, int height, PngColour colour, const std::vector<std::uint8_t>& samples)
-{
+inline std::string pngBytes(int width, int height, PngColour colour, const std::vector<std::uint8_t>& samples) {
     const int channels = colour == PngColour::grey ? 1 : colour == PngColour::rgb ? 3 : 4;
     std::string raw;
     for (int y = 0; y < height; ++y) {

@@ -36,8 +36,8 @@ ToolRun runTool(const support::TempDir& dir, const std::string& args) {
     const std::string out = dir.path("stdout.txt");
     const std::string err = dir.path("stderr.txt");
     // timeout: a patch that hangs the renderer fails the test instead of the whole run.
-    const std::string command = "timeout 60 " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args + " >" +
-                                shellQuote(out) + " 2>" + shellQuote(err);
+    const std::string command = "timeout 60 " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args +
+                                " >" + shellQuote(out) + " 2>" + shellQuote(err);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(out), readText(err)};
 }
@@ -56,13 +56,16 @@ struct Wav {
     std::vector<float> left, right;
 };
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 Wav readWav(const std::string& path) {
     const auto bytes = support::readBytes(path);
     Wav wav;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         ADD_FAILURE() << path << " is not a WAV file";
         return wav;
     }
@@ -144,13 +147,14 @@ TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
     const Case cases[] = {
         {"-seconds 2", "follow.wav", 1, 16, 88200},
         {"-float -seconds 1.001", "float.wav", 3, 32, 44144},  // not a whole number of blocks
-        {"", "follow.wav", 1, 16, 132300},                       // the music's own length
+        {"", "follow.wav", 1, 16, 132300},                     // the music's own length
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         const std::string out = dir.path(c.output);
-        const std::string args =
-            std::string(c.options) + (std::strcmp(c.output, "follow.wav") ? " -o " + shellQuote(out) : "") + " " + shellQuote(patch);
+        const std::string args = std::string(c.options) +
+                                 (std::strcmp(c.output, "follow.wav") ? " -o " + shellQuote(out) : "") + " " +
+                                 shellQuote(patch);
         const ToolRun run = runTool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
@@ -195,15 +199,16 @@ TEST_F(QLPatchTest, ScoresStepAndRampValuesAndPlayPatternsTransposed) {
     const Wav wav = readWav(dir.path("score.wav"));
     ASSERT_EQ(wav.left.size(), 185220u);
     auto window = [&](double from, double to) {
-        return std::vector<float>(wav.left.begin() + std::ptrdiff_t(from * 44100), wav.left.begin() + std::ptrdiff_t(to * 44100));
+        return std::vector<float>(wav.left.begin() + std::ptrdiff_t(from * 44100),
+                                  wav.left.begin() + std::ptrdiff_t(to * 44100));
     };
     const struct {
         double from, to;
         double hz, rms;
     } cases[] = {
-        {0.01, 0.99, 440.0, 0.354},  {1.01, 1.49, 659.26, 0.354}, {1.51, 1.99, 369.99, 0.354},
-        {2.01, 2.24, 427.5, 0.354},  {2.26, 2.49, 542.5, 0.354},  {2.51, 2.99, 600.0, 0.354},
-        {3.01, 3.49, 600.0, 0.270},  {3.51, 3.99, 600.0, 0.101},  {4.01, 4.19, 0.0, 0.0},
+        {0.01, 0.99, 440.0, 0.354}, {1.01, 1.49, 659.26, 0.354}, {1.51, 1.99, 369.99, 0.354},
+        {2.01, 2.24, 427.5, 0.354}, {2.26, 2.49, 542.5, 0.354},  {2.51, 2.99, 600.0, 0.354},
+        {3.01, 3.49, 600.0, 0.270}, {3.51, 3.99, 600.0, 0.101},  {4.01, 4.19, 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " s");
@@ -269,7 +274,8 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "set f.GAIN 2\n", 3, "No parameter named GAIN in TripleFollower"},
         {head + "const f.IN 0.5\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
         {head + "at 1 f.IN beat\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
-        {head + "at 1 f.IN wobble\n", 3, "unknown message 'wobble' (noteon, noteoff, voicestart, voicestop, start, release, beat, value, ramp)"},
+        {head + "at 1 f.IN wobble\n", 3,
+         "unknown message 'wobble' (noteon, noteoff, voicestart, voicestop, start, release, beat, value, ramp)"},
         {head + "at -1 f.IN beat\n", 3, "time -1 is outside 0..86400 seconds"},
         {head + "at 1 f.IN noteon 60 300\n", 3, "velocity 300 is outside 0..127"},
         {head + "connect music.OUT\n", 3, "usage: connect INSTANCE.OUTPUT INSTANCE.INPUT"},
@@ -282,7 +288,8 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "seconds 1e999\n", 3, "'1e999' is not a number"},
         {head + "seconds 0\n", 3, "duration 0 is not above 0 and at most 3600 seconds"},
         {head + "seconds 3600.5\n", 3, "duration 3600.5 is not above 0 and at most 3600 seconds"},
-        {head + "loop music\n", 3, "unknown command 'loop' (module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)"},
+        {head + "loop music\n", 3,
+         "unknown command 'loop' (module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)"},
         {head + "at 2x f.IN beat\n", 3, "'2x' is not a number"},
         {head + "at -1b f.IN beat\n", 3, "time -1b is outside 0..86400 seconds"},
         {head + "at 1 f.IN value 3\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
@@ -291,7 +298,8 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "tempo 0\n", 3, "tempo 0 is outside 1..1000 beats per minute"},
         {head + "play riff 0b\n", 3, "no pattern named 'riff'"},
         {head + "pattern riff 4b\nend\nplay riff 8b 4b\n", 5, "the pattern would play until 4b, before it starts"},
-        {head + "pattern riff 4b\nend\nplay riff 0b 8b transpose\n", 5, "usage: play PATTERN TIME [UNTIL] [transpose N]"},
+        {head + "pattern riff 4b\nend\nplay riff 0b 8b transpose\n", 5,
+         "usage: play PATTERN TIME [UNTIL] [transpose N]"},
         {head + "pattern riff 0\n", 3, "pattern length 0 is shorter than one block"},
         {head + "pattern riff 4b\nmodule g TripleFollower\nend\n", 4, "only at and play lines belong inside a pattern"},
         {head + "pattern riff 4b\npattern fill 1b\n", 4, "pattern 'fill' inside pattern 'riff'"},
@@ -426,7 +434,8 @@ TEST_F(QLPatchTest, ExamplesSoundAsTheirCommentsSay) {
 TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
     const ToolRun list = runTool(dir, "--list");
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("TripleFollower\n  input  IN         stereo\n  output OUT        stereo\n"), std::string::npos)
+    EXPECT_NE(list.out.find("TripleFollower\n  input  IN         stereo\n  output OUT        stereo\n"),
+              std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("DAC\n"), std::string::npos) << list.out;
 
@@ -436,9 +445,12 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
         std::string errorStart;
     } cases[] = {
         {"", "qlpatch: no patch file"},
-        {"-seconds 0 " + shellQuote(patch), "qlpatch: -seconds 0: expected a duration above 0 and at most 3600 seconds"},
-        {"-seconds 3600.01 " + shellQuote(patch), "qlpatch: -seconds 3600.01: expected a duration above 0 and at most 3600 seconds"},
-        {"-seconds x " + shellQuote(patch), "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds 0 " + shellQuote(patch),
+         "qlpatch: -seconds 0: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds 3600.01 " + shellQuote(patch),
+         "qlpatch: -seconds 3600.01: expected a duration above 0 and at most 3600 seconds"},
+        {"-seconds x " + shellQuote(patch),
+         "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
         {shellQuote(patch) + " -o", "qlpatch: -o needs a file name"},
         {"-loud " + shellQuote(patch), "qlpatch: unknown option -loud"},
         {shellQuote(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},

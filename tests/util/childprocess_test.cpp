@@ -26,8 +26,7 @@ TEST(ChildProcess, RunReturnsTheExitStatus) {
         {{"sh", "-c", "exit 7"}, 7},
         {{"sh", "-c", "kill -9 $$"}, -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ChildProcess::run(c.argv), c.status) << c.argv.back();
+    for (const auto& c : cases) EXPECT_EQ(ChildProcess::run(c.argv), c.status) << c.argv.back();
     EXPECT_THROW(ChildProcess::run({"no-such-program-here"}), util::ChildProcessError);
     EXPECT_TRUE(ChildProcess::onPath("sh"));
     EXPECT_FALSE(ChildProcess::onPath("no-such-program-here"));
@@ -48,8 +47,7 @@ TEST(ChildProcess, PipesIntoAProgramWhoseArgumentsAreNotParsedByAShell) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "hello world");
     int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path("")))
-        ++files;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path(""))) ++files;
     EXPECT_EQ(files, 1);
 }
 

@@ -47,9 +47,8 @@ TEST(VariableFrameCounter, PublishesAverageRateOncePerIntervalAndRestartsCountin
         double dt;
         double fps;
     } frames[] = {
-        {0, false, 1.0 / 30.0, 0.0},   {300, false, 0.3, 0.0}, {300, false, 0.3, 0.0},
-        {300, false, 0.3, 0.0},        {300, true, 0.3, 5 / 1.2},
-        {100, false, 0.1, 5 / 1.2},    {900, true, 0.9, 2 / 1.0},
+        {0, false, 1.0 / 30.0, 0.0}, {300, false, 0.3, 0.0},     {300, false, 0.3, 0.0},    {300, false, 0.3, 0.0},
+        {300, true, 0.3, 5 / 1.2},   {100, false, 0.1, 5 / 1.2}, {900, true, 0.9, 2 / 1.0},
     };
     std::uint32_t elapsedMs = 0;
     for (std::size_t i = 0; i < std::size(frames); ++i) {
@@ -103,8 +102,7 @@ TEST(FixedFrameCounter, SleepsTheRestOfTheStepLessTenMilliseconds) {
         std::uint32_t elapsedMs;  // since the previous tick
         std::vector<int> delays;
     } cases[] = {
-        {50, 5, {5}},  {50, 9, {1}},  {50, 10, {}}, {50, 25, {}},
-        {50, 0, {10}}, {60, 5, {1}},  {30, 3, {20}},
+        {50, 5, {5}}, {50, 9, {1}}, {50, 10, {}}, {50, 25, {}}, {50, 0, {10}}, {60, 5, {1}}, {30, 3, {20}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fps << " fps, " << c.elapsedMs << " ms elapsed");

@@ -14,27 +14,23 @@
 // DevIL's PNG reader drops its row-pointer table when libpng gives up on a truncated file: a
 // library leak on a path that ends the program anyway. libIL is built without frame pointers,
 // so the leak's stack shows only the library. Read by LeakSanitizer in sanitised builds.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libIL.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libIL.so\n"; }
 
 namespace {
 
 using support::PngColour;
 
-constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
-{
+constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
     return r | g << 8 | b << 16 | a << 24;
 }
 
 // A greyscale JPEG of a horizontal ramp, encoded by DevIL itself.
-std::string writeGreyJpeg(const support::TempDir& dir, int width, int height)
-{
+std::string writeGreyJpeg(const support::TempDir& dir, int width, int height) {
     util::DevilState::instance();
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+        for (int x = 0; x < width; ++x)
+            grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(x * 255 / (width - 1));
     ILuint name;
     ilGenImages(1, &name);
     ilBindImage(name);
@@ -48,8 +44,7 @@ std::string writeGreyJpeg(const support::TempDir& dir, int width, int height)
 
 }  // namespace
 
-TEST(Image, PngsBecomeRgbaInFileRowOrder)
-{
+TEST(Image, PngsBecomeRgbaInFileRowOrder) {
     struct Case {
         const char* name;
         int width, height;
@@ -57,15 +52,27 @@ TEST(Image, PngsBecomeRgbaInFileRowOrder)
         std::vector<std::uint8_t> samples;
         std::vector<std::uint32_t> expected;
     } cases[] = {
-        {"rgba", 2, 3, PngColour::rgba,
-         {255, 0, 0, 255, 255, 0, 0, 128,  //
-          0, 255, 0, 255, 0, 255, 0, 0,    //
-          0, 0, 255, 255, 10, 20, 30, 40},
-         {rgba(255, 0, 0, 255), rgba(255, 0, 0, 128), rgba(0, 255, 0, 255), rgba(0, 255, 0, 0),
-          rgba(0, 0, 255, 255), rgba(10, 20, 30, 40)}},
-        {"rgb gains opaque alpha", 3, 1, PngColour::rgb, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {"rgba",
+         2,
+         3,
+         PngColour::rgba,
+         {255, 0,   0,   255, 255, 0,   0,  128,  //
+          0,   255, 0,   255, 0,   255, 0,  0,    //
+          0,   0,   255, 255, 10,  20,  30, 40},
+         {rgba(255, 0, 0, 255), rgba(255, 0, 0, 128), rgba(0, 255, 0, 255), rgba(0, 255, 0, 0), rgba(0, 0, 255, 255),
+          rgba(10, 20, 30, 40)}},
+        {"rgb gains opaque alpha",
+         3,
+         1,
+         PngColour::rgb,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
          {rgba(1, 2, 3, 255), rgba(4, 5, 6, 255), rgba(7, 8, 9, 255)}},
-        {"grey spreads to every channel", 1, 2, PngColour::grey, {0, 200}, {rgba(0, 0, 0, 255), rgba(200, 200, 200, 255)}},
+        {"grey spreads to every channel",
+         1,
+         2,
+         PngColour::grey,
+         {0, 200},
+         {rgba(0, 0, 0, 255), rgba(200, 200, 200, 255)}},
         {"single pixel", 1, 1, PngColour::rgba, {9, 8, 7, 6}, {rgba(9, 8, 7, 6)}},
     };
     support::TempDir dir;
@@ -83,8 +90,7 @@ TEST(Image, PngsBecomeRgbaInFileRowOrder)
     EXPECT_EQ(image.channel(1, 0, 3), 8);
 }
 
-TEST(Image, GreyJpegLoadsAsRgba)
-{
+TEST(Image, GreyJpegLoadsAsRgba) {
     support::TempDir dir;
     const util::Image image(writeGreyJpeg(dir, 16, 8));
     ASSERT_EQ(image.width(), 16);
@@ -101,8 +107,7 @@ TEST(Image, GreyJpegLoadsAsRgba)
     EXPECT_GT(image.channel(15, 4, 0), 215);
 }
 
-TEST(Image, CopyOutlivesItsDevilImage)
-{
+TEST(Image, CopyOutlivesItsDevilImage) {
     support::TempDir dir;
     const std::string path = dir.write("c.png", support::pngBytes(1, 2, PngColour::rgba, {1, 2, 3, 4, 5, 6, 7, 8}));
     std::vector<std::uint32_t> copied;
@@ -125,18 +130,19 @@ TEST(Image, CopyOutlivesItsDevilImage)
     EXPECT_EQ(copied, (std::vector<std::uint32_t>{rgba(1, 2, 3, 4), rgba(5, 6, 7, 8)}));
 }
 
-TEST(Image, LoadFailuresNameTheFile)
-{
+TEST(Image, LoadFailuresNameTheFile) {
     support::TempDir dir;
     const std::string good = dir.write("good.png", support::pngBytes(1, 1, PngColour::rgb, {1, 2, 3}));
-    const std::string truncated = support::pngBytes(4, 4, PngColour::rgb, std::vector<std::uint8_t>(48, 7)).substr(0, 50);
+    const std::string truncated =
+        support::pngBytes(4, 4, PngColour::rgb, std::vector<std::uint8_t>(48, 7)).substr(0, 50);
     struct Case {
         const char* name;
         std::string path;
         std::string message;  // empty: any message naming the file
     } cases[] = {
         {"missing", dir.path("missing.png"), "devIL : Impossible d'ouvrir " + dir.path("missing.png")},
-        {"unknown format", dir.write("notes.xyz", "some notes\n"), "devIL : format du fichier " + dir.path("notes.xyz") + " non reconnu"},
+        {"unknown format", dir.write("notes.xyz", "some notes\n"),
+         "devIL : format du fichier " + dir.path("notes.xyz") + " non reconnu"},
         {"text named png", dir.write("text.png", "hello, not a picture\n"), ""},
         {"text named jpg", dir.write("text.jpg", "hello, not a picture\n"), ""},
         {"empty png", dir.write("empty.png", ""), ""},
@@ -144,8 +150,10 @@ TEST(Image, LoadFailuresNameTheFile)
         // A comment or application segment whose length ends the file hung DevIL's JPEG reader.
         {"jpeg segment past the end", dir.write("comment.jpg", std::string("\xff\xd8\xff\xfe\x00\x48", 6)), ""},
         {"jpeg app segment past the end", dir.write("app.jpg", std::string("\xff\xd8\xff\xe5\x00\x48", 6)), ""},
-        {"found by the fuzzer", dir.write("fuzzed.jpg", std::string("\xff\xd8\x00\x10\x4a\x01\x02\x00\x00\x01\x00\x01\x00\x00"
-                                                                     "\xff\xfe\x00\x48\x44\x00\x01\x00\x01\x00\x00\xff\xfe\x00\x48", 29)),
+        {"found by the fuzzer",
+         dir.write("fuzzed.jpg", std::string("\xff\xd8\x00\x10\x4a\x01\x02\x00\x00\x01\x00\x01\x00\x00"
+                                             "\xff\xfe\x00\x48\x44\x00\x01\x00\x01\x00\x00\xff\xfe\x00\x48",
+                                             29)),
          ""},
     };
     for (const Case& c : cases) {

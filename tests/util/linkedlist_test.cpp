@@ -4,8 +4,7 @@
 
 #include "util/linkedlist.h"
 
-TEST(LinkedList, EndsAndStableAddresses)
-{
+TEST(LinkedList, EndsAndStableAddresses) {
     util::LinkedList<std::string> list;
     list.add("b");
     list.addFirst("a");

@@ -17,8 +17,7 @@ static_assert(std::forward_iterator<util::LinkedList<int>::Walker<true>>);
 namespace {
 
 template <class L>
-std::vector<int> contents(const L& list)
-{
+std::vector<int> contents(const L& list) {
     return std::vector<int>(list.begin(), list.end());
 }
 
@@ -41,8 +40,7 @@ TYPED_TEST_SUITE(ListBehaviour, Kinds);
 
 }  // namespace
 
-TYPED_TEST(ListBehaviour, PositionalOperations)
-{
+TYPED_TEST(ListBehaviour, PositionalOperations) {
     typename TestFixture::Ints list;
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(list.add(10));
@@ -64,8 +62,7 @@ TYPED_TEST(ListBehaviour, PositionalOperations)
     EXPECT_EQ(contents(list), (std::vector<int>{10, 26, 30}));
 }
 
-TYPED_TEST(ListBehaviour, SearchAndRemoveByValue)
-{
+TYPED_TEST(ListBehaviour, SearchAndRemoveByValue) {
     typename TestFixture::Ints empty;
     EXPECT_EQ(empty.indexOf(1), -1);
     EXPECT_EQ(empty.lastIndexOf(1), -1);
@@ -91,8 +88,7 @@ TYPED_TEST(ListBehaviour, SearchAndRemoveByValue)
     EXPECT_EQ(contents(list), (std::vector<int>{1}));
 }
 
-TYPED_TEST(ListBehaviour, BulkOperations)
-{
+TYPED_TEST(ListBehaviour, BulkOperations) {
     typename TestFixture::Ints list{1, 2};
     const util::LinkedList<int> linked{3, 4};
     const util::Vector<int> vector{5, 6};
@@ -118,8 +114,7 @@ TYPED_TEST(ListBehaviour, BulkOperations)
     EXPECT_TRUE(list.isEmpty());
 }
 
-TYPED_TEST(ListBehaviour, TextForm)
-{
+TYPED_TEST(ListBehaviour, TextForm) {
     struct Case {
         std::string text, expected;
     } cases[] = {
@@ -133,8 +128,7 @@ TYPED_TEST(ListBehaviour, TextForm)
     for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
-TYPED_TEST(ListBehaviour, ForEachStopsAtFirstNonZeroResult)
-{
+TYPED_TEST(ListBehaviour, ForEachStopsAtFirstNonZeroResult) {
     typename TestFixture::Ints list{1, 2, 3, 4};
     std::vector<int> visited;
     const int result = list.forEach([&](int& value) {
@@ -149,8 +143,7 @@ TYPED_TEST(ListBehaviour, ForEachStopsAtFirstNonZeroResult)
     EXPECT_EQ(contents(list), (std::vector<int>{10, 20, 30, 40}));
 }
 
-TYPED_TEST(ListBehaviour, IteratorWalksBothWays)
-{
+TYPED_TEST(ListBehaviour, IteratorWalksBothWays) {
     typename TestFixture::Ints list{1, 2, 3};
     auto it = list.listIterator();
     EXPECT_FALSE(it.hasPrevious());
@@ -176,8 +169,7 @@ TYPED_TEST(ListBehaviour, IteratorWalksBothWays)
     EXPECT_FALSE(none.hasPrevious());
 }
 
-TYPED_TEST(ListBehaviour, IteratorEditsInPlace)
-{
+TYPED_TEST(ListBehaviour, IteratorEditsInPlace) {
     typename TestFixture::Ints list{1, 2, 3, 4, 5, 6};
     // Removing while walking forward visits every element once.
     std::vector<int> visited;
@@ -216,8 +208,7 @@ TYPED_TEST(ListBehaviour, IteratorEditsInPlace)
     EXPECT_EQ(list.size(), 5);
 }
 
-TYPED_TEST(ListBehaviour, OwnsItsElements)
-{
+TYPED_TEST(ListBehaviour, OwnsItsElements) {
     auto shared = std::make_shared<int>(1);
     {
         typename TestFixture::template Of<std::shared_ptr<int>> list;

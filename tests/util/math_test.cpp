@@ -5,14 +5,21 @@
 #include "util/colors.h"
 #include "util/math.h"
 
-TEST(Math, Rounding)
-{
+TEST(Math, Rounding) {
     struct Case {
         float x;
         int truncated, rounded;
     } cases[] = {
-        {0.0f, 0, 0},   {1.4999f, 1, 1}, {1.5f, 1, 2},  {2.5f, 2, 2},   {3.5f, 3, 4},
-        {-0.5f, 0, 0},  {-1.5f, -1, -2}, {-2.5f, -2, -2}, {-1.7f, -1, -2}, {2.7f, 2, 3},
+        {0.0f, 0, 0},
+        {1.4999f, 1, 1},
+        {1.5f, 1, 2},
+        {2.5f, 2, 2},
+        {3.5f, 3, 4},
+        {-0.5f, 0, 0},
+        {-1.5f, -1, -2},
+        {-2.5f, -2, -2},
+        {-1.7f, -1, -2},
+        {2.7f, 2, 3},
         {1e9f, 1000000000, 1000000000},
     };
     for (const Case& c : cases) {
@@ -21,14 +28,19 @@ TEST(Math, Rounding)
     }
 }
 
-TEST(Math, SmoothstepAndLinearstep)
-{
+TEST(Math, SmoothstepAndLinearstep) {
     struct Case {
         float edge0, edge1, x, smooth, linear;
     } cases[] = {
-        {0, 1, -1, 0, 0},          {0, 1, 0, 0, 0},      {0, 1, 1, 1, 1},    {0, 1, 2, 1, 1},
-        {0, 1, 0.5f, 0.5f, 0.5f},  {0, 1, 0.25f, 0.15625f, 0.25f},          {2, 6, 3, 0.15625f, 0.25f},
-        {1, 1, 1, 0, 0},           {1, 1, 1.0001f, 1, 1},                   // equal edges: a clean step
+        {0, 1, -1, 0, 0},
+        {0, 1, 0, 0, 0},
+        {0, 1, 1, 1, 1},
+        {0, 1, 2, 1, 1},
+        {0, 1, 0.5f, 0.5f, 0.5f},
+        {0, 1, 0.25f, 0.15625f, 0.25f},
+        {2, 6, 3, 0.15625f, 0.25f},
+        {1, 1, 1, 0, 0},
+        {1, 1, 1.0001f, 1, 1},  // equal edges: a clean step
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(util::smoothstep(c.edge0, c.edge1, c.x), c.smooth) << c.edge0 << " " << c.edge1 << " " << c.x;
@@ -41,8 +53,7 @@ TEST(Math, SmoothstepAndLinearstep)
     EXPECT_FLOAT_EQ(narrow, 0.25f);
 }
 
-TEST(Colors, HslToRgb)
-{
+TEST(Colors, HslToRgb) {
     struct Case {
         float h, s, l, a;
         util::geometry::vec4f expected;

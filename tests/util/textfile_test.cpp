@@ -8,16 +8,14 @@
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& path)
-{
+std::vector<std::string> linesOf(const std::string& path) {
     const util::LinkedList<std::string> lines = util::readLines(path);
     return std::vector<std::string>(lines.begin(), lines.end());
 }
 
 }  // namespace
 
-TEST(ReadLines, SplitsAtEveryTerminator)
-{
+TEST(ReadLines, SplitsAtEveryTerminator) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -32,15 +30,17 @@ TEST(ReadLines, SplitsAtEveryTerminator)
         {"only a terminator", "\n", {""}},
         {"cr then crlf", "\r\r\n", {"", ""}},
         {"lf cr is two terminators", "A\n\rB", {"A", "", "B"}},
-        {"byte 255", "A\xff" "B\xff", {"A", "B"}},
+        {"byte 255",
+         "A\xff"
+         "B\xff",
+         {"A", "B"}},
         {"other bytes kept", std::string("\tx \x01\0\xc3\xa9\n", 8), {std::string("\tx \x01\0\xc3\xa9", 7)}},
     };
     support::TempDir dir;
     for (const Case& c : cases) EXPECT_EQ(linesOf(dir.write("lines.txt", c.bytes)), c.lines) << c.name;
 }
 
-TEST(ReadLines, ReadsLongFilesWhole)
-{
+TEST(ReadLines, ReadsLongFilesWhole) {
     std::string bytes;
     for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
     support::TempDir dir;
@@ -51,8 +51,7 @@ TEST(ReadLines, ReadsLongFilesWhole)
     EXPECT_EQ(util::readFile(dir.path("long.glsl")), bytes);
 }
 
-TEST(ReadLines, ReportsFilesItCannotRead)
-{
+TEST(ReadLines, ReportsFilesItCannotRead) {
     support::TempDir dir;
     const std::string missing = dir.path("missing.glsl");
     try {

@@ -14,13 +14,9 @@ struct Word {
     bool operator==(const Word&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Word& word)
-{
-    return out << word.text << "@" << word.line;
-}
+std::ostream& operator<<(std::ostream& out, const Word& word) { return out << word.text << "@" << word.line; }
 
-std::vector<Word> drain(util::TokenStream& stream)
-{
+std::vector<Word> drain(util::TokenStream& stream) {
     std::vector<Word> words;
     while (const util::Token* token = stream.next()) words.push_back({token->text(), token->line()});
     return words;
@@ -28,8 +24,7 @@ std::vector<Word> drain(util::TokenStream& stream)
 
 }  // namespace
 
-TEST(TokenStream, SplitsLinesIntoWords)
-{
+TEST(TokenStream, SplitsLinesIntoWords) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -40,7 +35,9 @@ TEST(TokenStream, SplitsLinesIntoWords)
         {"padded third line", "\n\n  a\tb  \n", {{"a", 3}, {"b", 3}}},
         {"crlf and lone cr count lines", "x\r\ny\rz\n\nw", {{"x", 1}, {"y", 2}, {"z", 3}, {"w", 5}}},
         {"no word spans lines", "ab\ncd", {{"ab", 1}, {"cd", 2}}},
-        {"punctuation is part of words", "# comment \"quoted text\" 1.5,-2;", {{"#", 1}, {"comment", 1}, {"\"quoted", 1}, {"text\"", 1}, {"1.5,-2;", 1}}},
+        {"punctuation is part of words",
+         "# comment \"quoted text\" 1.5,-2;",
+         {{"#", 1}, {"comment", 1}, {"\"quoted", 1}, {"text\"", 1}, {"1.5,-2;", 1}}},
         {"form feed and vertical tab separate", "a\fb\vc", {{"a", 1}, {"b", 1}, {"c", 1}}},
         {"bytes beyond ascii stay in words", "\xc3\xa9t\xc3\xa9 \xff", {{"\xc3\xa9t\xc3\xa9", 1}, {"\xff", 1}}},
     };
@@ -52,8 +49,7 @@ TEST(TokenStream, SplitsLinesIntoWords)
     }
 }
 
-TEST(TokenStream, PeekAndNextStopAtTheEnd)
-{
+TEST(TokenStream, PeekAndNextStopAtTheEnd) {
     support::TempDir dir;
     util::TokenStream stream(dir.write("two.txt", "first second\n"));
     ASSERT_NE(stream.peek(), nullptr);
@@ -74,8 +70,7 @@ TEST(TokenStream, PeekAndNextStopAtTheEnd)
     EXPECT_EQ(empty.position(), 0);
 }
 
-TEST(TokenStream, UnreadableFilesRaiseTokenStreamException)
-{
+TEST(TokenStream, UnreadableFilesRaiseTokenStreamException) {
     support::TempDir dir;
     const std::string missing = dir.path("logo.zvl");
     try {

@@ -11,8 +11,7 @@ struct CapacityStep {
 
 }  // namespace
 
-TEST(Vector, CapacityGrowsToTwiceAndOne)
-{
+TEST(Vector, CapacityGrowsToTwiceAndOne) {
     util::Vector<int> vector;
     EXPECT_EQ(vector.capacity(), 16);
     const CapacityStep growth[] = {{1, 16}, {16, 16}, {17, 33}, {33, 33}, {34, 67}, {67, 67}, {68, 135}};
@@ -23,8 +22,7 @@ TEST(Vector, CapacityGrowsToTwiceAndOne)
     for (int i = 0; i < vector.size(); ++i) ASSERT_EQ(vector.get(i), i);
 }
 
-TEST(Vector, CapacityShrinksWhenLessThanHalfIsUsed)
-{
+TEST(Vector, CapacityShrinksWhenLessThanHalfIsUsed) {
     // Shrinks on a removal when count * 2 + 1 (count before the removal) is below the capacity:
     // at 33 that is the removal from 15 to 14, not the one down to 16.
     util::Vector<int> vector;
@@ -47,8 +45,7 @@ TEST(Vector, CapacityShrinksWhenLessThanHalfIsUsed)
     EXPECT_EQ(byValue.capacity(), 16);
 }
 
-TEST(Vector, ClearDropsTheStorage)
-{
+TEST(Vector, ClearDropsTheStorage) {
     util::Vector<int> vector{1, 2, 3};
     vector.clear();
     EXPECT_EQ(vector.capacity(), 0);
@@ -62,8 +59,7 @@ TEST(Vector, ClearDropsTheStorage)
     EXPECT_EQ(vector.get(15), 0);
 }
 
-TEST(Vector, RequestedCapacityRoundsUpToAPowerOfTwo)
-{
+TEST(Vector, RequestedCapacityRoundsUpToAPowerOfTwo) {
     struct Case {
         int requested, capacity;
     } cases[] = {{0, 1}, {1, 1}, {5, 8}, {16, 16}, {17, 32}, {1000, 1024}};
@@ -72,8 +68,7 @@ TEST(Vector, RequestedCapacityRoundsUpToAPowerOfTwo)
     EXPECT_THROW(util::Vector<int>(-1), util::Error);
 }
 
-TEST(Vector, CopiesAreIndependent)
-{
+TEST(Vector, CopiesAreIndependent) {
     util::Vector<int> original{1, 2, 3};
     util::Vector<int> copy = original;
     copy.set(0, 9);

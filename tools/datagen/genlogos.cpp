@@ -30,17 +30,14 @@ struct Glyph {
 // wrapped onto further lines.
 std::vector<Glyph> readFont(const std::string& file) {
     std::ifstream in(file);
-    if (!in)
-        throw std::runtime_error("cannot read " + file);
+    if (!in) throw std::runtime_error("cannot read " + file);
     std::vector<Glyph> glyphs;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 8)
-            continue;
+        if (line.size() < 8) continue;
         const int pairs = std::stoi(line.substr(5, 3));
         std::string data = line.substr(8);
-        while (static_cast<int>(data.size()) < 2 * pairs && std::getline(in, line))
-            data += line;
+        while (static_cast<int>(data.size()) < 2 * pairs && std::getline(in, line)) data += line;
         Glyph g;
         g.left = data[0] - 'R';
         g.right = data[1] - 'R';
@@ -55,8 +52,7 @@ std::vector<Glyph> readFont(const std::string& file) {
         }
         glyphs.push_back(g);
     }
-    if (glyphs.size() < 95)
-        throw std::runtime_error(file + ": fewer than 95 glyphs");
+    if (glyphs.size() < 95) throw std::runtime_error(file + ": fewer than 95 glyphs");
     return glyphs;
 }
 
@@ -114,10 +110,10 @@ std::string zvl(const Logo& logo, const std::vector<Glyph>& font) {
         << '\n'
         << "curve3 " << mid << ' ' << below + 10 << ' ' << (mid + maxX) / 2 << ' ' << below + 20 << ' ' << maxX + 12
         << ' ' << below - 14 << '\n'
-        << "curve3 " << maxX << ' ' << minY - 16 << ' ' << maxX + 8 << ' ' << minY - 8 << ' ' << maxX << ' '
-        << minY << '\n'
-        << "curve3 " << maxX << ' ' << minY << ' ' << maxX - 8 << ' ' << minY - 8 << ' ' << maxX << ' '
-        << minY - 16 << '\n';
+        << "curve3 " << maxX << ' ' << minY - 16 << ' ' << maxX + 8 << ' ' << minY - 8 << ' ' << maxX << ' ' << minY
+        << '\n'
+        << "curve3 " << maxX << ' ' << minY << ' ' << maxX - 8 << ' ' << minY - 8 << ' ' << maxX << ' ' << minY - 16
+        << '\n';
     return out.str();
 }
 

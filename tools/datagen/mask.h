@@ -10,11 +10,11 @@
 namespace datagen {
 
 struct Mask {
-  int w, h;
-  std::vector<float> v;
-  Mask(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height, 0.0f) {}
-  float& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
-  float at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
+    int w, h;
+    std::vector<float> v;
+    Mask(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height, 0.0f) {}
+    float& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+    float at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
 };
 
 // Three box passes approximate a Gaussian; `wrap` blurs across the edges of a tile.

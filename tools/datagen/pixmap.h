@@ -9,25 +9,25 @@
 namespace datagen {
 
 struct Rgba {
-  float r = 0, g = 0, b = 0, a = 1;
+    float r = 0, g = 0, b = 0, a = 1;
 };
 
 class Pixmap {
 public:
-  Pixmap(int width, int height, Rgba fill = {});
+    Pixmap(int width, int height, Rgba fill = {});
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  Rgba& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-  const Rgba& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rgba& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    const Rgba& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
 
-  // Row 0 is the first row of the file (the top of the picture).
-  void writePng(const std::string& path) const;
-  void writeJpeg(const std::string& path, int quality) const;
+    // Row 0 is the first row of the file (the top of the picture).
+    void writePng(const std::string& path) const;
+    void writeJpeg(const std::string& path, int quality) const;
 
 private:
-  int width_, height_;
-  std::vector<Rgba> pixels_;
+    int width_, height_;
+    std::vector<Rgba> pixels_;
 };
 
 // Rounds a [0, 1] value to a byte; values outside are clamped.

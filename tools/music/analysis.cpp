@@ -56,7 +56,7 @@ std::vector<double> magnitudes(const std::vector<float>& x, std::ptrdiff_t centr
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list = {
-        {"intro", 0, 24},  {"groove", 24, 72},  {"break", 72, 88},  {"groove II", 88, 120},
+        {"intro", 0, 24},   {"groove", 24, 72},  {"break", 72, 88},  {"groove II", 88, 120},
         {"drop", 120, 136}, {"surge", 136, 150}, {"full", 150, 200}, {"outro", 200, 228},
     };
     return list;
@@ -77,8 +77,8 @@ Spectrum spectrum(const std::vector<float>& mono, std::size_t hop) {
 
 std::vector<double> onsets(const std::vector<float>& mono) {
     constexpr std::size_t hop = 256, size = 1024;
-    constexpr int neighbourhood = 7;       // frames each side for the local mean (about 40 ms)
-    constexpr double margin = 0.15;        // above the local mean, in units of the flux's mean
+    constexpr int neighbourhood = 7;  // frames each side for the local mean (about 40 ms)
+    constexpr double margin = 0.15;   // above the local mean, in units of the flux's mean
     std::vector<double> flux;
     std::vector<double> previous;
     for (std::size_t centre = 0; centre < mono.size(); centre += hop) {

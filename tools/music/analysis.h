@@ -21,7 +21,7 @@ const std::vector<Section>& sections();
 // Short-time magnitude spectrum of the mono mix: Hann window of 4096 frames, one column every
 // `hop` frames, centred on the column's time. Magnitudes are in dB against a full-scale sine.
 struct Spectrum {
-    int bins = 0;            // frequency bins per column, bin k at k * 44100 / 4096 Hz
+    int bins = 0;  // frequency bins per column, bin k at k * 44100 / 4096 Hz
     double hopSeconds = 0.0;
     std::vector<std::vector<float>> columnsDb;
 };

@@ -72,15 +72,18 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
         if (v > peak) peak = v, peakAt = i;
     }
     out << "# Soundtrack report\n\n";
-    out << "Measured from `" << path << "` as the demo plays it (decoded, then played through the "
+    out << "Measured from `" << path
+        << "` as the demo plays it (decoded, then played through the "
            "engine's OGGPlayer, TripleFollower and DAC). Made by `make music`.\n\n";
-    std::snprintf(line, sizeof line, "- Length: %.3f s (%zu frames; the demo ends at 124.364 s, beat 228)\n", n / music::RATE, n);
+    std::snprintf(line, sizeof line, "- Length: %.3f s (%zu frames; the demo ends at 124.364 s, beat 228)\n",
+                  n / music::RATE, n);
     out << line;
-    std::snprintf(line, sizeof line, "- Peak: %.4f (%.2f dBFS) at %.3f s, beat %.2f\n", peak, dbfs(peak), peakAt / music::RATE,
-                  peakAt / music::RATE / BEAT_SECONDS);
+    std::snprintf(line, sizeof line, "- Peak: %.4f (%.2f dBFS) at %.3f s, beat %.2f\n", peak, dbfs(peak),
+                  peakAt / music::RATE, peakAt / music::RATE / BEAT_SECONDS);
     out << line;
 
-    out << "\n## Sections\n\n| section | beats | seconds | RMS dBFS | peak | follower level mean |\n|---|---|---|---|---|---|\n";
+    out << "\n## Sections\n\n| section | beats | seconds | RMS dBFS | peak | follower level mean "
+           "|\n|---|---|---|---|---|---|\n";
     for (const music::Section& s : music::sections()) {
         const auto from = std::size_t(s.fromBeat * BEAT_SECONDS * music::RATE);
         const auto to = std::min(n, std::size_t(s.toBeat * BEAT_SECONDS * music::RATE));
@@ -91,9 +94,10 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
             sectionPeak = std::max({sectionPeak, std::fabs(p.left[i]), std::fabs(p.right[i])});
         }
         for (std::size_t b = from / 64; b < to / 64 && b < p.level.size(); ++b) levelSum += p.level[b];
-        std::snprintf(line, sizeof line, "| %s | %g–%g | %.2f–%.2f | %.1f | %.3f | %.2f |\n", s.name, s.fromBeat, s.toBeat,
-                      s.fromBeat * BEAT_SECONDS, s.toBeat * BEAT_SECONDS, dbfs(std::sqrt(sum / std::max<double>(2.0 * (to - from), 1))),
-                      sectionPeak, levelSum / std::max<double>(double(to / 64) - double(from / 64), 1.0));
+        std::snprintf(line, sizeof line, "| %s | %g–%g | %.2f–%.2f | %.1f | %.3f | %.2f |\n", s.name, s.fromBeat,
+                      s.toBeat, s.fromBeat * BEAT_SECONDS, s.toBeat * BEAT_SECONDS,
+                      dbfs(std::sqrt(sum / std::max<double>(2.0 * (to - from), 1))), sectionPeak,
+                      levelSum / std::max<double>(double(to / 64) - double(from / 64), 1.0));
         out << line;
     }
 
@@ -101,12 +105,15 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
            "The opening scene spawns a ripple when the level passes 0.8 (at most one every 0.4 s). For each "
            "beat: the highest level within 80 ms of it, and the lowest in the second half of the beat.\n\n"
            "| beat | time s | highest near the beat | lowest later in the beat |\n|---|---|---|---|\n";
-    auto blockAt = [&](double seconds) { return std::min(p.level.size(), std::size_t(std::max(0.0, seconds) * music::RATE / 64)); };
+    auto blockAt = [&](double seconds) {
+        return std::min(p.level.size(), std::size_t(std::max(0.0, seconds) * music::RATE / 64));
+    };
     int beatsAbove = 0, beatsFalling = 0;
     for (int b = 0; b < 24; ++b) {
         const double t = b * BEAT_SECONDS;
         const float top = *std::max_element(p.level.begin() + blockAt(t - 0.02), p.level.begin() + blockAt(t + 0.08));
-        const float low = *std::min_element(p.level.begin() + blockAt(t + 0.5 * BEAT_SECONDS), p.level.begin() + blockAt(t + BEAT_SECONDS));
+        const float low = *std::min_element(p.level.begin() + blockAt(t + 0.5 * BEAT_SECONDS),
+                                            p.level.begin() + blockAt(t + BEAT_SECONDS));
         beatsAbove += top > 0.8f;
         beatsFalling += low < 0.5f;
         std::snprintf(line, sizeof line, "| %d | %.3f | %.3f | %.3f |\n", b, t, top, low);
@@ -127,8 +134,10 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
             ++crossings;
         }
     }
-    std::snprintf(line, sizeof line, "\n\n%d crossings; the level passes 0.8 on %d of 24 beats and falls below 0.5 before the next beat on %d.\n",
-                  crossings, beatsAbove, beatsFalling);
+    std::snprintf(
+        line, sizeof line,
+        "\n\n%d crossings; the level passes 0.8 on %d of 24 beats and falls below 0.5 before the next beat on %d.\n",
+        crossings, beatsAbove, beatsFalling);
     out << line;
 
     int onBeat = 0, onEighth = 0;
@@ -138,10 +147,11 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
     }
     const double count = std::max<double>(onsetTimes.size(), 1);
     out << "\n## Onsets\n\n";
-    std::snprintf(line, sizeof line,
-                  "%zu onsets (spectral flux); %.1f %% fall within 50 ms of a beat, %.1f %% within 50 ms of an eighth note "
-                  "(by chance: 18 %% and 37 %%).\n",
-                  onsetTimes.size(), 100.0 * onBeat / count, 100.0 * onEighth / count);
+    std::snprintf(
+        line, sizeof line,
+        "%zu onsets (spectral flux); %.1f %% fall within 50 ms of a beat, %.1f %% within 50 ms of an eighth note "
+        "(by chance: 18 %% and 37 %%).\n",
+        onsetTimes.size(), 100.0 * onBeat / count, 100.0 * onEighth / count);
     out << line;
     return out.str();
 }
@@ -182,8 +192,7 @@ int main(int argc, char** argv) {
             out << text;
             if (!pngPath.empty()) {
                 const std::string name = pngPath.substr(pngPath.find_last_of('/') + 1);
-                out << "\n## Spectrogram\n\n![spectrogram](" << name << ")\n\n"
-                    << music::spectrogramLegend() << "\n";
+                out << "\n## Spectrogram\n\n![spectrogram](" << name << ")\n\n" << music::spectrogramLegend() << "\n";
             }
             if (!out) throw std::runtime_error("cannot write " + reportPath);
         }

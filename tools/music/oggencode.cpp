@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     std::string title, artist, in, out;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "-q" || arg == "-title" || arg == "-artist") && i + 1 >= argc) return usageError(arg + " needs a value");
+        if ((arg == "-q" || arg == "-title" || arg == "-artist") && i + 1 >= argc)
+            return usageError(arg + " needs a value");
         if (arg == "-q") {
             char* end = nullptr;
             settings.quality = std::strtof(argv[++i], &end);
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < pcm.left.size(); ++i) {
             const float peak = std::max(std::fabs(pcm.left[i]), std::fabs(pcm.right[i]));
             if (!(peak < 1.0f)) {
-                std::fprintf(stderr, "oggencode: %s reaches full scale (%.3f) at %.3f s\n", in.c_str(), peak, i / 44100.0);
+                std::fprintf(stderr, "oggencode: %s reaches full scale (%.3f) at %.3f s\n", in.c_str(), peak,
+                             i / 44100.0);
                 return 1;
             }
         }

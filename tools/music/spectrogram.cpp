@@ -30,12 +30,16 @@ datagen::Rgba heat(float t) {
     struct Stop {
         float at, r, g, b;
     };
-    static const Stop stops[] = {{0.0f, 0.0f, 0.0f, 0.02f},  {0.3f, 0.25f, 0.04f, 0.45f}, {0.55f, 0.75f, 0.15f, 0.4f},
-                                 {0.78f, 0.98f, 0.5f, 0.1f}, {1.0f, 1.0f, 0.97f, 0.75f}};
+    static const Stop stops[] = {{0.0f, 0.0f, 0.0f, 0.02f},
+                                 {0.3f, 0.25f, 0.04f, 0.45f},
+                                 {0.55f, 0.75f, 0.15f, 0.4f},
+                                 {0.78f, 0.98f, 0.5f, 0.1f},
+                                 {1.0f, 1.0f, 0.97f, 0.75f}};
     for (int i = 1; i < 5; ++i) {
         if (t <= stops[i].at) {
             const float u = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
-            return {stops[i - 1].r + u * (stops[i].r - stops[i - 1].r), stops[i - 1].g + u * (stops[i].g - stops[i - 1].g),
+            return {stops[i - 1].r + u * (stops[i].r - stops[i - 1].r),
+                    stops[i - 1].g + u * (stops[i].g - stops[i - 1].g),
                     stops[i - 1].b + u * (stops[i].b - stops[i - 1].b), 1.0f};
         }
     }
@@ -75,7 +79,8 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
         const std::vector<float>& column = s.columnsDb[std::size_t(x)];
         for (int row = 0; row < SPECTRUM_ROWS; ++row) {
             // Row 0 is the top, the highest frequency.
-            const double u0 = double(SPECTRUM_ROWS - row - 1) / SPECTRUM_ROWS, u1 = double(SPECTRUM_ROWS - row) / SPECTRUM_ROWS;
+            const double u0 = double(SPECTRUM_ROWS - row - 1) / SPECTRUM_ROWS,
+                         u1 = double(SPECTRUM_ROWS - row) / SPECTRUM_ROWS;
             const double f0 = LOW_HZ * std::pow(HIGH_HZ / LOW_HZ, u0), f1 = LOW_HZ * std::pow(HIGH_HZ / LOW_HZ, u1);
             const int k0 = std::max(1, int(std::floor(f0 / binHz))), k1 = std::max(k0, int(std::ceil(f1 / binHz)));
             float db = FLOOR_DB;
@@ -92,7 +97,8 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
             top = std::max(top, level[b]);
         const int h = int(std::lround(top * (LEVEL_ROWS - 1)));
         for (int y = 0; y < LEVEL_ROWS; ++y)
-            p.at(x, levelTop + LEVEL_ROWS - 1 - y) = y <= h ? datagen::Rgba{0.3f, 0.8f, 0.45f, 1} : datagen::Rgba{0.1f, 0.1f, 0.12f, 1};
+            p.at(x, levelTop + LEVEL_ROWS - 1 - y) =
+                y <= h ? datagen::Rgba{0.3f, 0.8f, 0.45f, 1} : datagen::Rgba{0.1f, 0.1f, 0.12f, 1};
         if (x % 6 < 3) p.at(x, levelTop + LEVEL_ROWS - 1 - int(std::lround(0.8 * (LEVEL_ROWS - 1)))) = {1, 1, 1, 1};
     }
 
@@ -112,7 +118,8 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
     const int end = xOf(228 * BEAT_SECONDS);
     for (int y = 0; y < HEIGHT; ++y) blend(p, end, y, {1, 1, 1, 1}, 0.55f);
     for (double hz : {50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0}) {
-        const int row = SPECTRUM_ROWS - 1 - int(std::lround(std::log(hz / LOW_HZ) / std::log(HIGH_HZ / LOW_HZ) * SPECTRUM_ROWS));
+        const int row =
+            SPECTRUM_ROWS - 1 - int(std::lround(std::log(hz / LOW_HZ) / std::log(HIGH_HZ / LOW_HZ) * SPECTRUM_ROWS));
         char label[16];
         std::snprintf(label, sizeof label, hz >= 1000 ? "%gk" : "%g", hz >= 1000 ? hz / 1000 : hz);
         text(p, font, label, 3, TITLE_ROWS + row + 5, {0.85f, 0.85f, 0.85f, 1});

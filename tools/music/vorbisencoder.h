@@ -11,8 +11,8 @@
 namespace music {
 
 struct VorbisSettings {
-    float quality = 0.4f;                 // libvorbis VBR quality, -0.1 .. 1.0
-    std::uint32_t serial = 0x716c3031;    // "ql01"
+    float quality = 0.4f;                                   // libvorbis VBR quality, -0.1 .. 1.0
+    std::uint32_t serial = 0x716c3031;                      // "ql01"
     std::vector<std::pair<std::string, std::string>> tags;  // TITLE, ARTIST, ...
 };
 

@@ -38,7 +38,8 @@ void listModules() {
 std::string wavNameFor(const std::string& patch) {
     const std::size_t slash = patch.find_last_of('/');
     const std::size_t dot = patch.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) return patch.substr(0, dot) + ".wav";
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return patch.substr(0, dot) + ".wav";
     return patch + ".wav";
 }
 
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtod(argv[i], &end);
             if (end == argv[i] || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0 || seconds > MAX_SECONDS)
-                return usageError(std::string("-seconds ") + argv[i] + ": expected a duration above 0 and at most 3600 seconds");
+                return usageError(std::string("-seconds ") + argv[i] +
+                                  ": expected a duration above 0 and at most 3600 seconds");
         } else if (arg == "-float") {
             useFloat = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
         if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
         if (seconds == 0.0) seconds = DEFAULT_SECONDS;
         const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
-        patch.render(outPath, frames,
-                     useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+        patch.render(
+            outPath, frames,
+            useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
     } catch (const util::Error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -67,7 +67,8 @@ std::vector<std::string> splitWords(const std::string& line) {
             i = end + 1;
         } else {
             std::size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"') {
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '"') {
                 ++end;
             }
             words.push_back(line.substr(i, end - i));
@@ -91,7 +92,8 @@ struct PinRef {
 
 PinRef pinRef(const std::string& word) {
     const std::size_t dot = word.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size() || word.find('.', dot + 1) != std::string::npos) {
+    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size() ||
+        word.find('.', dot + 1) != std::string::npos) {
         failLine("expected INSTANCE.PIN, got '" + word + "'");
     }
     return {word.substr(0, dot), word.substr(dot + 1)};
@@ -131,15 +133,18 @@ audio::Message message(const std::vector<std::string>& words, std::size_t first)
         return Message::withFloats(Message::VOICE_START, static_cast<float>(parseNumber(word(0))),
                                    static_cast<float>(parseNumber(word(1))));
     }
-    const std::pair<const char*, Message::Type> plain[] = {
-        {"voicestop", Message::VOICE_STOP}, {"start", Message::START}, {"release", Message::RELEASE}, {"beat", Message::BEAT}};
+    const std::pair<const char*, Message::Type> plain[] = {{"voicestop", Message::VOICE_STOP},
+                                                           {"start", Message::START},
+                                                           {"release", Message::RELEASE},
+                                                           {"beat", Message::BEAT}};
     for (const auto& [name, type] : plain) {
         if (kind == name) {
             needs(0, 0, name);
             return Message::withFloats(type, 0.0f, 0.0f);
         }
     }
-    failLine("unknown message '" + kind + "' (noteon, noteoff, voicestart, voicestop, start, release, beat, value, ramp)");
+    failLine("unknown message '" + kind +
+             "' (noteon, noteoff, voicestart, voicestop, start, release, beat, value, ramp)");
 }
 
 const char* const COMMANDS = "(module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)";
@@ -151,7 +156,8 @@ struct Patch::Music {
         file.open();
         // The player hands out the file's frames at the engine's rate, whatever the file's own.
         if (file.rate() != audio::SAMPLE_RATE) {
-            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at " + std::to_string(audio::SAMPLE_RATE) + " Hz");
+            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at " +
+                     std::to_string(audio::SAMPLE_RATE) + " Hz");
         }
         buffer = std::make_unique<audio::OGGBuffer>(file);
     }
@@ -243,7 +249,8 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         } else if (words[2].find('.') == std::string::npos) {
             // A bare instance name: a queue module, posted to as another thread would.
             action.post = dynamic_cast<audio::modules::SimpleQueue*>(&instance(words[2]));
-            if (action.post == nullptr) failLine("'" + words[2] + "' is not a message queue; messages go to INSTANCE.INPUT");
+            if (action.post == nullptr)
+                failLine("'" + words[2] + "' is not a message queue; messages go to INSTANCE.INPUT");
             action.message = message(words, 3);
             action.pitchedMessage = kind == "noteon" || kind == "noteoff";
         } else {
@@ -274,12 +281,15 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         action.untilSeconds = action.time + action.pattern->lengthSeconds / 2;  // once
         if (next < words.size() && words[next] != "transpose") {
             action.untilSeconds = parseTime(words[next++], tempo_);
-            if (action.untilSeconds <= action.time) failLine("the pattern would play until " + words[next - 1] + ", before it starts");
+            if (action.untilSeconds <= action.time)
+                failLine("the pattern would play until " + words[next - 1] + ", before it starts");
         }
         if (next < words.size()) {
-            if (words[next] != "transpose" || next + 2 != words.size()) failLine("usage: play PATTERN TIME [UNTIL] [transpose N]");
+            if (words[next] != "transpose" || next + 2 != words.size())
+                failLine("usage: play PATTERN TIME [UNTIL] [transpose N]");
             action.transpose = integer(words[next + 1]);
-            if (action.transpose < -48 || action.transpose > 48) failLine("transpose " + words[next + 1] + " is outside -48..48");
+            if (action.transpose < -48 || action.transpose > 48)
+                failLine("transpose " + words[next + 1] + " is outside -48..48");
         }
         (open_ != nullptr ? open_->actions : actions_).push_back(action);
     } else if (command == "pattern") {
@@ -288,7 +298,8 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         if (patterns_.count(words[1]) != 0) failLine("pattern '" + words[1] + "' is already defined");
         auto pattern = std::make_unique<Pattern>();
         pattern->lengthSeconds = parseTime(words[2], tempo_);
-        if (pattern->lengthSeconds < audio::BLOCK_PERIOD_D) failLine("pattern length " + words[2] + " is shorter than one block");
+        if (pattern->lengthSeconds < audio::BLOCK_PERIOD_D)
+            failLine("pattern length " + words[2] + " is shorter than one block");
         open_ = pattern.get();
         openName_ = words[1];
         openLine_ = line_;
@@ -300,7 +311,8 @@ void Patch::parseLine(const std::vector<std::string>& words) {
     } else if (command == "seconds") {
         expectWords(words, 2, 2, "seconds DURATION");
         const double seconds = parseTime(words[1], tempo_);
-        if (seconds <= 0.0 || seconds > 3600.0) failLine("duration " + words[1] + " is not above 0 and at most 3600 seconds");
+        if (seconds <= 0.0 || seconds > 3600.0)
+            failLine("duration " + words[1] + " is not above 0 and at most 3600 seconds");
         seconds_ = seconds;
     } else if (command == "tempo") {
         expectWords(words, 2, 2, "tempo BEATS_PER_MINUTE");
@@ -365,12 +377,15 @@ void Patch::perform(const ScheduledAction& scheduled) {
     if (a.kind == Action::Kind::MESSAGE) {
         audio::Message m = a.message;
         if (a.pitchedMessage) m.a = std::bit_cast<std::uint32_t>(m.aInt() + scheduled.transpose);
-        if (a.post != nullptr) a.post->post({m});
-        else a.queue->push(m);
+        if (a.post != nullptr)
+            a.post->post({m});
+        else
+            a.queue->push(m);
     } else {
         // A ramp covers its duration in whole blocks; the first step lands in this block.
         const auto blocks = static_cast<std::int64_t>(std::llround(a.rampSeconds / audio::BLOCK_PERIOD_D));
-        a.track->start(a.value.resolve(scheduled.transpose), a.kind == Action::Kind::RAMP ? std::max<std::int64_t>(blocks, 1) : 0);
+        a.track->start(a.value.resolve(scheduled.transpose),
+                       a.kind == Action::Kind::RAMP ? std::max<std::int64_t>(blocks, 1) : 0);
     }
 }
 

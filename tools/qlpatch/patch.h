@@ -59,14 +59,14 @@ private:
     std::string file_;
     int line_ = 0;
     double seconds_ = 0.0;
-    double tempo_ = 110.0;  // beats per minute, for times written in beats
+    double tempo_ = 110.0;     // beats per minute, for times written in beats
     Pattern* open_ = nullptr;  // the pattern being read, until its end line
     std::string openName_;
     int openLine_ = 0;
     // Declaration order is destruction order in reverse: the graph goes before the music buffers
     // it plays from and before the data objects its inputs read.
     std::vector<std::unique_ptr<Music>> music_;
-    std::map<std::string, std::unique_ptr<Track>> tracks_;              // by "instance.PIN"
+    std::map<std::string, std::unique_ptr<Track>> tracks_;               // by "instance.PIN"
     std::map<std::string, std::unique_ptr<audio::MessageData>> queues_;  // by "instance.PIN"
     std::map<std::string, std::unique_ptr<Pattern>> patterns_;
     std::vector<Action> actions_;  // the file's own timed lines, in order

@@ -46,8 +46,10 @@ bool parseNoteName(const std::string& word, int& note) {
     if (letter < 'A' || letter > 'G') return false;
     std::size_t i = 1;
     int n = semitones[letter - 'A'];
-    if (word[i] == '#') ++n, ++i;
-    else if (word[i] == 'b') --n, ++i;
+    if (word[i] == '#')
+        ++n, ++i;
+    else if (word[i] == 'b')
+        --n, ++i;
     bool negative = false;
     if (i < word.size() && word[i] == '-') negative = true, ++i;
     if (i + 1 != word.size() || !std::isdigit(static_cast<unsigned char>(word[i]))) return false;

@@ -32,7 +32,7 @@ bool parseNoteName(const std::string& word, int& note);
 // name followed by "ms" (its period in milliseconds, for delay-tuned strings).
 struct Value {
     double number = 0.0;
-    bool pitched = false;   // a note name: transposable
+    bool pitched = false;  // a note name: transposable
     int note = 0;
     bool periodMs = false;
     float resolve(int transpose) const;
@@ -55,15 +55,15 @@ struct Action {
     enum class Kind { MESSAGE, VALUE, RAMP, PLAY };
     Kind kind = Kind::MESSAGE;
     double time = 0.0;
-    audio::MessageData* queue = nullptr;  // MESSAGE, into an input
+    audio::MessageData* queue = nullptr;          // MESSAGE, into an input
     audio::modules::SimpleQueue* post = nullptr;  //   or posted to a queue module
     audio::Message message;
-    bool pitchedMessage = false;          // note on or off: the note number is transposable
-    Track* track = nullptr;               // VALUE, RAMP
+    bool pitchedMessage = false;  // note on or off: the note number is transposable
+    Track* track = nullptr;       // VALUE, RAMP
     Value value;
     double rampSeconds = 0.0;
-    const Pattern* pattern = nullptr;     // PLAY: repeated every pattern length from `time`
-    double untilSeconds = 0.0;            //   while a repetition starts before this
+    const Pattern* pattern = nullptr;  // PLAY: repeated every pattern length from `time`
+    double untilSeconds = 0.0;         //   while a repetition starts before this
     int transpose = 0;
 };
 

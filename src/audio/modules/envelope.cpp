@@ -37,33 +37,29 @@ void Envelope::process() {
     float sustain = floatOr(sus, 0.2f);
     if (sustain != sustain) sustain = 0.0f;
     switch (stage_) {
-        case ATTACK:
-            value_ += step(floatOr(att, 5.0f));
-            if (value_ >= 1.0f) {
-                value_ = 1.0f;
-                stage_ = DECAY;
-            }
-            break;
-        case DECAY:
-            value_ -= step(floatOr(dec, 20.0f));
-            if (value_ <= sustain) {
-                value_ = sustain;
-                stage_ = SUSTAIN;
-            }
-            break;
-        case SUSTAIN:
+    case ATTACK:
+        value_ += step(floatOr(att, 5.0f));
+        if (value_ >= 1.0f) {
+            value_ = 1.0f;
+            stage_ = DECAY;
+        }
+        break;
+    case DECAY:
+        value_ -= step(floatOr(dec, 20.0f));
+        if (value_ <= sustain) {
             value_ = sustain;
-            break;
-        case RELEASE:
-            value_ -= step(floatOr(rel, 50.0f));
-            if (value_ <= 0.0f) {
-                value_ = 0.0f;
-                stage_ = IDLE;
-            }
-            break;
-        case IDLE:
+            stage_ = SUSTAIN;
+        }
+        break;
+    case SUSTAIN: value_ = sustain; break;
+    case RELEASE:
+        value_ -= step(floatOr(rel, 50.0f));
+        if (value_ <= 0.0f) {
             value_ = 0.0f;
-            break;
+            stage_ = IDLE;
+        }
+        break;
+    case IDLE: value_ = 0.0f; break;
     }
     static_cast<FloatData&>(*out.data()).value = value_;
 }

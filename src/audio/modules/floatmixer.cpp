@@ -5,7 +5,11 @@
 
 namespace audio::modules {
 
-FloatMixer::FloatMixer() : ChannelModule("FloatMixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID}, {"GAIN%d", AudioDataType::FLOAT | AudioDataType::VOID}}) { applyDefaults(); }
+FloatMixer::FloatMixer()
+    : ChannelModule("FloatMixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID},
+                                   {"GAIN%d", AudioDataType::FLOAT | AudioDataType::VOID}}) {
+    applyDefaults();
+}
 
 void FloatMixer::process() {
     float sum = 0.0f;

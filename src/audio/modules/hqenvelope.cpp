@@ -61,8 +61,9 @@ void HQEnvelope::process() {
     }
 
     slope_.rate = tauSamples >= 1.0f ? 1.0f / tauSamples : 1.0f;
-    const float scales[] = {segmentScale(floatOr(att, 50.0f), tauSamples), segmentScale(floatOr(dec, 200.0f), tauSamples),
-                            0.0f, segmentScale(floatOr(rel, 500.0f), tauSamples)};
+    const float scales[] = {segmentScale(floatOr(att, 50.0f), tauSamples),
+                            segmentScale(floatOr(dec, 200.0f), tauSamples), 0.0f,
+                            segmentScale(floatOr(rel, 500.0f), tauSamples)};
 
     float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
     int i = 0;

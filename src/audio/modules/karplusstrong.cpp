@@ -50,7 +50,8 @@ void KarplusStrong::process() {
     float delays[BLOCK_SIZE];
     const float maxDelay = static_cast<float>(maxDelay_);
     if (const AnalogData* a = audioData(delay)) {
-        for (int i = 0; i < BLOCK_SIZE; ++i) delays[i] = static_cast<float>(msToSamples(a->samples[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < BLOCK_SIZE; ++i)
+            delays[i] = static_cast<float>(msToSamples(a->samples[static_cast<std::size_t>(i)]));
     } else {
         std::fill(delays, delays + BLOCK_SIZE, static_cast<float>(msToSamples(floatOr(delay, 0.0f))));
     }

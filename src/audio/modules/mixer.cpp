@@ -6,7 +6,11 @@
 
 namespace audio::modules {
 
-Mixer::Mixer() : ChannelModule("Mixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID}, {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID}}) { applyDefaults(); }
+Mixer::Mixer()
+    : ChannelModule("Mixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID},
+                              {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID}}) {
+    applyDefaults();
+}
 
 void Mixer::process() {
     float* y = samplesOf(out.data());

@@ -2,7 +2,6 @@
 // block and by one sin per sample when it is given per sample.
 #include "audio/modules/modeosc.h"
 
-
 #include "audio/analogbuffer.h"
 #include "audio/inputvalues.h"
 #include "audio/modules/sine.h"

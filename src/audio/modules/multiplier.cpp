@@ -5,7 +5,9 @@
 
 namespace audio::modules {
 
-Multiplier::Multiplier() : ChannelModule("Multiplier", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID}}) { applyDefaults(); }
+Multiplier::Multiplier() : ChannelModule("Multiplier", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID}}) {
+    applyDefaults();
+}
 
 void Multiplier::process() {
     float product = 1.0f;

@@ -46,8 +46,7 @@ void OGGPlayer::skip(double seconds) {
     }
     const double frames = std::nearbyint(seconds * SAMPLE_RATE_D);
     std::lock_guard guard(positionLock_);
-    const double target = std::clamp(static_cast<double>(position_) + frames, 0.0,
-                                     static_cast<double>(totalFrames_));
+    const double target = std::clamp(static_cast<double>(position_) + frames, 0.0, static_cast<double>(totalFrames_));
     position_ = static_cast<std::size_t>(target);
 }
 

@@ -16,7 +16,7 @@ constexpr double HIGH_ITD_S = 0.186 / 340.0;
 constexpr double LOW_ITD_S = 0.279 / 340.0;
 // Every delay is base ± at most LOW_ITD_S / 2, so never below half the base.
 constexpr double BASE_S = 0.00082058826;
-constexpr double LINE_S = 0.0024617647;  // room for three times the base
+constexpr double LINE_S = 0.0024617647;   // room for three times the base
 constexpr float FLOOR_GAIN = 0.0316228f;  // -30 dB
 }  // namespace
 

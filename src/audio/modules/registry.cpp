@@ -49,54 +49,24 @@
 
 namespace audio::modules {
 
-#define QL_MODULE(Class) \
-    ModuleFactory::Entry { #Class, []() -> std::unique_ptr<AudioModule> { return std::make_unique<Class>(); } }
+#define QL_MODULE(Class)                                                                     \
+    ModuleFactory::Entry {                                                                   \
+#Class, []() -> std::unique_ptr < AudioModule> { return std::make_unique<Class>(); } \
+    }
 
 const std::vector<ModuleFactory::Entry>& registeredModules() {
     static const std::vector<ModuleFactory::Entry> entries = {
-        QL_MODULE(Adder),
-        QL_MODULE(AzertyKeyboard),
-        QL_MODULE(Bang),
-        QL_MODULE(BP12),
-        QL_MODULE(Clock),
-        QL_MODULE(CPULoad),
-        QL_MODULE(DAC),
-        QL_MODULE(Distortion),
-        QL_MODULE(Doubler),
-        QL_MODULE(Envelope),
-        QL_MODULE(FloatMixer),
-        QL_MODULE(Hold),
-        QL_MODULE(HP12),
-        QL_MODULE(HQEnvelope),
-        QL_MODULE(KarplusStrong),
-        QL_MODULE(LFO),
-        QL_MODULE(LP12),
-        QL_MODULE(Merger),
-        QL_MODULE(Mixer),
-        QL_MODULE(ModeOsc),
-        QL_MODULE(MSDec),
-        QL_MODULE(MSEnc),
-        QL_MODULE(Multiplier),
-        QL_MODULE(Notch),
-        QL_MODULE(PinkNoise),
-        QL_MODULE(PsychoPanner),
-        QL_MODULE(Saw),
-        QL_MODULE(SimplePanner),
-        QL_MODULE(SimpleQueue),
-        QL_MODULE(Sine),
-        QL_MODULE(Smoother),
-        QL_MODULE(SnareDrum),
-        QL_MODULE(Splitter),
-        QL_MODULE(Square),
-        QL_MODULE(StereoMixer),
-        QL_MODULE(StereoRotater),
-        QL_MODULE(TestSynth),
-        QL_MODULE(TripleFollower),
-        QL_MODULE(UnitDelay),
-        QL_MODULE(Variable),
-        QL_MODULE(VariableDelay),
-        QL_MODULE(WhiteNoise),
-        QL_MODULE(Xor),
+        QL_MODULE(Adder),         QL_MODULE(AzertyKeyboard), QL_MODULE(Bang),          QL_MODULE(BP12),
+        QL_MODULE(Clock),         QL_MODULE(CPULoad),        QL_MODULE(DAC),           QL_MODULE(Distortion),
+        QL_MODULE(Doubler),       QL_MODULE(Envelope),       QL_MODULE(FloatMixer),    QL_MODULE(Hold),
+        QL_MODULE(HP12),          QL_MODULE(HQEnvelope),     QL_MODULE(KarplusStrong), QL_MODULE(LFO),
+        QL_MODULE(LP12),          QL_MODULE(Merger),         QL_MODULE(Mixer),         QL_MODULE(ModeOsc),
+        QL_MODULE(MSDec),         QL_MODULE(MSEnc),          QL_MODULE(Multiplier),    QL_MODULE(Notch),
+        QL_MODULE(PinkNoise),     QL_MODULE(PsychoPanner),   QL_MODULE(Saw),           QL_MODULE(SimplePanner),
+        QL_MODULE(SimpleQueue),   QL_MODULE(Sine),           QL_MODULE(Smoother),      QL_MODULE(SnareDrum),
+        QL_MODULE(Splitter),      QL_MODULE(Square),         QL_MODULE(StereoMixer),   QL_MODULE(StereoRotater),
+        QL_MODULE(TestSynth),     QL_MODULE(TripleFollower), QL_MODULE(UnitDelay),     QL_MODULE(Variable),
+        QL_MODULE(VariableDelay), QL_MODULE(WhiteNoise),     QL_MODULE(Xor),
     };
     return entries;
 }

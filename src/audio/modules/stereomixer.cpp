@@ -6,7 +6,13 @@
 
 namespace audio::modules {
 
-StereoMixer::StereoMixer() : ChannelModule("StereoMixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID}, {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID}}) { applyDefaults(); }
+StereoMixer::StereoMixer()
+    : ChannelModule(
+          "StereoMixer",
+          {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID},
+           {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID}}) {
+    applyDefaults();
+}
 
 void StereoMixer::process() {
     StereoAnalogData& y = stereoOf(out.data());

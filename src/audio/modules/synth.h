@@ -32,7 +32,8 @@ public:
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 
 protected:
-    Synth(std::string className, int numVoices) : AudioModule(std::move(className)), numVoices_(std::max(numVoices, 0)) {}
+    Synth(std::string className, int numVoices)
+        : AudioModule(std::move(className)), numVoices_(std::max(numVoices, 0)) {}
 
     // The module of voice `index`; its CMD input is fed by the dispatcher and its first output mixed.
     virtual std::unique_ptr<Voice> createVoice(int index) = 0;

@@ -27,8 +27,7 @@ inline float wrapPhase(float x) {
 
 }  // namespace
 
-TestVoice::TestVoice(Synth& synth, int index)
-    : Voice("TestVoice", synth, index), phase_(2.0 * util::random() - 1.0) {
+TestVoice::TestVoice(Synth& synth, int index) : Voice("TestVoice", synth, index), phase_(2.0 * util::random() - 1.0) {
     applyDefaults();
 }
 
@@ -56,7 +55,7 @@ void TestVoice::process() {
     // there are none to drop, and the library's remainder would cost more than the block's saw.
     const double step = std::fabs(increment) <= 1.0 ? increment : std::remainder(increment, 2.0);
     const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
-    const auto stepF = static_cast<float>(step + 2.0);     // in [1, 3): keeps every sum positive
+    const auto stepF = static_cast<float>(step + 2.0);    // in [1, 3): keeps every sum positive
     const float gain = 0.1f * amplitude_;
     for (int i = 0; i < BLOCK_SIZE; ++i) {
         const float x = start + static_cast<float>(i + 1) * stepF;  // below 2 + 64 · 3

@@ -36,7 +36,7 @@ public:
 
 private:
     mutable SpinLock valueLock_;
-    float value_ = 0.0f;   // guarded by valueLock_
+    float value_ = 0.0f;  // guarded by valueLock_
     // Raised under valueLock_ by setValue, lowered under it by the audio thread, which reads it
     // without the lock to see whether there is anything to take.
     std::atomic<bool> changed_{false};

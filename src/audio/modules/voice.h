@@ -16,7 +16,8 @@ public:
     int index() const { return index_; }
 
 protected:
-    Voice(std::string className, Synth& synth, int index) : AudioModule(std::move(className)), synth_(synth), index_(index) {}
+    Voice(std::string className, Synth& synth, int index)
+        : AudioModule(std::move(className)), synth_(synth), index_(index) {}
 
 private:
     Synth& synth_;

@@ -16,7 +16,8 @@ VoiceDispatcher::VoiceDispatcher(int numVoices, std::vector<Voice*> voices)
     : AudioModule("VoiceDispatcher"), voices_(std::move(voices)) {
     numVoices = std::max(numVoices, 0);
     for (int i = 0; i < numVoices; ++i) {
-        voiceOutputs_.push_back(std::make_unique<OutputPin>(*this, "VOICE" + std::to_string(i), AudioDataType::MESSAGE));
+        voiceOutputs_.push_back(
+            std::make_unique<OutputPin>(*this, "VOICE" + std::to_string(i), AudioDataType::MESSAGE));
     }
     notes_.assign(static_cast<std::size_t>(numVoices), -1);
     applyDefaults();
@@ -28,7 +29,8 @@ void VoiceDispatcher::process() {
     // the oldest voice of the previous one ringing; with one voice that still means one.
     int voicesPerNote = 1;
     const float u = floatOr(unison, 1.0f);
-    if (std::isfinite(u)) voicesPerNote = std::clamp(util::roundToInt(std::clamp(u, -1e6f, 1e6f)), 1, std::max(1, n - 1));
+    if (std::isfinite(u))
+        voicesPerNote = std::clamp(util::roundToInt(std::clamp(u, -1e6f, 1e6f)), 1, std::max(1, n - 1));
     const double spread = floatOr(detune, 0.0f);
 
     for (auto& out : voiceOutputs_) out->data()->clear();

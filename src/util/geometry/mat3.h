@@ -20,10 +20,7 @@ struct mat3 {
 
     // Nine elements in row-major order.
     template <class... A>
-        requires(sizeof...(A) == 9)
-    constexpr mat3(A... elements) : m{static_cast<T>(elements)...}
-    {
-    }
+    requires(sizeof...(A) == 9) constexpr mat3(A... elements) : m{static_cast<T>(elements)...} {}
 
     static const mat3 zero;
     static const mat3 identity;
@@ -33,8 +30,7 @@ struct mat3 {
     constexpr T* data() { return m; }
     constexpr const T* data() const { return m; }
 
-    constexpr mat3 transposed() const
-    {
+    constexpr mat3 transposed() const {
         mat3 t;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) t.m[3 * c + r] = m[3 * r + c];
@@ -42,8 +38,7 @@ struct mat3 {
     }
 
     // Same layout as the mat4 text: one parenthesised row per line.
-    std::string toString() const
-    {
+    std::string toString() const {
         std::string text = "((";
         for (int i = 0; i < 9; ++i) {
             text += formatComponent(m[i]);
@@ -58,8 +53,7 @@ struct mat3 {
     }
 
     // Turns x toward y.
-    static mat3 rotationZ(T radians)
-    {
+    static mat3 rotationZ(T radians) {
         const T c = std::cos(radians), s = std::sin(radians);
         return mat3(c, -s, 0,  //
                     s, c, 0,   //
@@ -73,8 +67,7 @@ template <class T>
 inline constexpr mat3<T> mat3<T>::identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
 
 template <class T>
-constexpr mat3<T> operator*(const mat3<T>& a, const mat3<T>& b)
-{
+constexpr mat3<T> operator*(const mat3<T>& a, const mat3<T>& b) {
     mat3<T> p;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -83,16 +76,14 @@ constexpr mat3<T> operator*(const mat3<T>& a, const mat3<T>& b)
 }
 
 template <class T>
-constexpr vec3<T> operator*(const mat3<T>& a, const vec3<T>& v)
-{
+constexpr vec3<T> operator*(const mat3<T>& a, const vec3<T>& v) {
     return {a.m[0] * v.x + a.m[1] * v.y + a.m[2] * v.z,  //
             a.m[3] * v.x + a.m[4] * v.y + a.m[5] * v.z,  //
             a.m[6] * v.x + a.m[7] * v.y + a.m[8] * v.z};
 }
 
 template <class T>
-constexpr bool operator==(const mat3<T>& a, const mat3<T>& b)
-{
+constexpr bool operator==(const mat3<T>& a, const mat3<T>& b) {
     for (int i = 0; i < 9; ++i)
         if (!(a.m[i] == b.m[i])) return false;
     return true;

@@ -23,10 +23,7 @@ struct mat4 {
 
     // Sixteen elements in row-major order.
     template <class... A>
-        requires(sizeof...(A) == 16)
-    constexpr mat4(A... elements) : m{static_cast<T>(elements)...}
-    {
-    }
+    requires(sizeof...(A) == 16) constexpr mat4(A... elements) : m{static_cast<T>(elements)...} {}
 
     static const mat4 zero;
     static const mat4 identity;
@@ -36,8 +33,7 @@ struct mat4 {
     constexpr T* data() { return m; }
     constexpr const T* data() const { return m; }
 
-    constexpr mat4 transposed() const
-    {
+    constexpr mat4 transposed() const {
         mat4 t;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) t.m[4 * c + r] = m[4 * r + c];
@@ -45,15 +41,13 @@ struct mat4 {
     }
 
     // The point (p, 1) transformed, without the perspective divide.
-    constexpr vec3<T> transformPoint(const vec3<T>& p) const
-    {
+    constexpr vec3<T> transformPoint(const vec3<T>& p) const {
         const vec4<T> q = *this * vec4<T>(p, T(1));
         return {q.x, q.y, q.z};
     }
 
     // "((a, b, c, d)\n (e, ...)\n (...)\n (m, n, o, p))": one row per line.
-    std::string toString() const
-    {
+    std::string toString() const {
         std::string text = "((";
         for (int i = 0; i < 16; ++i) {
             text += formatComponent(m[i]);
@@ -68,8 +62,7 @@ struct mat4 {
     }
 
     // The OpenGL projection for a vertical field of view in degrees, written for column vectors.
-    static mat4 perspective(T fovyDegrees, T aspect, T zNear, T zFar)
-    {
+    static mat4 perspective(T fovyDegrees, T aspect, T zNear, T zFar) {
         const T f = T(1) / std::tan(fovyDegrees * std::numbers::pi_v<T> / T(360));
         const T d = T(1) / (zNear - zFar);
         mat4 p;
@@ -84,8 +77,7 @@ struct mat4 {
     // A viewing matrix looking from eye toward target. The side and up vectors are not
     // re-normalised (an up vector slanted against the view shortens them), and the first row is
     // the negated side vector, which mirrors x: the effects' geometry is built for that view.
-    static mat4 lookAt(const vec3<T>& eye, const vec3<T>& target, const vec3<T>& up)
-    {
+    static mat4 lookAt(const vec3<T>& eye, const vec3<T>& target, const vec3<T>& up) {
         vec3<T> f = target - eye;
         f.normalize();
         vec3<T> upDirection = up;
@@ -99,16 +91,14 @@ struct mat4 {
         return rotation * translation(-eye);
     }
 
-    static constexpr mat4 translation(const vec3<T>& t)
-    {
+    static constexpr mat4 translation(const vec3<T>& t) {
         return mat4(1, 0, 0, t.x,  //
                     0, 1, 0, t.y,  //
                     0, 0, 1, t.z,  //
                     0, 0, 0, 1);
     }
 
-    static constexpr mat4 scaling(const vec3<T>& k)
-    {
+    static constexpr mat4 scaling(const vec3<T>& k) {
         return mat4(k.x, 0, 0, 0,  //
                     0, k.y, 0, 0,  //
                     0, 0, k.z, 0,  //
@@ -116,8 +106,7 @@ struct mat4 {
     }
 
     // Turns y toward z.
-    static mat4 rotationX(T radians)
-    {
+    static mat4 rotationX(T radians) {
         const T c = std::cos(radians), s = std::sin(radians);
         return mat4(1, 0, 0, 0,   //
                     0, c, -s, 0,  //
@@ -126,8 +115,7 @@ struct mat4 {
     }
 
     // Turns z toward x.
-    static mat4 rotationY(T radians)
-    {
+    static mat4 rotationY(T radians) {
         const T c = std::cos(radians), s = std::sin(radians);
         return mat4(c, 0, s, 0,   //
                     0, 1, 0, 0,   //
@@ -136,8 +124,7 @@ struct mat4 {
     }
 
     // Turns x toward y.
-    static mat4 rotationZ(T radians)
-    {
+    static mat4 rotationZ(T radians) {
         const T c = std::cos(radians), s = std::sin(radians);
         return mat4(c, -s, 0, 0,  //
                     s, c, 0, 0,   //
@@ -153,8 +140,7 @@ inline constexpr mat4<T> mat4<T>::identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0
 
 // Written into a separate result, so `a = a * b` and `b = a * b` are both safe.
 template <class T>
-constexpr mat4<T> operator*(const mat4<T>& a, const mat4<T>& b)
-{
+constexpr mat4<T> operator*(const mat4<T>& a, const mat4<T>& b) {
     mat4<T> p;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -164,14 +150,12 @@ constexpr mat4<T> operator*(const mat4<T>& a, const mat4<T>& b)
 }
 
 template <class T>
-constexpr mat4<T>& operator*=(mat4<T>& a, const mat4<T>& b)
-{
+constexpr mat4<T>& operator*=(mat4<T>& a, const mat4<T>& b) {
     return a = a * b;
 }
 
 template <class T>
-constexpr vec4<T> operator*(const mat4<T>& a, const vec4<T>& v)
-{
+constexpr vec4<T> operator*(const mat4<T>& a, const vec4<T>& v) {
     vec4<T> r;
     for (int i = 0; i < 4; ++i)
         r[i] = a.m[4 * i] * v.x + a.m[4 * i + 1] * v.y + a.m[4 * i + 2] * v.z + a.m[4 * i + 3] * v.w;
@@ -179,39 +163,33 @@ constexpr vec4<T> operator*(const mat4<T>& a, const vec4<T>& v)
 }
 
 template <class T>
-constexpr bool operator==(const mat4<T>& a, const mat4<T>& b)
-{
+constexpr bool operator==(const mat4<T>& a, const mat4<T>& b) {
     for (int i = 0; i < 16; ++i)
         if (!(a.m[i] == b.m[i])) return false;
     return true;
 }
 
-inline mat4<float> perspective(float fovyDegrees, float aspect, float zNear, float zFar)
-{
+inline mat4<float> perspective(float fovyDegrees, float aspect, float zNear, float zFar) {
     return mat4<float>::perspective(fovyDegrees, aspect, zNear, zFar);
 }
 
 template <class T>
-mat4<T> lookAt(const vec3<T>& eye, const vec3<T>& target, const vec3<T>& up)
-{
+mat4<T> lookAt(const vec3<T>& eye, const vec3<T>& target, const vec3<T>& up) {
     return mat4<T>::lookAt(eye, target, up);
 }
 
 template <class T>
-constexpr mat4<T> translation(const vec3<T>& t)
-{
+constexpr mat4<T> translation(const vec3<T>& t) {
     return mat4<T>::translation(t);
 }
 
 template <class T>
-constexpr mat4<T> scaling(const vec3<T>& k)
-{
+constexpr mat4<T> scaling(const vec3<T>& k) {
     return mat4<T>::scaling(k);
 }
 
 template <class T>
-mat4<T> rotationZ(T radians)
-{
+mat4<T> rotationZ(T radians) {
     return mat4<T>::rotationZ(radians);
 }
 

@@ -12,35 +12,30 @@ namespace util::geometry {
 
 // The vector turned a quarter turn counter-clockwise.
 template <class T>
-constexpr vec2<T> perpendicular(const vec2<T>& v)
-{
+constexpr vec2<T> perpendicular(const vec2<T>& v) {
     return {-v.y, v.x};
 }
 
 // z of the 3D cross product: positive when b lies counter-clockwise of a.
 template <class T>
-constexpr T cross(const vec2<T>& a, const vec2<T>& b)
-{
+constexpr T cross(const vec2<T>& a, const vec2<T>& b) {
     return a.x * b.y - a.y * b.x;
 }
 
 template <class T>
-vec2<T> rotate(const vec2<T>& v, T radians)
-{
+vec2<T> rotate(const vec2<T>& v, T radians) {
     const T c = std::cos(radians), s = std::sin(radians);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
 template <class T>
-vec2<T> fromPolar(T radius, T radians)
-{
+vec2<T> fromPolar(T radius, T radians) {
     return {radius * std::cos(radians), radius * std::sin(radians)};
 }
 
 // Distance from p to the segment ab; a degenerate segment is its single point.
 template <class T>
-T distanceToSegment(const vec2<T>& p, const vec2<T>& a, const vec2<T>& b)
-{
+T distanceToSegment(const vec2<T>& p, const vec2<T>& a, const vec2<T>& b) {
     const vec2<T> ab = b - a;
     const T lengthSquared = squaredLength(ab);
     T t = lengthSquared > T(0) ? dot(p - a, ab) / lengthSquared : T(0);

@@ -27,8 +27,7 @@ struct quat {
     static const quat identity;
 
     // A turn of `radians` about `axis` (normalised here), counter-clockwise looking down the axis.
-    static quat fromAxisAngle(vec3<T> axis, T radians)
-    {
+    static quat fromAxisAngle(vec3<T> axis, T radians) {
         axis.normalize();
         const T s = std::sin(radians / 2);
         return {std::cos(radians / 2), axis.x * s, axis.y * s, axis.z * s};
@@ -39,8 +38,7 @@ struct quat {
     T length() const { return std::sqrt(squaredLength()); }
 
     // Same rule as the vectors: a quaternion already of unit length keeps its bits.
-    void normalize()
-    {
+    void normalize() {
         const T len = length();
         if (len == T(0)) return;
         if (std::abs(T(1) - len) > std::numeric_limits<T>::epsilon()) {
@@ -53,23 +51,20 @@ struct quat {
     }
 
     // v rotated by this unit quaternion: q v q*.
-    vec3<T> rotate(const vec3<T>& v) const
-    {
+    vec3<T> rotate(const vec3<T>& v) const {
         const quat p = *this * quat(0, v.x, v.y, v.z) * conjugate();
         return {p.x, p.y, p.z};
     }
 
     // The rotation matrix of this unit quaternion (column-vector convention, like mat4).
-    mat4<T> toMat4() const
-    {
+    mat4<T> toMat4() const {
         return mat4<T>(1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y), 0,  //
                        2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x), 0,  //
                        2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y), 0,  //
                        0, 0, 0, 1);
     }
 
-    std::string toString() const
-    {
+    std::string toString() const {
         return "( " + formatComponent(w) + " , " + formatComponent(x) + " , " + formatComponent(y) + " , " +
                formatComponent(z) + " )";
     }
@@ -80,8 +75,7 @@ inline constexpr quat<T> quat<T>::identity{1, 0, 0, 0};
 
 // Hamilton product: (a * b) rotates by b first, then by a.
 template <class T>
-constexpr quat<T> operator*(const quat<T>& a, const quat<T>& b)
-{
+constexpr quat<T> operator*(const quat<T>& a, const quat<T>& b) {
     return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,  //
             a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,  //
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,  //
@@ -89,8 +83,7 @@ constexpr quat<T> operator*(const quat<T>& a, const quat<T>& b)
 }
 
 template <class T>
-constexpr bool operator==(const quat<T>& a, const quat<T>& b)
-{
+constexpr bool operator==(const quat<T>& a, const quat<T>& b) {
     return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z;
 }
 

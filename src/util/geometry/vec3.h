@@ -34,8 +34,7 @@ struct vec3 {
     auto length() const { return geometry::length(*this); }
     void normalize() { geometry::normalize(*this); }
 
-    std::string toString() const
-    {
+    std::string toString() const {
         return "( " + formatComponent(x) + ", " + formatComponent(y) + ", " + formatComponent(z) + " )";
     }
 
@@ -55,8 +54,7 @@ template <class T>
 inline constexpr vec3<T> vec3<T>::unitZ{0, 0, 1};
 
 template <class T>
-constexpr vec3<T> cross(const vec3<T>& a, const vec3<T>& b)
-{
+constexpr vec3<T> cross(const vec3<T>& a, const vec3<T>& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 

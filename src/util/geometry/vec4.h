@@ -36,8 +36,7 @@ struct vec4 {
     auto length() const { return geometry::length(*this); }
     void normalize() { geometry::normalize(*this); }
 
-    std::string toString() const
-    {
+    std::string toString() const {
         return "( " + formatComponent(x) + " , " + formatComponent(y) + " , " + formatComponent(z) + " , " +
                formatComponent(w) + " )";
     }

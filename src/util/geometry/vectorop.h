@@ -20,89 +20,76 @@ concept GeometryVector = requires(V v, const V cv, int i) {
 };
 
 // "%g" text of one component; every text form of the geometry types is built from it.
-inline std::string formatComponent(double value)
-{
+inline std::string formatComponent(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
     return buffer;
 }
 
 template <GeometryVector V>
-constexpr V operator+(V a, const V& b)
-{
+constexpr V operator+(V a, const V& b) {
     for (int i = 0; i < V::size; ++i) a[i] += b[i];
     return a;
 }
 
 template <GeometryVector V>
-constexpr V operator-(V a, const V& b)
-{
+constexpr V operator-(V a, const V& b) {
     for (int i = 0; i < V::size; ++i) a[i] -= b[i];
     return a;
 }
 
 template <GeometryVector V>
-constexpr V operator-(V a)
-{
+constexpr V operator-(V a) {
     for (int i = 0; i < V::size; ++i) a[i] = -a[i];
     return a;
 }
 
 template <GeometryVector V>
-constexpr V operator*(V a, typename V::value_type k)
-{
+constexpr V operator*(V a, typename V::value_type k) {
     for (int i = 0; i < V::size; ++i) a[i] *= k;
     return a;
 }
 
 template <GeometryVector V>
-constexpr V operator*(typename V::value_type k, V a)
-{
+constexpr V operator*(typename V::value_type k, V a) {
     return a * k;
 }
 
 template <GeometryVector V>
-constexpr V operator/(V a, typename V::value_type k)
-{
+constexpr V operator/(V a, typename V::value_type k) {
     for (int i = 0; i < V::size; ++i) a[i] /= k;
     return a;
 }
 
 template <GeometryVector V>
-constexpr V& operator+=(V& a, const V& b)
-{
+constexpr V& operator+=(V& a, const V& b) {
     return a = a + b;
 }
 
 template <GeometryVector V>
-constexpr V& operator-=(V& a, const V& b)
-{
+constexpr V& operator-=(V& a, const V& b) {
     return a = a - b;
 }
 
 template <GeometryVector V>
-constexpr V& operator*=(V& a, typename V::value_type k)
-{
+constexpr V& operator*=(V& a, typename V::value_type k) {
     return a = a * k;
 }
 
 template <GeometryVector V>
-constexpr V& operator/=(V& a, typename V::value_type k)
-{
+constexpr V& operator/=(V& a, typename V::value_type k) {
     return a = a / k;
 }
 
 template <GeometryVector V>
-constexpr bool operator==(const V& a, const V& b)
-{
+constexpr bool operator==(const V& a, const V& b) {
     for (int i = 0; i < V::size; ++i)
         if (!(a[i] == b[i])) return false;
     return true;
 }
 
 template <GeometryVector V>
-constexpr typename V::value_type dot(const V& a, const V& b)
-{
+constexpr typename V::value_type dot(const V& a, const V& b) {
     typename V::value_type sum = 0;
     for (int i = 0; i < V::size; ++i) sum += a[i] * b[i];
     return sum;
@@ -110,8 +97,7 @@ constexpr typename V::value_type dot(const V& a, const V& b)
 
 // Accumulated from the first component to the last: the order fixes the float rounding.
 template <GeometryVector V>
-constexpr typename V::value_type squaredLength(const V& v)
-{
+constexpr typename V::value_type squaredLength(const V& v) {
     typename V::value_type sum = 0;
     for (int i = 0; i < V::size; ++i) sum += v[i] * v[i];
     return sum;
@@ -119,17 +105,15 @@ constexpr typename V::value_type squaredLength(const V& v)
 
 // For integer vectors the length is a double.
 template <GeometryVector V>
-auto length(const V& v)
-{
+auto length(const V& v) {
     return std::sqrt(squaredLength(v));
 }
 
 // Rescales only when the length is off 1 by more than the type's epsilon, so an already unit
 // vector keeps its exact bits. A zero vector has no direction and is left as it is.
 template <GeometryVector V>
-    requires std::floating_point<typename V::value_type>
-void normalize(V& v)
-{
+requires std::floating_point<typename V::value_type>
+void normalize(V& v) {
     using T = typename V::value_type;
     const T len = length(v);
     if (len == T(0)) return;
@@ -140,18 +124,13 @@ void normalize(V& v)
 }
 
 template <GeometryVector V>
-    requires std::floating_point<typename V::value_type>
-V normalized(V v)
-{
+requires std::floating_point<typename V::value_type> V normalized(V v) {
     normalize(v);
     return v;
 }
 
 template <GeometryVector V>
-    requires std::floating_point<typename V::value_type>
-constexpr V lerp(const V& a, const V& b, typename V::value_type t)
-{
-    return a + (b - a) * t;
-}
+requires std::floating_point<typename V::value_type>
+constexpr V lerp(const V& a, const V& b, typename V::value_type t) { return a + (b - a) * t; }
 
 }  // namespace util::geometry

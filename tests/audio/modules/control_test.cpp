@@ -28,8 +28,9 @@ TEST(CPULoad, OutputsTheXorReduction) {
         float steps;
         float expected;
     };
-    const Case cases[] = {{0.0f, 0.0f}, {3.0f, 3.0f / 2147483647.0f}, {2.6f, 3.0f / 2147483647.0f},
-                          {1000.0f, 0.0f}, {1001.0f, 1000.0f / 2147483647.0f}, {-7.0f, 0.0f}, {NAN, 0.0f}};
+    const Case cases[] = {{0.0f, 0.0f},    {3.0f, 3.0f / 2147483647.0f},       {2.6f, 3.0f / 2147483647.0f},
+                          {1000.0f, 0.0f}, {1001.0f, 1000.0f / 2147483647.0f}, {-7.0f, 0.0f},
+                          {NAN, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         CPULoad load;
@@ -47,8 +48,8 @@ TEST(AzertyKeyboard, KeysToNotes) {
         char key;
         int note;
     };
-    const Case cases[] = {{'a', 36}, {'w', 37}, {'s', 38}, {'e', 39}, {'d', 40}, {'f', 41}, {'t', 42},
-                          {'g', 43}, {'y', 44}, {'h', 45}, {'u', 46}, {'j', 47}, {'k', 48}, {'o', 49},
+    const Case cases[] = {{'a', 36}, {'w', 37}, {'s', 38}, {'e', 39}, {'d', 40}, {'f', 41},  {'t', 42},
+                          {'g', 43}, {'y', 44}, {'h', 45}, {'u', 46}, {'j', 47}, {'k', 48},  {'o', 49},
                           {'l', 50}, {'p', 51}, {';', 52}, {'z', -1}, {'A', -1}, {'\0', -1}, {' ', -1}};
     for (const Case& c : cases) EXPECT_EQ(keys.noteOf(c.key), c.note) << "key '" << c.key << "'";
     keys.setOctave(5);
@@ -62,7 +63,9 @@ TEST(AzertyKeyboard, KeysToNotes) {
     keys.keyUp('k');
     keys.processBlock(0);
     std::vector<std::pair<int, int>> sent;
-    static_cast<const MessageData&>(*keys.cmd.data()).forEach([&](const Message& m) { sent.emplace_back(m.type, m.aInt()); });
+    static_cast<const MessageData&>(*keys.cmd.data()).forEach([&](const Message& m) {
+        sent.emplace_back(m.type, m.aInt());
+    });
     EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{Message::NOTE_ON, 48}, {Message::NOTE_OFF, 48}}));
 }
 

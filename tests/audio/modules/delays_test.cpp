@@ -32,7 +32,7 @@ TEST(UnitDelay, MovesAnImpulseByExactlyTheDelay) {
         const char* label;
     };
     const Case cases[] = {
-        {"10", 441, 512, "ud  10"}, {"0", 1, 8, "ud   0"}, {"-4", 1, 8, "ud  -4"},
+        {"10", 441, 512, "ud  10"},  {"0", 1, 8, "ud   0"},       {"-4", 1, 8, "ud  -4"},
         {"0.001", 1, 8, "ud 0.001"}, {"20", 882, 1024, "ud  20"}, {"500", 22050, 32768, "ud 500"},
     };
     for (const Case& c : cases) {
@@ -64,9 +64,8 @@ TEST(VariableDelay, FollowsItsInputUpToTheMaximum) {
         double samples;
     };
     const Case cases[] = {
-        {10.0f, 500.0f, 441.0},  {600.0f, 20.0f, 882.0},  // capped at the maximum exactly
-        {0.0f, 500.0f, 1.0},     {-5.0f, 500.0f, 1.0},    {NAN, 500.0f, 1.0},
-        {0.5f, 0.001f, 1.0},
+        {10.0f, 500.0f, 441.0}, {600.0f, 20.0f, 882.0},  // capped at the maximum exactly
+        {0.0f, 500.0f, 1.0},    {-5.0f, 500.0f, 1.0},   {NAN, 500.0f, 1.0}, {0.5f, 0.001f, 1.0},
     };
     for (const Case& c : cases) {
         Rig rig("VariableDelay", {std::to_string(c.maxMs)});

@@ -69,8 +69,8 @@ TEST_F(EnvelopeTest, InputsOverrideDefaultsAndBadTimesStayFinite) {
         float afterOneBlock, afterTwoBlocks;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.5f, 1.0f, 0.5f},          // zero times jump
-        {-5.0f, NAN, 0.3f, 1.0f, 0.3f},          // negative and NaN times jump
+        {0.0f, 0.0f, 0.5f, 1.0f, 0.5f},  // zero times jump
+        {-5.0f, NAN, 0.3f, 1.0f, 0.3f},  // negative and NaN times jump
         {0.01f, 0.0f, NAN, 1.0f, 0.0f},  // one-block attack; NaN sustain reads 0
     };
     for (const Case& c : cases) {

@@ -27,8 +27,10 @@ struct HQEnvelopeTest : ::testing::Test {
     std::vector<float> run(int blocks, std::initializer_list<Message> messages = {}) {
         std::vector<float> out;
         for (int b = 0; b < blocks; ++b) {
-            if (b == 0) feed.set(messages);
-            else feed.set({});
+            if (b == 0)
+                feed.set(messages);
+            else
+                feed.set({});
             env.processBlock(t++);
             const auto& s = static_cast<const AnalogData&>(*env.out.data()).samples;
             out.insert(out.end(), s.begin(), s.end());

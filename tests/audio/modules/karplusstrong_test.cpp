@@ -36,8 +36,10 @@ struct String {
     std::vector<float> run(int blocks, bool pluck) {
         std::vector<float> out;
         for (int i = 0; i < blocks; ++i) {
-            if (pluck && i == 0) feed.set({plain(Message::BEAT)});
-            else feed.set({});
+            if (pluck && i == 0)
+                feed.set({plain(Message::BEAT)});
+            else
+                feed.set({});
             ks.processBlock(t++);
             const auto& v = static_cast<const AnalogData&>(*ks.out.data()).samples;
             out.insert(out.end(), v.begin(), v.end());
@@ -62,7 +64,8 @@ TEST(KarplusStrong, DrumFlipsSignsAndBothDecay) {
         bool flips, decays;
     };
     // B = 0 flips every sample: a string an octave down, whose full line never decays.
-    const Case cases[] = {{1.0f, 1.0f, false, false}, {0.5f, 1.0f, true, true}, {0.0f, 1.0f, true, false}, {0.5f, 4.0f, true, true}};
+    const Case cases[] = {
+        {1.0f, 1.0f, false, false}, {0.5f, 1.0f, true, true}, {0.0f, 1.0f, true, false}, {0.5f, 4.0f, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "B " << c.keep << " S " << c.stretch);
         String drum(5.0f, c.keep, c.stretch);
@@ -92,7 +95,8 @@ TEST(KarplusStrong, DelayIsClampedToOneSampleAndToMaxDelay) {
         int period;  // samples between a beat's first output and the first re-read value
     };
     // The loop is the delay plus the one sample between a read and its write.
-    const Case cases[] = {{10.0f, 500.0f, 442}, {1000.0f, 20.0f, 883}, {0.0f, 500.0f, 2}, {-4.0f, 500.0f, 2}, {NAN, 500.0f, 2}};
+    const Case cases[] = {
+        {10.0f, 500.0f, 442}, {1000.0f, 20.0f, 883}, {0.0f, 500.0f, 2}, {-4.0f, 500.0f, 2}, {NAN, 500.0f, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.ms << " ms, MAXDELAY " << c.maxMs);
         String string(c.ms, 1.0f, 1.0f);
@@ -133,7 +137,8 @@ TEST(KarplusStrong, ALongDecayThroughTheSinkEndsInZerosNotDenormals) {
     const std::vector<float> tail = renderer.renderFloat(20 * 44100);
     EXPECT_FALSE(drum.ks.denormalSeen());
     EXPECT_FALSE(renderer.dac().denormalSeen());
-    for (std::size_t i = tail.size() - 2 * 44100; i < tail.size(); ++i) ASSERT_EQ(tail[i], 0.0f) << "decayed to silence";
+    for (std::size_t i = tail.size() - 2 * 44100; i < tail.size(); ++i)
+        ASSERT_EQ(tail[i], 0.0f) << "decayed to silence";
 }
 
 }  // namespace

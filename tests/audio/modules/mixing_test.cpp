@@ -85,7 +85,7 @@ TEST(Channels, MixerScalesEachChannelByItsGain) {
 TEST(Channels, StereoMixerPlacesMonoWithAStereoGain) {
     Rig rig("StereoMixer", {"3"});
     rig.signal("CH0", [](long) { return 1.0f; }).stereo("GAIN0", [](long) { return std::pair{0.2f, 0.8f}; });
-    rig.stereo("CH1", lr);                                   // stereo, gain 1
+    rig.stereo("CH1", lr);                                                  // stereo, gain 1
     rig.constant("CH2", 0.5f).signal("GAIN2", [](long) { return -1.0f; });  // float level, audio gain
     EXPECT_EQ(rig.module->label(), "smix");
     const auto [left, right] = rig.runStereo(2);
@@ -178,7 +178,11 @@ TEST(Panning, SimplePannerGainsAreConstantPower) {
     }
     // An audio PAN moves per sample.
     Rig sweep("SimplePanner");
-    sweep.stereo("IN", [](long) { return std::pair{1.0f, 1.0f}; }).signal("PAN", [](long n) { return n < 32 ? -1.0f : 1.0f; });
+    sweep.stereo("IN",
+                 [](long) {
+                     return std::pair{1.0f, 1.0f};
+                 })
+        .signal("PAN", [](long n) { return n < 32 ? -1.0f : 1.0f; });
     const auto [l, r] = sweep.runStereo(1);
     EXPECT_NEAR(l[0], 1.0f, 1e-6f);
     EXPECT_NEAR(r[63], 1.0f, 1e-6f);
@@ -191,9 +195,18 @@ TEST(Panning, StereoRotaterTurnsTheImage) {
         std::pair<float, float> (*expected)(float l, float r);
     };
     const Case cases[] = {
-        {0.0f, [](float l, float r) { return std::pair{l, r}; }},
-        {std::numbers::pi_v<float> / 2, [](float l, float r) { return std::pair{-r, l}; }},
-        {std::numbers::pi_v<float>, [](float l, float r) { return std::pair{-l, -r}; }},
+        {0.0f,
+         [](float l, float r) {
+             return std::pair{l, r};
+         }},
+        {std::numbers::pi_v<float> / 2,
+         [](float l, float r) {
+             return std::pair{-r, l};
+         }},
+        {std::numbers::pi_v<float>,
+         [](float l, float r) {
+             return std::pair{-l, -r};
+         }},
     };
     for (const Case& c : cases) {
         Rig rig("StereoRotater");
@@ -265,9 +278,14 @@ TEST(Xor, IdenticalInputsCancelAndOneInputIsQuantised) {
         float in, out;
     };
     const Case cases[] = {
-        {0.5f, 0.5f}, {-0.25f, -0.25f}, {0.0f, 0.0f}, {-1.0f, -1.0f},
+        {0.5f, 0.5f},
+        {-0.25f, -0.25f},
+        {0.0f, 0.0f},
+        {-1.0f, -1.0f},
         {1.0f, 2147483647 * 4.656612875245797e-10f},  // full scale clamps to the largest code
-        {3.0f, 2147483647 * 4.656612875245797e-10f}, {-3.0f, -1.0f}, {NAN, 0.0f},
+        {3.0f, 2147483647 * 4.656612875245797e-10f},
+        {-3.0f, -1.0f},
+        {NAN, 0.0f},
     };
     for (const Case& c : cases) {
         Rig one("Xor");
@@ -298,8 +316,7 @@ TEST(Stress, ChannelsRebuiltWhileBlocksRun) {
     constexpr int minBlocks = 200;
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int changes = 0;
-    for (; (changes < minChanges || blocks.load() < minBlocks) && std::chrono::steady_clock::now() < guard;
-         ++changes) {
+    for (; (changes < minChanges || blocks.load() < minBlocks) && std::chrono::steady_clock::now() < guard; ++changes) {
         rig.module->setParameter("CHANNELS", Parameter::integer(changes % 7));
         if (changes % 7 > 0) rig.module->input("CH0").connect(&level);
     }

@@ -25,7 +25,8 @@ namespace support {
 // OUT (audio): sample n of the run is signal(n).
 class MonoSignal final : public audio::AudioModule {
 public:
-    explicit MonoSignal(std::function<float(long)> signal) : audio::AudioModule("MonoSignal"), signal_(std::move(signal)) {}
+    explicit MonoSignal(std::function<float(long)> signal)
+        : audio::AudioModule("MonoSignal"), signal_(std::move(signal)) {}
     void process() override {
         auto& d = static_cast<audio::AnalogData&>(*out.data());
         for (float& s : d.samples) s = signal_(frame_++);

@@ -101,8 +101,8 @@ TEST(Square, LevelsAndDutyCycleFollowPwm) {
         float pwm, high, low, highShare;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, -1.0f, 0.5f},    {0.5f, 0.5f, -1.5f, 0.75f}, {-0.5f, 1.5f, -0.5f, 0.25f},
-        {3.0f, 0.0f, -2.0f, 1.0f},    {-7.0f, 2.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, -1.0f, 0.5f}, {0.5f, 0.5f, -1.5f, 0.75f}, {-0.5f, 1.5f, -0.5f, 0.25f},
+        {3.0f, 0.0f, -2.0f, 1.0f}, {-7.0f, 2.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         Rig rig("Square");

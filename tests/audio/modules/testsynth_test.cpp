@@ -88,8 +88,10 @@ TEST(TestSynth, SynthsOfZeroOrOneVoiceStaySilentOrPlayOne) {
         feed.set({});
         const std::vector<float> sound = pullLeft(synth, t, 50);
         for (float x : sound) ASSERT_TRUE(std::isfinite(x));
-        if (voices == 0) EXPECT_EQ(rms(sound), 0.0);
-        else EXPECT_NEAR(rms(sound), 0.1 / std::sqrt(3.0), 0.01) << "one saw voice";
+        if (voices == 0)
+            EXPECT_EQ(rms(sound), 0.0);
+        else
+            EXPECT_NEAR(rms(sound), 0.1 / std::sqrt(3.0), 0.01) << "one saw voice";
     }
 }
 
@@ -144,7 +146,8 @@ TEST(TestVoice, StopsAndCountsUnknownMessages) {
     for (float x : static_cast<const AnalogData&>(*voice.out.data()).samples) ASSERT_EQ(x, 0.0f);
     feed.set({Message::withFloats(Message::VOICE_START, INFINITY, 1.0f)});
     voice.processBlock(2);
-    for (float x : static_cast<const AnalogData&>(*voice.out.data()).samples) ASSERT_EQ(x, 0.0f) << "no pitch, no sound";
+    for (float x : static_cast<const AnalogData&>(*voice.out.data()).samples)
+        ASSERT_EQ(x, 0.0f) << "no pitch, no sound";
 }
 
 }  // namespace

@@ -121,8 +121,12 @@ TEST_F(TripleFollowerTest, FollowsBassNotTreble) {
 TEST_F(TripleFollowerTest, LevelStaysInUnitRangeForAnySignal) {
     const std::function<std::pair<float, float>(long)> signals[] = {
         [](long n) { return tone(n, 30.0f, 100.0f); },
-        [](long n) { return std::pair{n % 2 ? 1.0f : -1.0f, 1.0f}; },
-        [](long) { return std::pair{1.0f, 1.0f}; },
+        [](long n) {
+            return std::pair{n % 2 ? 1.0f : -1.0f, 1.0f};
+        },
+        [](long) {
+            return std::pair{1.0f, 1.0f};
+        },
         [](long n) { return tone(n, 80.0f, 1e-6f); },
     };
     int t = 0;

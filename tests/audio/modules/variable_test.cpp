@@ -23,7 +23,8 @@ TEST(Variable, ValueParameterLabelAndOutput) {
         float value;
         const char* label;
     };
-    const Case cases[] = {{{}, 0.0f, "  0"}, {{"0.5"}, 0.5f, "0.5"}, {{"64"}, 64.0f, " 64"}, {{"1234.5"}, 1234.5f, "1.23e+03"}};
+    const Case cases[] = {
+        {{}, 0.0f, "  0"}, {{"0.5"}, 0.5f, "0.5"}, {{"64"}, 64.0f, " 64"}, {{"1234.5"}, 1234.5f, "1.23e+03"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto module = ModuleFactory::create("Variable", c.arguments);

@@ -8,8 +8,7 @@ using namespace util::geometry;
 
 namespace {
 
-void expectNear(const mat4f& actual, const mat4f& expected, float tolerance = 1e-6f)
-{
+void expectNear(const mat4f& actual, const mat4f& expected, float tolerance = 1e-6f) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i << " of\n"
                                                            << actual.toString() << "\nexpected\n"
@@ -21,8 +20,7 @@ const mat4f b(2, 0, 0, 1, 0, 1, 1, 0, 1, 0, 3, 0, 0, 2, 0, 1);
 
 }  // namespace
 
-TEST(Mat4, ProductIsRowTimesColumn)
-{
+TEST(Mat4, ProductIsRowTimesColumn) {
     const mat4f ab(5, 10, 11, 5, 17, 22, 27, 13, 29, 34, 43, 21, 41, 46, 59, 29);
     EXPECT_EQ(a * b, ab);
     EXPECT_NE(b * a, ab);
@@ -41,8 +39,7 @@ TEST(Mat4, ProductIsRowTimesColumn)
     EXPECT_EQ(compound, ab);
 }
 
-TEST(Mat4, StorageIsRowMajorWithTranslationInLastColumn)
-{
+TEST(Mat4, StorageIsRowMajorWithTranslationInLastColumn) {
     const mat4f t = translation(vec3f(4, 5, 6));
     EXPECT_EQ(t.m[3], 4);
     EXPECT_EQ(t.m[7], 5);
@@ -54,8 +51,7 @@ TEST(Mat4, StorageIsRowMajorWithTranslationInLastColumn)
     EXPECT_EQ(sizeof(mat4f), 16 * sizeof(float));
 }
 
-TEST(Mat4, ChainAppliesRightmostFirst)
-{
+TEST(Mat4, ChainAppliesRightmostFirst) {
     const vec3f p(1, 0, 0);
     const mat4f scale = scaling(vec3f(2, 3, 4));
     const mat4f move = translation(vec3f(10, 20, 30));
@@ -64,8 +60,7 @@ TEST(Mat4, ChainAppliesRightmostFirst)
     EXPECT_EQ(move * vec4f(1, 1, 1, 0), vec4f(1, 1, 1, 0));           // directions do not move
 }
 
-TEST(Mat4, RotationsTurnTheNamedAxes)
-{
+TEST(Mat4, RotationsTurnTheNamedAxes) {
     const float quarter = std::acos(-1.0f) / 2;
     struct Case {
         mat4f rotation;
@@ -86,10 +81,9 @@ TEST(Mat4, RotationsTurnTheNamedAxes)
     EXPECT_FLOAT_EQ(z(1, 0), std::sin(0.3f));
 }
 
-TEST(Mat4, Perspective)
-{
-    expectNear(perspective(90, 1, 1, 3), mat4f(1, 0, 0, 0,   //
-                                               0, 1, 0, 0,   //
+TEST(Mat4, Perspective) {
+    expectNear(perspective(90, 1, 1, 3), mat4f(1, 0, 0, 0,    //
+                                               0, 1, 0, 0,    //
                                                0, 0, -2, -3,  //
                                                0, 0, -1, 0));
     // The near plane maps to depth -1 and the far plane to +1 after the divide.
@@ -103,12 +97,11 @@ TEST(Mat4, Perspective)
     }
 }
 
-TEST(Mat4, LookAt)
-{
+TEST(Mat4, LookAt) {
     expectNear(lookAt(vec3f(0, 0, 5), vec3f::zero, vec3f::unitY), mat4f(-1, 0, 0, 0,  //
-                                                                          0, 1, 0, 0,   //
-                                                                          0, 0, 1, -5,  //
-                                                                          0, 0, 0, 1));
+                                                                        0, 1, 0, 0,   //
+                                                                        0, 0, 1, -5,  //
+                                                                        0, 0, 0, 1));
     // The eye lands at the origin and the target on the negative z axis.
     const vec3f eye(3, -2, 7), target(-1, 4, 0.5f);
     const mat4f view = lookAt(eye, target, vec3f::unitY);
@@ -120,8 +113,7 @@ TEST(Mat4, LookAt)
     EXPECT_NEAR(targetInView.z, -(target - eye).length(), 1e-5f);
 }
 
-TEST(Mat4, LookAtKeepsSlantedUpUnnormalised)
-{
+TEST(Mat4, LookAtKeepsSlantedUpUnnormalised) {
     // up at 45 degrees to the viewing direction: side and up rows shrink to sin 45.
     const mat4f view = lookAt(vec3f::zero, vec3f(0, 0, -1), vec3f(0, 1, -1));
     const float rowLength0 = vec3f(view(0, 0), view(0, 1), view(0, 2)).length();
@@ -132,15 +124,13 @@ TEST(Mat4, LookAtKeepsSlantedUpUnnormalised)
     EXPECT_NEAR(rowLength2, 1, 1e-6f);
 }
 
-TEST(Mat4, TextForm)
-{
+TEST(Mat4, TextForm) {
     EXPECT_EQ(mat4f::identity.toString(), "((1, 0, 0, 0)\n (0, 1, 0, 0)\n (0, 0, 1, 0)\n (0, 0, 0, 1))");
     EXPECT_EQ(mat4d::translation(vec3d(0.5, -2, 1e6)).toString(),
               "((1, 0, 0, 0.5)\n (0, 1, 0, -2)\n (0, 0, 1, 1e+06)\n (0, 0, 0, 1))");
 }
 
-TEST(Mat3, ProductVectorAndConstants)
-{
+TEST(Mat3, ProductVectorAndConstants) {
     const mat3f m(1, 2, 3, 4, 5, 6, 7, 8, 10);
     EXPECT_EQ(m * mat3f::identity, m);
     EXPECT_EQ(m * mat3f::zero, mat3f::zero);
@@ -151,8 +141,7 @@ TEST(Mat3, ProductVectorAndConstants)
     EXPECT_EQ(mat3f::identity.toString(), "((1, 0, 0)\n (0, 1, 0)\n (0, 0, 1))");
 }
 
-TEST(Quat, RotationsMatchMatrices)
-{
+TEST(Quat, RotationsMatchMatrices) {
     const quatf q = quatf::fromAxisAngle(vec3f(0, 0, 2), 0.7f);
     const mat4f expected = rotationZ(0.7f);
     expectNear(q.toMat4(), expected);

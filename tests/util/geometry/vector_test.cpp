@@ -8,8 +8,7 @@
 
 using namespace util::geometry;
 
-TEST(GeometryVector, ArithmeticIsComponentWise)
-{
+TEST(GeometryVector, ArithmeticIsComponentWise) {
     vec3f a(1, 2, 3);
     const vec3f b(0.5f, -1, 4);
     EXPECT_EQ(a + b, vec3f(1.5f, 1, 7));
@@ -29,8 +28,7 @@ TEST(GeometryVector, ArithmeticIsComponentWise)
     EXPECT_DOUBLE_EQ(vec2i(3, 4).length(), 5.0);
 }
 
-TEST(GeometryVector, DotCrossAndLength)
-{
+TEST(GeometryVector, DotCrossAndLength) {
     EXPECT_EQ(dot(vec3f(1, 2, 3), vec3f(4, -5, 6)), 12.0f);
     EXPECT_EQ(dot(vec4i(1, 2, 3, 4), vec4i(1, 1, 1, 1)), 10);
     EXPECT_EQ(cross(vec3f::unitX, vec3f::unitY), vec3f::unitZ);
@@ -41,8 +39,7 @@ TEST(GeometryVector, DotCrossAndLength)
     EXPECT_EQ(vec4f(1, 1, 1, 1).length(), 2.0f);
 }
 
-TEST(GeometryVector, NormalizeRescalesToUnitLength)
-{
+TEST(GeometryVector, NormalizeRescalesToUnitLength) {
     vec3f v(3, 0, 4);
     v.normalize();
     EXPECT_FLOAT_EQ(v.x, 0.6f);
@@ -55,8 +52,7 @@ TEST(GeometryVector, NormalizeRescalesToUnitLength)
     EXPECT_EQ(normalized(vec4f(0, 0, 0, 2)), vec4f(0, 0, 0, 1));
 }
 
-TEST(GeometryVector, NormalizeLeavesNearUnitVectorsBitForBit)
-{
+TEST(GeometryVector, NormalizeLeavesNearUnitVectorsBitForBit) {
     // Lengths within one epsilon of 1 but not exactly 1: a rescale would change the bits.
     const float nearOne = std::nextafter(1.0f, 2.0f);
     const vec3f cases[] = {{nearOne, 0, 0}, {0, 0, std::nextafter(1.0f, 0.0f)}, {0.6f, 0.8f, 0}};
@@ -68,15 +64,13 @@ TEST(GeometryVector, NormalizeLeavesNearUnitVectorsBitForBit)
     }
 }
 
-TEST(GeometryVector, NormalizeOfZeroVectorStaysZero)
-{
+TEST(GeometryVector, NormalizeOfZeroVectorStaysZero) {
     vec3f v = vec3f::zero;
     v.normalize();
     EXPECT_EQ(v, vec3f::zero);
 }
 
-TEST(GeometryVector, TextForms)
-{
+TEST(GeometryVector, TextForms) {
     struct Case {
         std::string text, expected;
     } cases[] = {
@@ -90,8 +84,7 @@ TEST(GeometryVector, TextForms)
     for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
-TEST(PlaneGeometry, PerpendicularRotationAndSegmentDistance)
-{
+TEST(PlaneGeometry, PerpendicularRotationAndSegmentDistance) {
     EXPECT_EQ(perpendicular(vec2f(1, 0)), vec2f(0, 1));
     EXPECT_EQ(cross(vec2f(1, 0), vec2f(0, 1)), 1.0f);
     EXPECT_EQ(cross(vec2f(0, 1), vec2f(1, 0)), -1.0f);
@@ -105,11 +98,10 @@ TEST(PlaneGeometry, PerpendicularRotationAndSegmentDistance)
         vec2f p, a, b;
         float expected;
     } cases[] = {
-        {{0, 1}, {-1, 0}, {1, 0}, 1},      // above the middle
-        {{3, 0}, {-1, 0}, {1, 0}, 2},      // beyond the end: distance to b
-        {{-1, -1}, {-1, 0}, {1, 0}, 1},    // below the start
-        {{3, 4}, {0, 0}, {0, 0}, 5},       // degenerate segment
+        {{0, 1}, {-1, 0}, {1, 0}, 1},    // above the middle
+        {{3, 0}, {-1, 0}, {1, 0}, 2},    // beyond the end: distance to b
+        {{-1, -1}, {-1, 0}, {1, 0}, 1},  // below the start
+        {{3, 4}, {0, 0}, {0, 0}, 5},     // degenerate segment
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(distanceToSegment(c.p, c.a, c.b), c.expected, 1e-6f) << c.p.toString();
+    for (const Case& c : cases) EXPECT_NEAR(distanceToSegment(c.p, c.a, c.b), c.expected, 1e-6f) << c.p.toString();
 }
