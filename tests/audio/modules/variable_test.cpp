@@ -66,22 +66,29 @@ TEST(Variable, ReadersPulledBlockByBlockSeeEachNewValueOnce) {
     EXPECT_FALSE(v.nanSeen());
 }
 
-TEST(Variable, ValuesSetFromAnotherThreadArriveWhole) {
+// Run under ThreadSanitizer with the other concurrency tests: the reader's pull passes over the
+// Variable without its locks while nothing is new, and takes the value when there is.
+TEST(Concurrency, VariableSetFromAnotherThreadReachesItsReaderWhole) {
+    const auto adder = ModuleFactory::create("Adder", {"1"});
     Variable v;
+    adder->input("CH0").connect(v.out.data());
+    const auto sum = [&] { return static_cast<const FloatData&>(*adder->output("OUT").data()).value; };
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 1; i <= 100000; ++i) v.setValue(static_cast<float>(i));
         done.store(true);
     });
     float last = 0.0f;
-    for (int t = 0; !done.load() || t < 2; ++t) {
-        v.processBlock(t);
-        ASSERT_GE(output(v), last) << "values only grow";
-        last = output(v);
+    std::int32_t t = 0;
+    for (; !done.load() || t < 2; ++t) {
+        adder->processBlock(t);
+        ASSERT_GE(sum(), last) << "values only grow";
+        last = sum();
     }
     writer.join();
-    v.processBlock(1 << 30);
-    EXPECT_EQ(output(v), 100000.0f);
+    adder->processBlock(t);
+    EXPECT_EQ(sum(), 100000.0f);
+    EXPECT_EQ(v.out.data()->time, t);
 }
 
 }  // namespace
