@@ -88,14 +88,15 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
     });
 
     // Driven by counts: the control thread keeps changing the graph until both threads have
-    // done their share side by side; the time limit only stops a hang.
+    // done their share side by side and it has seen the follower's level rise (the audio thread
+    // may run all its blocks while this one waits for a core); the time limit only stops a hang.
     constexpr int BLOCKS = 2000;
     constexpr long CHANGES = 2000;
     const auto limit = std::chrono::steady_clock::now() + 120s;
     long changes = 0;
     float maxLevel = 0.0f;
     const float gains[] = {0.5f, 1.0f, 2.0f};
-    while ((changes < CHANGES || blocks.load(std::memory_order_relaxed) < BLOCKS) &&
+    while ((changes < CHANGES || blocks.load(std::memory_order_relaxed) < BLOCKS || maxLevel <= 0.5f) &&
            std::chrono::steady_clock::now() < limit) {
         switch (changes % 4) {
         case 0: gain.in.connect(counterB.out.data()); break;
