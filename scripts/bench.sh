@@ -109,7 +109,7 @@ summarise_demo() {
 # so each capture is compared with the drawing measured just before it, round by round, and the
 # median of the rounds' ratios is the figure.
 capture_from=4.3636
-capture_frames=90  # as many as BM_Scene10Drawing draws
+capture_frames=300 # as many as BM_Scene10Drawing draws
 capture_rounds=${CAPTURE_ROUNDS:-3}
 run_capture() {
   local exe="$BUILD/ql01" bench="$BUILD/bench/bench_demo" target kind round

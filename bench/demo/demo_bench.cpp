@@ -185,7 +185,9 @@ void BM_PostChainFloor(benchmark::State& state) {
 // From beat 8 of the opening scene on: messages, mirrored ripple pairs.
 void BM_Scene10(benchmark::State& state) { captureFrames(state, 8 * 60 / static_cast<double>(demo::TEMPO_BPM)); }
 // The same stretch drawn alone, for as many frames as `make bench` captures of it (the scene's
-// cost changes as its messages come and go, so the two must cover the same frames).
+// cost changes as its messages come and go, so the two must cover the same frames). Five
+// seconds of them: a capture's fixed costs (the encoder's last frames, adding the sound to the
+// video: about 0.3 s) would be a tenth of a 90-frame capture, and are nothing beside a whole demo.
 void BM_Scene10Drawing(benchmark::State& state) {
     captureFrames(state, 8 * 60 / static_cast<double>(demo::TEMPO_BPM), ReadBack::No);
 }
@@ -208,7 +210,7 @@ void BM_BallEffect(benchmark::State& state) { captureFrames(state, 401); }
 void BM_LogoFinal(benchmark::State& state) { captureFrames(state, 504); }
 
 BENCHMARK(BM_Scene10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Scene10Drawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(90);
+BENCHMARK(BM_Scene10Drawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(300);
 BENCHMARK(BM_Scene20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Scene30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -88,16 +88,18 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel",          "error", "-y",
                                       "-f",     "rawvideo",     "-pix_fmt",           "bgra",  "-s",
                                       size,     "-r",           std::to_string(fps_), "-i",    "-"};
+        // GL counts rows from the bottom, videos from the top: the flip only changes where the
+        // encoder reads each row, where a copy here would cost a pass over every frame.
         // yuv420p needs even sides; the padding filter copies every frame, so only odd sizes get it.
-        if (width_ % 2 != 0 || height_ % 2 != 0) args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", videoPreset, "-crf", std::to_string(VIDEO_QUALITY),
+        const bool odd = width_ % 2 != 0 || height_ % 2 != 0;
+        args.insert(args.end(), {"-vf", odd ? "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2" : "vflip"});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", VIDEO_PRESET, "-crf", std::to_string(VIDEO_QUALITY),
                                  "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
         try {
             ffmpeg_.emplace(std::move(args));
         } catch (const util::ChildProcessError& e) {
             throw CaptureError("Cannot start ffmpeg for " + path_ + " : " + e.what());
         }
-        flipped_.resize(static_cast<size_t>(width_) * height_ * 4);
     } else {
         fs::create_directories(path_, error);
         if (error || !fs::is_directory(path_))
@@ -199,12 +201,7 @@ void FrameCapture::writerLoop() {
 }
 
 void FrameCapture::writeVideoFrame(const Frame& frame) {
-    // GL counts rows from the bottom; videos start at the top.
-    const size_t row = static_cast<size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&flipped_[static_cast<size_t>(y) * row], &frame.pixels[static_cast<size_t>(height_ - 1 - y) * row],
-                    row);
-    if (!ffmpeg_->write(flipped_.data(), flipped_.size()))
+    if (!ffmpeg_->write(frame.pixels.data(), frame.pixels.size()))
         throw CaptureError("ffmpeg stopped taking frames for " + path_);
 }
 

@@ -306,9 +306,10 @@ TEST(Capture, VideoHasPictureAndSound) {
     // H.264 in yuv420p needs even sides: an odd window is padded by one row and column.
     const struct {
         const char* size;
+        const char* window;  // as ffmpeg's crop filter takes it
         const char* stream;
-    } cases[] = {{"-w 320 -h 180", "codec_type=video|width=320|height=180|nb_frames=30"},
-                 {"-w 321 -h 181", "codec_type=video|width=322|height=182|nb_frames=30"}};
+    } cases[] = {{"-w 320 -h 180", "320:180", "codec_type=video|width=320|height=180|nb_frames=30"},
+                 {"-w 321 -h 181", "321:181", "codec_type=video|width=322|height=182|nb_frames=30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const fs::path video = support::scratchFolder("video") / "clip.mp4";
@@ -322,6 +323,22 @@ TEST(Capture, VideoHasPictureAndSound) {
         EXPECT_NE(probe.output.find(c.stream), std::string::npos) << probe.output;
         EXPECT_NE(probe.output.find("codec_type=audio"), std::string::npos) << probe.output;
         EXPECT_FALSE(fs::exists(video.string() + ".video.mp4"));
+
+        // The video shows the window upright, as the PNG frames do: its frame 15 (frame 255 of
+        // the demo), cut back to the window's size, is the PNG of that frame up to the codec's
+        // loss (mean 3; the same frame upside down differs by 8.5, with 1.5 % of its pixels far off).
+        const fs::path decoded = video.parent_path() / "frame15.png";
+        const auto decode =
+            support::runProgram("ffmpeg", "-v error -i " + support::shellQuote(video.string()) +
+                                              " -vf 'select=eq(n\\,15),format=rgb24,crop=" + std::string(c.window) +
+                                              ":0:0' -frames:v 1 " + support::shellQuote(decoded.string()));
+        ASSERT_EQ(decode.status, 0) << decode.output;
+        const fs::path frames = capture("video-frame", 255, 255, c.size);
+        const Picture png = support::readPicture(frames / frameName(255));
+        const Picture fromVideo = support::readPicture(decoded);
+        const support::Difference d = support::compare(fromVideo, png);
+        EXPECT_LT(d.meanMax, 4.0);
+        EXPECT_LT(d.strongShare, 0.002);
     }
 }
 
