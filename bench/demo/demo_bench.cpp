@@ -108,13 +108,14 @@ struct FloorChain {
         tonemapped = target(WIDTH, HEIGHT, IFormat::RGBA, Filter::LINEAR);
         bloom1 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
         bloom2 = target(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
-        const Pass sizes[] = {{scene.get(), tonemapped.get(), WIDTH, HEIGHT, {}, {}},
-                              {tonemapped.get(), bloom1.get(), quarterW, quarterH, {}, {}},
-                              {bloom1.get(), bloom2.get(), quarterW, quarterH, {}, {}},
-                              {tonemapped.get(), nullptr, WIDTH, HEIGHT, {}, {}}};
+        // Each pass reads its input with the filter the real pass reads it with.
+        const Pass sizes[] = {{scene.get(), tonemapped.get(), Filter::NEAREST, WIDTH, HEIGHT, {}, {}},
+                              {tonemapped.get(), bloom1.get(), Filter::LINEAR, quarterW, quarterH, {}, {}},
+                              {bloom1.get(), bloom2.get(), Filter::LINEAR, quarterW, quarterH, {}, {}},
+                              {tonemapped.get(), nullptr, Filter::NEAREST, WIDTH, HEIGHT, {}, {}}};
         for (int i = 0; i < 4; ++i) {
             Pass& pass = passes[i];
-            pass.from = sizes[i].from, pass.to = sizes[i].to;
+            pass.from = sizes[i].from, pass.to = sizes[i].to, pass.filter = sizes[i].filter;
             pass.width = sizes[i].width, pass.height = sizes[i].height;
             pass.program = std::make_unique<gl::ShaderProgram>(
                 "copy_vertex",
@@ -140,6 +141,8 @@ struct FloorChain {
     }
     void draw() {
         for (Pass& pass : passes) {
+            pass.from->setMinFilter(pass.filter);
+            pass.from->setMagFilter(pass.filter);
             (pass.fbo ? *pass.fbo : gl::FBO::screen()).use();
             pass.program->bindTextures();
             glViewport(0, 0, pass.width, pass.height);
@@ -154,6 +157,7 @@ struct FloorChain {
     struct Pass {
         gl::Texture2D* from;
         gl::Texture2D* to;  // the window when null
+        gl::Filter filter;
         int width, height;
         std::unique_ptr<gl::ShaderProgram> program;
         std::unique_ptr<gl::FBO> fbo;
