@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo/apprunner.h"
 #include "gl/fbo.h"
@@ -41,6 +43,39 @@ TEST(FrameCapture, PngHasTheFramesPixelsTopRowFirst) {
             EXPECT_EQ(p.at(x, 1)[c], bottom[x][2 - c]) << "bottom row, x " << x << ", channel " << c;
         }
     }
+}
+
+// The planes of a 3 x 3 frame (odd sides: padded to 4 x 4 with black), against BT.601's
+// studio-range values worked out by hand: white 235, black 16, pure red Y 81, U 90, V 240.
+TEST(FrameCapture, VideoPictureHasTheFramesColoursTopRowFirst) {
+    using Bgra = std::array<unsigned char, 4>;
+    const Bgra white{255, 255, 255, 7}, black{0, 0, 0, 7}, red{0, 0, 255, 7}, blue{255, 0, 0, 7};
+    // Top row first, as the video shows it.
+    const Bgra rows[3][3] = {{red, red, white}, {red, red, black}, {blue, white, white}};
+    FrameCapture::Frame frame;
+    for (int y = 2; y >= 0; --y)  // GL's order: bottom row first
+        for (const Bgra& p : rows[y]) frame.pixels.insert(frame.pixels.end(), p.begin(), p.end());
+    std::vector<unsigned char> yuv;
+    FrameCapture::toYuv420(frame, 3, 3, yuv);
+    ASSERT_EQ(yuv.size(), 16u + 4 + 4);
+
+    const unsigned char luma[4][4] = {{81, 81, 235, 16}, {81, 81, 16, 16}, {41, 235, 235, 16}, {16, 16, 16, 16}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(yuv[y * 4 + x], luma[y][x]) << "Y at " << x << ", " << y;
+    const unsigned char* u = yuv.data() + 16;
+    const unsigned char* v = u + 4;
+    // Top left: four reds. Top right: white, black and two padding pixels; bottom right: white
+    // and three padding pixels. Greys have no chroma.
+    EXPECT_EQ(u[0], 90);
+    EXPECT_EQ(v[0], 240);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(u[i], 128) << "block " << i;
+        EXPECT_EQ(v[i], 128) << "block " << i;
+    }
+    // Bottom left: blue and white over two padding pixels, mean (64, 64, 128) as R, G, B:
+    // U = 128 + 28.1, V = 128 - 4.6.
+    EXPECT_EQ(u[2], 156);
+    EXPECT_EQ(v[2], 123);
 }
 
 class FrameCaptureWindow : public testing::Test {
