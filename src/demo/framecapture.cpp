@@ -88,30 +88,11 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         // pixel through the pipe instead of 4, and the conversion costs 1.5 ms of CPU for a
         // 1280 x 720 frame here against 2.6 in ffmpeg's general scaler.
         const std::string size = std::to_string(width_ + width_ % 2) + "x" + std::to_string(height_ + height_ % 2);
-        std::vector<std::string> args{"ffmpeg",
-                                      "-hide_banner",
-                                      "-loglevel",
-                                      "error",
-                                      "-y",
-                                      "-f",
-                                      "rawvideo",
-                                      "-pix_fmt",
-                                      "yuv420p",
-                                      "-s",
-                                      size,
-                                      "-r",
-                                      std::to_string(fps_),
-                                      "-i",
-                                      "-",
-                                      "-c:v",
-                                      "libx264",
-                                      "-preset",
-                                      VIDEO_PRESET,
-                                      "-crf",
-                                      std::to_string(VIDEO_QUALITY),
-                                      "-pix_fmt",
-                                      "yuv420p",
-                                      "file:" + (withSound_ ? videoOnlyPath_ : path_)};
+        std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
+        args.insert(args.end(),
+                    {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r", std::to_string(fps_), "-i", "-"});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", VIDEO_PRESET, "-crf", std::to_string(VIDEO_QUALITY),
+                                 "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
         try {
             ffmpeg_.emplace(std::move(args));
         } catch (const util::ChildProcessError& e) {

@@ -33,8 +33,8 @@ public:
 class FrameCapture {
 public:
     // The x264 settings of a video capture. On 90 frames of the opening scene at 1280 x 720,
-    // ffmpeg with "ultrafast" spends 9 ms of CPU a frame against 14 for "superfast" (the
-    // conversion to yuv420p included), for 0.5 dB less (PSNR 44.2 dB against the exact
+    // ffmpeg with "ultrafast" spends 9 ms of CPU a frame against 14 for "superfast" (from BGRA
+    // frames, its own conversion to yuv420p included), for 0.5 dB less (PSNR 44.2 dB against the exact
     // yuv420p frames) in files 1.4 times as large; beside a drawing that takes every core, each
     // ms the encoder spends is time the drawing waits. Quality 18 keeps the paper's grain and the
     // one-pixel outlines of the letters.
