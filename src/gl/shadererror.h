@@ -16,7 +16,17 @@ public:
 class CompileError : public ShaderError {
 public:
     CompileError(const std::string& file, const std::string& log)
-        : ShaderError("CompileError : Cannot compile " + file + "\nLOG :\n" + log) {}
+        : ShaderError("CompileError : Cannot compile " + file + "\nLOG :\n" + log), file_(file), log_(log) {}
+
+    const std::string& file() const { return file_; }
+    const std::string& log() const { return log_; }
+    // GL's log with each "0:LINE(COLUMN): text" line given as "file:LINE: text", the way a
+    // compiler names the place of a fault; other lines follow the file name.
+    std::string placedLog() const;
+
+private:
+    std::string file_;
+    std::string log_;
 };
 
 // A vertex and pixel shader pair that GL refuses to link.

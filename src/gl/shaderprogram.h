@@ -7,6 +7,10 @@
 // glActiveTexture or glBindTexture itself must call ShaderProgram::forgetCurrent() before the
 // next use() or bindTextures(). Debug builds ask GL whenever use() skips its call and abort
 // when the two disagree.
+//
+// A program built from files can be built again from them while the demo runs (reload): the
+// new text replaces the running one only once it compiles, links and still has every uniform
+// the running one uses, and it takes over the uniforms' values and the textures.
 #pragma once
 
 #include <GL/glew.h>
@@ -38,6 +42,21 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
     ~ShaderProgram();
+
+    // Builds the program again from its files if their text changed since the last build. The
+    // new program takes the running one's place, with its uniform values and textures, once it
+    // compiles, links and has every active uniform of the running one with the same type; any
+    // fault throws (CompileError, LinkError, NotFoundUniformError, ShaderError, the text
+    // reader's error) and leaves the running program as it was. Returns whether it changed.
+    bool reload();
+    // Reloads every program built from files that is alive. Returns one message for each
+    // distinct fault, the places of compile errors written as file:line; the programs at
+    // fault keep running as they were.
+    struct ReloadReport {
+        int reloaded = 0;
+        std::vector<std::string> faults;
+    };
+    static ReloadReport reloadAll();
 
     // The fixed-function pipeline as a program (id 0, no texture units); use() switches to it.
     static ShaderProgram& none();
@@ -83,16 +102,28 @@ private:
     void build(const std::string& vertexName, const std::vector<std::string>& vertexLines, const std::string& pixelName,
                const std::vector<std::string>& pixelLines);
     void release();
+    void forgetFiles();
+    // Copies the value of every active uniform of this program into `fresh`, which must have
+    // each of them with the same type; throws before anything is sent otherwise.
+    void passUniformsTo(ShaderProgram& fresh) const;
 
     GLuint id_ = 0;
     Shader fragment_;
     Shader vertex_;
     std::vector<const Texture*> textures_;
     std::vector<GLint> samplers_;
+    std::vector<std::string> samplerNames_;
     // The files it was built from, for the messages of later failures.
     std::string vertexName_;
     std::string pixelName_;
+    // The text of the last build; a program built from files is listed in files_ and reload()
+    // reads them again.
+    bool fromFiles_ = false;
+    std::vector<std::string> vertexLines_;
+    std::vector<std::string> pixelLines_;
 
+    // Every live program built from files, for reloadAll.
+    static inline std::vector<ShaderProgram*> files_;
     static inline ShaderProgram* current_ = nullptr;
     static inline ShaderProgram* textured_ = nullptr;
     // Texture::bindingEpoch() right after textured_ bound its units.

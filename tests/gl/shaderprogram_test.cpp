@@ -403,4 +403,89 @@ TEST_F(ShaderProgramTest, MovedProgramStaysCurrentAndTheSourceIsEmpty) {
     expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), "moved program");
 }
 
+TEST_F(ShaderProgramTest, ReloadPutsTheEditedTextInPlaceWithItsUniformsAndTextures) {
+    const std::string vertex = writeFile("live_vertex.glsl", PASS_VERTEX);
+    const std::string pixel = writeFile("live_pixel.glsl", {
+                                                               "uniform sampler2D tex;",
+                                                               "uniform vec4 tint;",
+                                                               "uniform float weights[2];",
+                                                               "void main() {",
+                                                               "  vec4 t = texture2D(tex, gl_TexCoord[0].st);",
+                                                               "  gl_FragColor = t * tint * (weights[0] + weights[1]);",
+                                                               "}",
+                                                           });
+    ShaderProgram program(vertex, pixel);
+    Texture2D green = solid(0, 255, 0);
+    // Set once, as the effects set their constant uniforms when they load.
+    program.setTexture("tex", 0, green);
+    program.setUniform("tint", util::geometry::vec4f(1, 0.5f, 1, 1));
+    const float weights[] = {0.25f, 0.5f};
+    program.setUniform("weights", std::span<const float>(weights));
+    program.bindTextures();
+    expectColour({0, 0.375f, 0, 0.75f}, drawAndRead(), "before the edit");
+
+    EXPECT_FALSE(program.reload()) << "an unchanged text is not built again";
+    writeFile("live_pixel.glsl", {
+                                     "uniform sampler2D tex;",
+                                     "uniform float weights[2];",
+                                     "uniform vec4 tint;",
+                                     "void main() {",
+                                     "  vec4 t = texture2D(tex, gl_TexCoord[0].st) + vec4(0.0, 0.0, 1.0, 0.0);",
+                                     "  gl_FragColor = t * tint * weights[1];",
+                                     "}",
+                                 });
+    const GLuint before = program.getId();
+    EXPECT_TRUE(program.reload());
+    EXPECT_NE(before, program.getId());
+    program.bindTextures();
+    expectColour({0, 0.25f, 0.5f, 0.5f}, drawAndRead(), "after the edit, with the values set before it");
+    program.setUniform("tint", util::geometry::vec4f(1, 1, 1, 1));
+    expectColour({0, 0.5f, 0.5f, 0.5f}, drawAndRead(), "a uniform set after the edit");
+}
+
+TEST_F(ShaderProgramTest, FailedReloadKeepsTheRunningProgramAndSaysWhereItFails) {
+    const std::string vertex = writeFile("kept_vertex.glsl", PASS_VERTEX);
+    const Lines good = {"uniform float level;", "void main() { gl_FragColor = vec4(level); }"};
+    const std::string pixel = writeFile("kept_pixel.glsl", good);
+    const std::string otherPixel = writeFile("other_pixel.glsl", {"void main() { gl_FragColor = vec4(0.25); }"});
+    ShaderProgram program(vertex, pixel);
+    ShaderProgram other(vertex, otherPixel);
+    // A program from sources in memory has no files to read again.
+    ShaderProgram inMemory("memory_vertex", PASS_VERTEX, "memory_pixel", good);
+    program.setUniform("level", 0.5f);
+
+    const struct {
+        const char* name;
+        Lines pixel;
+        std::string fault;
+    } cases[] = {
+        {"does not compile",
+         {"uniform float level;", "void main() {", "  gl_FragColor = vec4(levle);", "}"},
+         pixel + ":3: error:"},
+        {"does not link", {"uniform float level;", "vec4 shade() { return vec4(level); }"}, "LinkError : Cannot link"},
+        {"no longer reads a uniform the code sets",
+         {"uniform float level;", "void main() { gl_FragColor = vec4(0.75); }"},
+         "Not found uniform \"level\" (" + vertex + " + " + pixel + ")"},
+    };
+    int edits = 0;
+    for (const auto& c : cases) {
+        writeFile("kept_pixel.glsl", c.pixel);
+        writeFile("other_pixel.glsl", {"void main() { gl_FragColor = vec4(0.0" + std::to_string(++edits) + "); }"});
+        const GLuint running = program.getId();
+        const ShaderProgram::ReloadReport report = ShaderProgram::reloadAll();
+        ASSERT_EQ(1u, report.faults.size()) << c.name;
+        EXPECT_EQ(0u, report.faults[0].find(c.fault)) << c.name << ": " << report.faults[0];
+        EXPECT_EQ(1, report.reloaded) << c.name << ": the other program is reloaded all the same";
+        EXPECT_EQ(running, program.getId()) << c.name;
+        program.use();
+        expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), std::string(c.name) + ": the running program draws on");
+    }
+
+    writeFile("kept_pixel.glsl", {"uniform float level;", "void main() { gl_FragColor = vec4(level * 0.5); }"});
+    const ShaderProgram::ReloadReport mended = ShaderProgram::reloadAll();
+    EXPECT_TRUE(mended.faults.empty());
+    program.use();
+    expectColour({0.25f, 0.25f, 0.25f, 0.25f}, drawAndRead(), "once mended, the value set before the faults");
+}
+
 }  // namespace
