@@ -156,10 +156,18 @@ void FrameCapture::writeFrame(long long number) {
         free_.pop_back();
     }
     frame.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+    // The window's read buffer and the row alignment are put back: what runs after a captured
+    // frame finds the state it would find after a live one.
     gl::FBO::screen().bind();
+    GLint readBuffer = GL_BACK;
+    GLint alignment = 4;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     {
         std::lock_guard lock(mutex_);
         frame.sequence = queued_++;

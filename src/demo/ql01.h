@@ -45,6 +45,10 @@ public:
     // The frames a capture writes: the first and last frame numbers.
     static long long firstCaptureFrame(double from, int fps);
     static long long lastCaptureFrame(double endTime, std::optional<double> to, int fps);
+    // One captured frame: the whole window (the bars around the picture black), then demo
+    // time `time` drawn as a live frame draws it, read back as frame `number`. The GL state a
+    // live frame would find after it is left as it was.
+    static void captureFrame(Demo& demo, FrameCapture& writer, int width, int height, double time, long long number);
 
 protected:
     void draw(double time) override;

@@ -178,7 +178,9 @@ void TunnelEffect::draw() {
     gl::GL::disableTestsAndSmoothing();
     gl::GL::enable({GL_TEXTURE_2D, GL_BLEND});
     gl::GL::blendOver();
-    // The clear colour is the one in force: white, as the paper scenes before it left it.
+    // White, the colour the paper scenes before it leave in force: set here too, so that a run
+    // or capture that starts inside the tunnel, without drawing them, shows the same far end.
+    glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
     const float level = demo()->musicLevel();
