@@ -3,11 +3,16 @@
 
 #include <string>
 
+#include "audio/constants.h"
 #include "util/sdlerror.h"
 
 namespace audio {
 
-SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
+SDLRenderer::SDLRenderer(int bufferFrames) : dac_(std::make_unique<modules::DAC>()) {
+    if (bufferFrames < MIN_BUFFER_FRAMES || bufferFrames > MAX_BUFFER_FRAMES || bufferFrames % BLOCK_SIZE != 0) {
+        throw util::SDLError("Unable to open audio : a buffer of " + std::to_string(bufferFrames) +
+                             " frames is not a multiple of 64 between 64 and 16384");
+    }
     // The same rule as the SDL layer's initSubsystem, without pulling the window layer into
     // the audio library: initialise audio unless it already runs.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -17,7 +22,7 @@ SDLRenderer::SDLRenderer() : dac_(std::make_unique<modules::DAC>()) {
     requested.freq = FREQUENCY;
     requested.format = AUDIO_S16LSB;
     requested.channels = CHANNELS;
-    requested.samples = BUFFER_FRAMES;
+    requested.samples = static_cast<Uint16>(bufferFrames);
     requested.callback = &SDLRenderer::fill;
     requested.userdata = this;
     // Without an "obtained" format SDL converts to whatever the hardware takes, so the callback
@@ -38,11 +43,19 @@ SDLRenderer::~SDLRenderer() {
     }
 }
 
-void SDLRenderer::play() { SDL_PauseAudio(0); }
+void SDLRenderer::play() {
+    // A pause is no late buffer: the next request starts the deadlines afresh. The callback runs
+    // under SDL's mixer lock, which orders this write.
+    SDL_LockAudio();
+    lastAsked_ = Clock::time_point{};
+    SDL_UnlockAudio();
+    SDL_PauseAudio(0);
+}
 
 void SDLRenderer::pause() { SDL_PauseAudio(1); }
 
 void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
+    const Clock::time_point asked = Clock::now();
     auto& self = *static_cast<SDLRenderer*>(renderer);
     if (self.deviceFormat_.channels != CHANNELS || self.deviceFormat_.format != AUDIO_S16LSB) {
         return;
@@ -62,7 +75,22 @@ void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
             }
         }
     }
+    self.checkDeadline(asked, length / 4);
     self.callbacks_.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A double-buffered device asks for buffer k while buffer k - 2 ends, at the latest one period
+// after it asked for k - 1, and buffer k - 1 then plays one more period: so buffer k is late when
+// it is ready more than two periods after the request for k - 1. Early requests (the device
+// filling its queue at start) only give more time.
+void SDLRenderer::checkDeadline(Clock::time_point asked, int frames) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / SAMPLE_RATE_D));
+    const Clock::time_point ready = Clock::now();
+    if (lastAsked_ != Clock::time_point{} && ready > lastAsked_ + 2 * period) {
+        underruns_.fetch_add(1, std::memory_order_relaxed);
+    }
+    lastAsked_ = asked;
 }
 
 }  // namespace audio

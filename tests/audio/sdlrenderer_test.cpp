@@ -10,10 +10,12 @@
 #include <limits>
 #include <thread>
 
+#include "audio/audiomodule.h"
 #include "audio/musicgraph.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
+#include "audio/outputpin.h"
 #include "util/sdlerror.h"
 #include "support/oggfixture.h"
 
@@ -142,6 +144,50 @@ TEST_F(SDLRendererDisk, PlaysTheGraphBitForBitAsOfflineRendering) {
         ASSERT_LE(std::abs(played[i]), std::abs(original)) << "sample " << i;
     }
     EXPECT_FLOAT_EQ(deviceGraph.follower.level(), offlineGraph.follower.level());
+}
+
+// A graph that makes every buffer wait three periods: each buffer after the first comes later
+// than a double-buffered device could wait, and is counted.
+class Sluggard final : public audio::AudioModule {
+public:
+    explicit Sluggard(int bufferFrames) : audio::AudioModule("Sluggard"), bufferFrames_(bufferFrames) {
+        applyDefaults();
+    }
+    void process() override {
+        if (++blocks_ % (bufferFrames_ / audio::BLOCK_SIZE) == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(3 * bufferFrames_ * 1000000 / 44100));
+        }
+    }
+    audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO};
+
+private:
+    int bufferFrames_;
+    int blocks_ = 0;
+};
+
+TEST_F(SDLRendererDisk, OpensWithTheBufferAskedForAndCountsLateBuffers) {
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    constexpr int FRAMES = 256;
+    int callbacks = 0;
+    int underruns = 0;
+    {
+        Sluggard slow(FRAMES);
+        SDLRenderer renderer(FRAMES);
+        EXPECT_EQ(renderer.audioSpec().samples, FRAMES);
+        EXPECT_EQ(renderer.audioSpec().size, 4u * FRAMES);
+        renderer.dac().in.connect(slow.out.source());
+        renderer.play();
+        waitForCallbacks(renderer, 6);
+        renderer.pause();
+        callbacks = renderer.callbackCount();
+        underruns = renderer.underrunCount();
+        EXPECT_EQ(renderer.dac().getBlocks(), callbacks * FRAMES / 64);
+    }
+    EXPECT_EQ(underruns, callbacks - 1);
+    EXPECT_EQ(support::readBytes(deviceFile_).size() % (4 * FRAMES), 0u);
+    for (const int frames : {0, 32, 100, 32768}) {
+        EXPECT_THROW(SDLRenderer{frames}, util::SDLError) << frames << " frames";
+    }
 }
 
 // A second device while one is open, and a driver that does not exist.
