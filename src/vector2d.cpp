@@ -315,6 +315,43 @@ std::string directoryOf(const std::string& programPath) {
     return "";
 }
 
+void requireDataFolder(const std::string& folder, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    const std::string where = fs::absolute(folder).lexically_normal().string();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        throw util::Error("No data folder: " + where +
+                          " is missing; the program reads its shaders, pictures, logos and music from data/ "
+                          "beside it (the build copies it there)");
+    }
+    std::vector<std::string> missing;
+    for (const std::string& file : files) {
+        // The list names data/...; the folder may be elsewhere.
+        const fs::path path = fs::path(folder) / fs::path(file).lexically_relative("data");
+        if (!fs::is_regular_file(path, error)) {
+            missing.push_back(file);
+        }
+    }
+    if (!missing.empty()) {
+        const std::size_t others = missing.size() - 1;
+        const std::string more = others == 0 ? " is missing"
+                                             : " and " + std::to_string(others) +
+                                                   (others == 1 ? " more file" : " more files") + " are missing";
+        throw util::Error("The data folder " + where + " is incomplete: " + missing.front() + more +
+                          " (the build copies the whole data/ folder beside the program)");
+    }
+}
+
+void requireDisplay(const char* display, const char* videoDriver) {
+    const auto unset = [](const char* value) { return value == nullptr || *value == '\0'; };
+    if (unset(display) && unset(videoDriver)) {
+        throw util::Error(
+            "No display: DISPLAY is not set and SDL_VIDEODRIVER chooses no video driver. To render "
+            "without a display, capture under a virtual X server: xvfb-run -a env "
+            "SDL_VIDEODRIVER=x11 ql01 -nf -w 1280 -h 720 -capture out.mp4 (make run does this)");
+    }
+}
+
 int runProgram(int argc, char** argv) {
     // A relative capture path names a place in the folder the program was started from.
     const std::filesystem::path startDirectory = std::filesystem::current_path();
@@ -328,6 +365,8 @@ int runProgram(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
+    requireDisplay(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    requireDataFolder("data", DATA_FILES);
     std::optional<demo::CaptureSettings> capture;
     if (!options.capturePath.empty()) {
         capture = demo::CaptureSettings{(startDirectory / options.capturePath).string(), options.captureFps,

@@ -43,6 +43,19 @@ std::string helpText();
 // "/" for a file in the root; empty when the path has none.
 std::string directoryOf(const std::string& programPath);
 
+// The data files the build copies beside the program ("data/...", generated from the source
+// tree's data/ folder; its READMEs are left out).
+extern const std::vector<std::string> DATA_FILES;
+
+// Throws util::Error naming `folder` when it does not exist, or when it lacks some of `files`
+// (paths beginning "data/"), naming the first missing one.
+void requireDataFolder(const std::string& folder, const std::vector<std::string>& files);
+
+// Throws util::Error saying how to render without a display when `display` (the DISPLAY
+// variable) and `videoDriver` (SDL_VIDEODRIVER) are both unset or empty: SDL would otherwise
+// fall back to the text console and fail there.
+void requireDisplay(const char* display, const char* videoDriver);
+
 // Moves to the executable's directory, parses the options and runs the application; returns
 // the exit status. Faults propagate as exceptions to main().
 int runProgram(int argc, char** argv);

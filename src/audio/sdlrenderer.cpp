@@ -16,7 +16,7 @@ SDLRenderer::SDLRenderer(int bufferFrames) : dac_(std::make_unique<modules::DAC>
     // The same rule as the SDL layer's initSubsystem, without pulling the window layer into
     // the audio library: initialise audio unless it already runs.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw util::SDLError("Unable to initialize SDL subsystem.");
+        throw util::SDLError(std::string("Unable to initialize SDL subsystem. ") + SDL_GetError());
     }
     SDL_AudioSpec requested{};
     requested.freq = FREQUENCY;

@@ -52,7 +52,7 @@ void SDL::initSubsystem(std::uint32_t flags) {
         return;
     }
     if (SDL_InitSubSystem(flags) != 0) {
-        throw SDLError("Unable to initialize SDL subsystem.");
+        throw SDLError(std::string("Unable to initialize SDL subsystem. ") + SDL_GetError());
     }
 }
 

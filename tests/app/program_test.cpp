@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,10 +37,14 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// Environment variables changed for the program: a value to set, or none to unset.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // The program running in a child process, its output going to files (no pipe can fill up).
 class Program {
 public:
-    explicit Program(const Words& words) {
+    explicit Program(const Words& words, const Environment& environment = {},
+                     const std::string& path = std::string(QL_BINARY_DIR) + "/ql01") {
         char dir[] = "/tmp/ql01-app-XXXXXX";
         if (mkdtemp(dir) == nullptr) throw std::runtime_error("no temporary folder");
         dir_ = dir;
@@ -52,7 +57,13 @@ public:
             const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(err, 2);
-            const std::string path = std::string(QL_BINARY_DIR) + "/ql01";
+            for (const auto& [name, value] : environment) {
+                if (value) {
+                    setenv(name.c_str(), value->c_str(), 1);
+                } else {
+                    unsetenv(name.c_str());
+                }
+            }
             std::vector<char*> argv{const_cast<char*>(path.c_str())};
             for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
             argv.push_back(nullptr);
@@ -134,6 +145,72 @@ TEST(Program, CommandLineFaultsReportOneLineAndExitOne) {
         EXPECT_EQ(describe(status), "exit 1");
         EXPECT_EQ(program.err(), "Error: " + c.message + "\n");
         EXPECT_EQ(program.out(), "");
+    }
+}
+
+// Faults of the surroundings rather than of the command line: each says what is wrong and what
+// to do, on one line, before any window opens.
+TEST(Program, StartUpFaultsSayWhatToDo) {
+    const std::string noDisplay =
+        "Error: No display: DISPLAY is not set and SDL_VIDEODRIVER chooses no video driver. "
+        "To render without a display, capture under a virtual X server: xvfb-run";
+    const struct {
+        const char* what;
+        Environment environment;
+        std::string start;  // what the report begins with
+    } cases[] = {
+        {"no display", {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}}, noDisplay},
+        {"empty display", {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, noDisplay},
+        // SDL's own reason follows its failure.
+        {"no such driver", {{"SDL_VIDEODRIVER", "nonesuch"}}, "Error: Unable to initialize SDL subsystem. No "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program({"-nf", "-nosound", "-w", "320", "-h", "200"}, c.environment);
+        EXPECT_EQ(describe(program.waitFor(30s)), "exit 1");
+        const std::string err = program.err();
+        EXPECT_EQ(err.rfind(c.start, 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_EQ(err.find('\033'), std::string::npos) << "escape codes from a text-console driver";
+        EXPECT_EQ(program.out(), "");
+    }
+}
+
+// A copy of the program whose data folder is missing, or lacks some files, names the folder
+// and the first missing file before loading anything.
+TEST(Program, MissingOrIncompleteDataFolderIsNamed) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::vector<std::string> removed;  // from the copied data folder; "data" removes it all
+        std::string message;               // with DIR for the copy's folder
+    } cases[] = {
+        {"missing",
+         {"data"},
+         "No data folder: DIR/data is missing; the program reads its shaders, pictures, logos and music from data/ "
+         "beside it (the build copies it there)"},
+        {"one file",
+         {"data/music/drefin_orange_guy.ogg"},
+         "The data folder DIR/data is incomplete: data/music/drefin_orange_guy.ogg is missing (the build copies the "
+         "whole data/ folder beside the program)"},
+        {"two files",
+         {"data/zvl/Greetzs/fizzlark.zvl", "data/tex/paper.jpg"},
+         "The data folder DIR/data is incomplete: data/tex/paper.jpg and 1 more file are missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char folder[] = "/tmp/ql01-data-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const fs::path app = folder;
+        fs::copy_file(fs::path(QL_BINARY_DIR) / "ql01", app / "ql01");
+        fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
+        for (const std::string& removed : c.removed) fs::remove_all(app / removed);
+        std::string expected = c.message;
+        expected.replace(expected.find("DIR"), 3, app.string());
+        Program program({"-nf", "-nosound", "-w", "320", "-h", "200"}, {}, (app / "ql01").string());
+        EXPECT_EQ(describe(program.waitFor(30s)), "exit 1");
+        EXPECT_EQ(program.err().rfind("Error: " + expected, 0), 0u) << program.err();
+        fs::remove_all(app);
     }
 }
 
