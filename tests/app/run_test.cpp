@@ -1,0 +1,80 @@
+// `make run` without a display (scripts/run.sh): the frame count and rate it announces before
+// rendering are those of the capture it then makes, over the span and rate asked for, and it
+// falls back from 60 to 30 frames/s only when its estimate of 60 exceeds RUN_MAX_MINUTES.
+#include <gtest/gtest.h>
+
+#include "support/shell.h"
+#include "support/tempdir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct ScriptRun {
+    int status = -1;
+    std::string output;
+};
+
+// scripts/run.sh with no display, rendering PNG frames of the built program into `folder`.
+ScriptRun runScript(const std::string& args, const std::string& maxMinutes, const std::string& folder) {
+    const std::string command = "env -u DISPLAY BUILD=" + support::shellQuote(QL_BINARY_DIR) +
+                                " RUN_OUT=" + support::shellQuote(folder) + " RUN_MAX_MINUTES=" + maxMinutes +
+                                " bash " + support::shellQuote(std::string(QL_SOURCE_DIR) + "/scripts/run.sh") + " " +
+                                args + " 2>&1";
+    ScriptRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+    run.status = pclose(pipe);
+    return run;
+}
+
+int framesIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("frame", 0) == 0) ++count;
+    }
+    return count;
+}
+
+TEST(RunScript, AnnouncesTheFramesAndRateItCaptures) {
+    const struct {
+        const char* args;
+        const char* maxMinutes;
+        int fps;       // announced and used
+        bool timed;    // a span long enough to be timed first
+        int frames;    // the count to expect; 0: up to the demo's end
+    } cases[] = {
+        // To the demo's end: its last frame is the first at or after the end.
+        {"-w 160 -h 90 -from 120", "15", 60, true, 0},
+        // An estimate above the limit falls back to 30 frames/s, counted anew.
+        {"-w 160 -h 90 -from 120", "0", 30, true, 0},
+        // -fps decides whatever the estimate; -from and -to bound the count.
+        {"-w 160 -h 90 -from 20 -to 21.5 -fps 24", "0", 24, false, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " RUN_MAX_MINUTES=" + c.maxMinutes);
+        support::TempDir dir;
+        const std::string folder = dir.path("frames");
+        const ScriptRun run = runScript(c.args, c.maxMinutes, folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::smatch announced;
+        ASSERT_TRUE(std::regex_search(run.output, announced, std::regex(R"(\b(\d+) frames at (\d+) frames/s)")))
+            << run.output;
+        std::smatch captured;
+        ASSERT_TRUE(std::regex_search(run.output, captured, std::regex(R"(\ncaptured (\d+) frames)"))) << run.output;
+        EXPECT_EQ(std::stoi(announced[2]), c.fps) << run.output;
+        EXPECT_EQ(announced[1], captured[1]) << run.output;
+        EXPECT_EQ(framesIn(folder), std::stoi(captured[1]));
+        EXPECT_EQ(run.output.find("This machine captures about ") != std::string::npos, c.timed) << run.output;
+        if (c.frames > 0) {
+            EXPECT_EQ(std::stoi(captured[1]), c.frames);
+        }
+    }
+}
+
+}  // namespace
