@@ -59,8 +59,9 @@ fuzz: deps
 	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# Rewrites docs/contact-sheet.png, the README's thumbnails of the sections, from captures.
-contact-sheet: build
+# Rewrites docs/contact-sheet.png, the README's thumbnails of the sections, from the golden
+# frames listed in docs/contact-sheet.txt.
+contact-sheet: deps
 	@bash scripts/contact-sheet.sh
 
 # Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).

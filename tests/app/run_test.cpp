@@ -45,9 +45,9 @@ TEST(RunScript, AnnouncesTheFramesAndRateItCaptures) {
     const struct {
         const char* args;
         const char* maxMinutes;
-        int fps;       // announced and used
-        bool timed;    // a span long enough to be timed first
-        int frames;    // the count to expect; 0: up to the demo's end
+        int fps;     // announced and used
+        bool timed;  // a span long enough to be timed first
+        int frames;  // the count to expect; 0: up to the demo's end
     } cases[] = {
         // To the demo's end: its last frame is the first at or after the end.
         {"-w 160 -h 90 -from 120", "15", 60, true, 0},
