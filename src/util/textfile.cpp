@@ -2,7 +2,11 @@
 // stream is closed before any line is handed out.
 #include "util/textfile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace util {
@@ -10,16 +14,38 @@ namespace util {
 FileOpenError::FileOpenError(const std::string& fileName)
     : FileError("Cannot open or create file '" + fileName + "'") {}
 
-FileReadError::FileReadError(const std::string& fileName) : FileError("Cannot read file '" + fileName + "'") {}
+FileReadError::FileReadError(const std::string& fileName, const std::string& reason)
+    : FileError("Cannot read file '" + fileName + "': " + reason), reason_(reason) {}
 
-std::string readFile(const std::string& fileName) {
+namespace {
+
+std::string largerThan(std::size_t maxBytes) {
+    return maxBytes >= (std::size_t(1) << 20) ? "larger than " + std::to_string(maxBytes >> 20) + " MiB"
+                                              : "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+}  // namespace
+
+std::string readFile(const std::string& fileName, std::size_t maxBytes) {
+    // Asked before opening, since opening a pipe waits for a writer, and again of the open file,
+    // so that what is checked is what is read.
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw FileReadError(fileName, "not a regular file");
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!file) throw FileOpenError(fileName);
+    if (fstat(fileno(file.get()), &info) != 0) throw FileReadError(fileName, std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw FileReadError(fileName, "not a regular file");
+    if (static_cast<std::size_t>(info.st_size) > maxBytes) throw FileReadError(fileName, largerThan(maxBytes));
     std::string bytes;
     char buffer[8192];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-    if (std::ferror(file.get())) throw FileReadError(fileName);
+    // The size may change while it is read: the limit holds for what actually arrives.
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (bytes.size() + got > maxBytes) throw FileReadError(fileName, largerThan(maxBytes));
+        bytes.append(buffer, got);
+    }
+    if (std::ferror(file.get())) throw FileReadError(fileName, std::strerror(errno));
     return bytes;
 }
 
@@ -38,6 +64,22 @@ LinkedList<std::string> readLines(const std::string& fileName) {
         if (bytes[end] == '\r' && position < bytes.size() && bytes[position] == '\n') ++position;
     }
     return lines;
+}
+
+std::string printable(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 }  // namespace util

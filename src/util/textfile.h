@@ -1,7 +1,10 @@
 // Reading whole text files: `readLines` gives a file as its list of lines (shader sources are
-// handed to GL line by line), `readFile` its raw bytes. Both fail with a `FileError`.
+// handed to GL line by line), `readFile` its raw bytes. Both fail with a `FileError`. Text files
+// are small: anything that is not a regular file (a folder, a pipe, /dev/zero) or is larger than
+// a limit is refused before it can fill the memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "util/error.h"
@@ -20,17 +23,32 @@ public:
     explicit FileOpenError(const std::string& fileName);
 };
 
-// The file opened but could not be read (a directory, an I/O error): "Cannot read file '<name>'".
+// The file opened but could not be read: "Cannot read file '<name>': <reason>", the reason being
+// an I/O error's text, "not a regular file" (a directory, a pipe, a device) or "larger than N MiB".
 class FileReadError : public FileError {
 public:
-    explicit FileReadError(const std::string& fileName);
+    FileReadError(const std::string& fileName, const std::string& reason);
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
+// The largest text file read: hundreds of times the largest shader, logo or patch of the tree.
+constexpr std::size_t MAX_TEXT_FILE_BYTES = std::size_t(16) << 20;
+
 // Every byte of the file, unchanged. The name is used as given (relative to the working directory).
-std::string readFile(const std::string& fileName);
+// Raises FileOpenError or FileReadError (for any read error, and for a file that is not regular or
+// holds more than maxBytes bytes).
+std::string readFile(const std::string& fileName, std::size_t maxBytes = MAX_TEXT_FILE_BYTES);
 
 // The file's lines in order, without terminators. LF, CR LF, a lone CR and a byte 255 each end
 // a line; a final terminator adds no empty line. No character-set conversion is made.
 LinkedList<std::string> readLines(const std::string& fileName);
+
+// The text with every control byte (below 0x20, and 0x7f) written as \xNN, for messages that
+// quote a file's or a user's bytes: a NUL would cut a C string short and a terminal would act on
+// the others. Other bytes, UTF-8 included, are kept.
+std::string printable(const std::string& text);
 
 }  // namespace util

@@ -29,6 +29,29 @@ TEST(ZVLCheck, ReportsEachFileAndFailsOnABrokenOne) {
     EXPECT_NE(missing.output.find("none.zvl"), std::string::npos) << missing.output;
 }
 
+// What is not a logo file is refused by name without being read whole, and a broken file's
+// bytes (its magic, the file name) come back with their control bytes escaped.
+TEST(ZVLCheck, RefusesWhatIsNoLogoFileAndEscapesItsBytes) {
+    support::TempDir dir;
+    const std::string magic = dir.write("magic.zvl", "Z\x1b[2JVL version 1\nline 0 0 1 1\n");
+    const std::string named = dir.write("bell\x07.zvl", "ZVL version 1\nlnie\n");
+    const struct {
+        std::string args;
+        std::string expected;
+    } cases[] = {
+        {"/dev/zero", "Cannot read file '/dev/zero': not a regular file\n"},
+        {support::shellQuote(dir.path("")), "Cannot read file '" + dir.path("") + "': not a regular file\n"},
+        {support::shellQuote(magic), magic + "(1) : not a ZVL file (Z\\x1b[2JVL instead)\n"},
+        {support::shellQuote(named), dir.path("bell\\x07.zvl") + "(2) : unknown token : lnie\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto run = support::runProgram(zvlcheck(), c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, c.expected);
+    }
+}
+
 TEST(ZVLCheck, EveryGreetingsLogoLoads) {
     std::string files;
     for (const char* name : demo::TunnelEffect::LOGO_FILES)

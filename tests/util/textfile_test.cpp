@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -60,6 +61,43 @@ TEST(ReadLines, ReportsFilesItCannotRead) {
     } catch (const util::FileOpenError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open or create file '" + missing + "'");
     }
-    // A folder opens on Linux but cannot be read as a file.
-    EXPECT_THROW(util::readLines(dir.path("")), util::FileError);
+    // What is not a regular file is refused before it is read: a folder, an endless device, a
+    // pipe (whose opening would wait for a writer). So is a file beyond the limit.
+    const std::string fifo = dir.path("pipe.glsl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string ten = dir.write("ten.txt", "0123456789");
+    const struct {
+        std::string file;
+        std::size_t maxBytes;
+        std::string reason;
+    } cases[] = {
+        {dir.path(""), util::MAX_TEXT_FILE_BYTES, "not a regular file"},
+        {"/dev/zero", util::MAX_TEXT_FILE_BYTES, "not a regular file"},
+        {fifo, util::MAX_TEXT_FILE_BYTES, "not a regular file"},
+        {ten, 9, "larger than 9 bytes"},
+        {dir.write("big.txt", std::string((1u << 20) + 1, 'x')), 1u << 20, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            util::readFile(c.file, c.maxBytes);
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const util::FileReadError& error) {
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(std::string(error.what()), "Cannot read file '" + c.file + "': " + c.reason);
+        }
+    }
+    EXPECT_EQ(util::readFile(ten, 10), "0123456789");
+}
+
+TEST(Printable, EscapesControlBytesOnly) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[2J\x7f\t\n", "\\x1b[2J\\x7f\\x09\\x0a"},
+        {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},  // UTF-8 and other high bytes stay
+        {"\\x41", "\\x41"},                        // already shown text stays as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(util::printable(c.text), c.shown) << c.shown;
 }
