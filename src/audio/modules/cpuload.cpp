@@ -12,7 +12,7 @@ CPULoad::CPULoad() : AudioModule("CPULoad") { applyDefaults(); }
 
 void CPULoad::process() {
     const float steps = static_cast<const FloatData&>(*in.source()).value;
-    const std::int32_t n = steps >= 1.0f ? (steps < 2147483520.0f ? util::roundToInt(steps) : 2147483520) : 0;
+    const std::int32_t n = steps >= 1.0f ? (steps < MAX_STEPS ? util::roundToInt(steps) : MAX_STEPS) : 0;
     float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
     for (int i = 0; i < BLOCK_SIZE; ++i) {
         std::int32_t acc = 0;

@@ -28,9 +28,19 @@ TEST(CPULoad, OutputsTheXorReduction) {
         float steps;
         float expected;
     };
-    const Case cases[] = {{0.0f, 0.0f},    {3.0f, 3.0f / 2147483647.0f},       {2.6f, 3.0f / 2147483647.0f},
-                          {1000.0f, 0.0f}, {1001.0f, 1000.0f / 2147483647.0f}, {-7.0f, 0.0f},
-                          {NAN, 0.0f}};
+    // Past 65536 steps the load is clamped: 0 ^ ... ^ 65535 is 0, where 65537 steps would give
+    // 65536, and a huge input costs no more than that.
+    const Case cases[] = {{0.0f, 0.0f},
+                          {3.0f, 3.0f / 2147483647.0f},
+                          {2.6f, 3.0f / 2147483647.0f},
+                          {1000.0f, 0.0f},
+                          {1001.0f, 1000.0f / 2147483647.0f},
+                          {-7.0f, 0.0f},
+                          {NAN, 0.0f},
+                          {65535.0f, 65535.0f / 2147483647.0f},
+                          {65537.0f, 0.0f},
+                          {3e9f, 0.0f},
+                          {INFINITY, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         CPULoad load;
