@@ -2,6 +2,10 @@
 // the WAV files it writes are checked by their numbers (format, length, level, pitch); faulty
 // patches must fail with "file:line: message" and exit status 1, never crash or hang.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -257,6 +261,16 @@ TEST_F(QLPatchTest, MusicClaimingAnAbsurdLengthRendersWithAWarning) {
     EXPECT_NEAR(static_cast<double>(readWav(dir.path("liar.wav")).left.size()), 132300.0, 2048.0);
 }
 
+// Patterns p1 to pN, three lines each: p1 empty, each other playing the one before.
+std::string nestedPatterns(int levels) {
+    std::string text;
+    for (int level = 1; level <= levels; ++level) {
+        text += "pattern p" + std::to_string(level) + " 1b\n" +
+                (level > 1 ? "  play p" + std::to_string(level - 1) + " 0\n" : "  # empty\n") + "end\n";
+    }
+    return text;
+}
+
 TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
     support::makeOgg(dir.path("low.ogg"), 1, 0.5, "sine 440", 22050);
     const std::string head = "ogg music tone.ogg\nmodule f TripleFollower\n";  // lines 1-2
@@ -285,7 +299,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "module f TripleFollower\n", 3, "'f' is already defined"},
         {head + "module dac TripleFollower\n", 3, "'dac' is already defined"},
         {head + "seconds soon\n", 3, "'soon' is not a number"},
-        {head + "seconds 1e999\n", 3, "'1e999' is not a number"},
+        {head + "seconds 1e999\n", 3, "time 1e999 is outside 0..86400 seconds"},
         {head + "seconds 0\n", 3, "duration 0 is not above 0 and at most 3600 seconds"},
         {head + "seconds 3600.5\n", 3, "duration 3600.5 is not above 0 and at most 3600 seconds"},
         {head + "loop music\n", 3,
@@ -309,6 +323,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
         {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
+        {head + "ogg more /dev/zero\n", 3, "/dev/zero is not a regular file"},
         {"\n\n\n\nmodule x \xff\xfe\n", 5, "No module named \xff\xfe"},
         // Control bytes are shown escaped; a NUL must not cut the message short.
         {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "control character in '\\x01\xff\xfe'"},
@@ -325,6 +340,21 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "module m Mixer 100000\n", 3, "CHANNELS of 100000 in Mixer is above 4096"},
         {head + "module m Mixer two\n", 3, "Parameter CHANNELS in Mixer is of type INTEGER, not STRING"},
         {head + "module m Mixer 1\nconst m.CH1 1\n", 4, "No pin named CH1 in Mixer"},
+        // Numbers a float cannot hold are refused where they are written, not turned to infinity.
+        {head + "module s Sine\nconst s.GAIN 1e39\n", 4, "'1e39' does not fit a float (at most 3.4e38 in size)"},
+        {head + "module s Sine\nat 1 s.FREQ ramp -1e300 1\n", 4,
+         "'-1e300' does not fit a float (at most 3.4e38 in size)"},
+        {head + "module s Sine\nconst s.GAIN 1e999\n", 4, "'1e999' does not fit a float (at most 3.4e38 in size)"},
+        {head + "module d UnitDelay\nset d.DELAY 1e39\n", 4, "'1e39' does not fit a float (at most 3.4e38 in size)"},
+        {head + "module d UnitDelay 1e39\n", 3, "'1e39' does not fit a float (at most 3.4e38 in size)"},
+        {head + "module q SimpleQueue\nat 1 q voicestart 440 1e39\n", 4,
+         "'1e39' does not fit a float (at most 3.4e38 in size)"},
+        {head + "tempo 1e999\n", 3, "tempo 1e999 is outside 1..1000 beats per minute"},
+        // A pattern that plays itself would never end.
+        {head + "pattern p 1b\nplay p 0\nend\nplay p 0\n", 4, "pattern 'p' plays itself (cycle p -> p)"},
+        {head + "pattern a 1b\nend\npattern b 1b\nplay a 0\nplay b 0 transpose 2\nend\n", 7,
+         "pattern 'b' plays itself (cycle b -> b)"},
+        {head + nestedPatterns(101), 3 + 101 * 3 - 2, "pattern 'p101' nests patterns more than 100 levels deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -454,6 +484,10 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
         {shellQuote(patch) + " -o", "qlpatch: -o needs a file name"},
         {"-loud " + shellQuote(patch), "qlpatch: unknown option -loud"},
         {shellQuote(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},
+        // The user's bytes come back escaped.
+        {shellQuote("-\x1b[2J") + " " + shellQuote(patch), "qlpatch: unknown option -\\x1b[2J"},
+        {shellQuote(patch) + " " + shellQuote("two\x07.patch"), "qlpatch: only one patch file, not two\\x07.patch"},
+        {shellQuote(dir.path("bell\x07.patch")), dir.path("bell\\x07.patch") + ": cannot open the patch file"},
         {"-o " + shellQuote(dir.path("no/such/dir/x.wav")) + " " + shellQuote(patch), ""},
     };
     for (const auto& c : cases) {
@@ -463,6 +497,187 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
         EXPECT_EQ(run.err.rfind(c.errorStart, 0), 0u) << run.err;
         EXPECT_FALSE(run.err.empty());
     }
+}
+
+// A pattern played far past the end of the render, nested in another played as far: only the
+// repetitions inside the render are scheduled, so this renders at once and sounds as written.
+// A score asking for more than the scheduler allows (here a pattern doubled through 24 levels,
+// 16 million actions at time 0) fails before writing, naming the line that plays it.
+TEST_F(QLPatchTest, SchedulesOnlyTheRepetitionsInsideTheRenderAndCapsTheRest) {
+    const std::string graph =
+        "module s Sine\nmodule d Doubler\nconnect s.OUT d.IN\nconnect d.OUT dac.IN\n"
+        "const s.FREQ 441\n";  // lines 1-5
+    const std::string patch = writePatch(dir, "long.patch",
+                                         graph +
+                                             "pattern tick 0.002\n  at 0 s.GAIN value 0.5\nend\n"
+                                             "pattern bar 0.002\n  play tick 0 86400\nend\n"
+                                             "play bar 0 86400\n");
+    const ToolRun run = runTool(dir, "-float -seconds 0.2 " + shellQuote(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = readWav(dir.path("long.wav"));
+    ASSERT_EQ(wav.left.size(), 8820u);
+    EXPECT_NEAR(rms(wav.left, 0), 0.5 / std::sqrt(2.0), 0.01);
+
+    std::string doubled = graph + "pattern p0 1b\n  at 0 s.GAIN value 0.5\nend\n";
+    for (int level = 1; level <= 24; ++level) {
+        const std::string name = "p" + std::to_string(level), inner = "p" + std::to_string(level - 1);
+        doubled += "pattern " + name + " 1b\n  play " + inner + " 0\n  play " + inner + " 0\nend\n";
+    }
+    doubled += "at 0 s.GAIN value 0.25\nplay p24 0\n";
+    const int line = 5 + 3 + 24 * 4 + 2;
+    const std::string out = dir.write("dense.wav", "the previous render");
+    const ToolRun dense =
+        runTool(dir, "-o " + shellQuote(out) + " " + shellQuote(writePatch(dir, "dense.patch", doubled)));
+    EXPECT_EQ(dense.status, 1);
+    EXPECT_EQ(dense.err, dir.path("dense.patch") + ":" + std::to_string(line) +
+                             ": the score asks for more than 4 million scheduled actions and pattern repetitions"
+                             " within the render; play patterns less often or nest them less deeply\n");
+    EXPECT_EQ(readText(out), "the previous render");
+}
+
+// Patches are small text files: what is not a regular file, or is larger than 1 MiB, is refused
+// by name before it is read (an endless device or a pipe would otherwise fill the memory or wait).
+TEST_F(QLPatchTest, RefusesInputsThatAreNoPatchFiles) {
+    const std::string fifo = dir.path("pipe.patch");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string big;
+    while (big.size() <= (1u << 20)) big += "# a comment line that only makes the file larger\n";
+    const std::string large = dir.write("large.patch", big);
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir.path("."), "not a regular file"},
+        {large, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ToolRun run = runTool(dir, "-o " + shellQuote(dir.path("out.wav")) + " " + shellQuote(c.file));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.file + ": cannot read the patch file: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path("out.wav")));
+    }
+}
+
+// The output never replaces a file the patch reads (by name, symbolic link or hard link), and is
+// written beside its place under another name until complete: a render stopped by a signal
+// leaves the previous file as it was and nothing else.
+TEST_F(QLPatchTest, NeverWritesOverItsInputsAndLeavesNoHalfFile) {
+    const std::string text = "ogg music tone.ogg\nconnect music.OUT dac.IN\n";
+    const std::string patch = writePatch(dir, "song.patch", text);
+    const std::string wavNamed = writePatch(dir, "named.wav", text);  // its default output is itself
+    std::filesystem::create_symlink(patch, dir.path("link.wav"));
+    std::filesystem::create_hard_link(patch, dir.path("hard.wav"));
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"-o " + shellQuote(patch) + " " + shellQuote(patch),
+         "writing " + patch + " would overwrite the patch " + patch},
+        {shellQuote(wavNamed), "writing " + wavNamed + " would overwrite the patch " + wavNamed},
+        {"-o " + shellQuote(dir.path("link.wav")) + " " + shellQuote(patch),
+         "writing " + dir.path("link.wav") + " would overwrite the patch " + patch},
+        {"-o " + shellQuote(dir.path("hard.wav")) + " " + shellQuote(patch),
+         "writing " + dir.path("hard.wav") + " would overwrite the patch " + patch},
+        {"-o " + shellQuote(ogg) + " " + shellQuote(patch), "writing " + ogg + " would overwrite the music " + ogg},
+    };
+    const auto before = support::readBytes(ogg);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun run = runTool(dir, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "qlpatch: " + c.message + "; name another output with -o\n");
+        EXPECT_EQ(readText(patch), text);
+        EXPECT_EQ(readText(wavNamed), text);
+    }
+    EXPECT_EQ(support::readBytes(ogg), before);
+
+    // An hour-long render, stopped as soon as its temporary file appears.
+    const std::string out = dir.write("hour.wav", "the previous render");
+    const std::string command = "exec " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " -seconds 3600 -o " +
+                                shellQuote(out) + " " + shellQuote(writePatch(dir, "hour.patch", text)) +
+                                " 2>/dev/null";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
+            if (entry.path().filename().string().rfind("hour.wav.", 0) == 0) found.push_back(entry.path());
+        return found;
+    };
+    for (int i = 0; i < 3000 && temporaries().empty(); ++i) usleep(10000);
+    EXPECT_EQ(temporaries().size(), 1u) << "the render writes beside its output";
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(readText(out), "the previous render");
+    EXPECT_TRUE(temporaries().empty());
+
+    // A finished render replaces the file, with the permissions it had.
+    std::filesystem::permissions(out, std::filesystem::perms(0640));
+    const ToolRun run = runTool(dir, "-seconds 0.1 -o " + shellQuote(out) + " " + shellQuote(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readWav(out).left.size(), 4410u);
+    EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(temporaries().empty());
+}
+
+// A patch reads the same whatever editor wrote it: LF, CR LF or CR-only line endings, with or
+// without a UTF-8 byte-order mark; line numbers in messages count the lines as the editor does.
+TEST_F(QLPatchTest, ReadsByteOrderMarksAndEveryLineEnding) {
+    const std::vector<std::string> lines = {"module s Sine",        "module d Doubler", "connect s.OUT d.IN",
+                                            "connect d.OUT dac.IN", "const s.FREQ A4",  "const s.GAIN 0.5"};
+    const struct {
+        const char* name;
+        std::string start, end;
+    } cases[] = {
+        {"lf", "", "\n"},
+        {"crlf", "", "\r\n"},
+        {"cr", "", "\r"},
+        {"bom lf", "\xef\xbb\xbf", "\n"},
+        {"bom crlf", "\xef\xbb\xbf", "\r\n"},
+        {"bom cr", "\xef\xbb\xbf", "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.start;
+        for (const std::string& line : lines) text += line + c.end;
+        const ToolRun run = runTool(dir, "-float -seconds 0.2 " + shellQuote(writePatch(dir, "ends.patch", text)));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Wav wav = readWav(dir.path("ends.wav"));
+        EXPECT_NEAR(frequency(wav.left, 0), 440.0, 0.5);
+        EXPECT_NEAR(rms(wav.left, 0), 0.5 / std::sqrt(2.0), 0.01);
+
+        const ToolRun bad = runTool(dir, shellQuote(writePatch(dir, "ends.patch", text + "const s.GAIN loud" + c.end)));
+        EXPECT_EQ(bad.err, dir.path("ends.patch") + ":7: 'loud' is not a number\n");
+    }
+}
+
+// An input the module needs but the patch leaves unconnected renders (the module puts out its rest
+// values, as in the engine) with a warning naming the instance, the pin and the module's line.
+TEST_F(QLPatchTest, WarnsOfUnconnectedInputsByModuleAndPin) {
+    const std::string patch = writePatch(dir, "open.patch",
+                                         "module s Sine\n"
+                                         "module f TripleFollower\n"
+                                         "module d Doubler\n"
+                                         "connect s.OUT d.IN\n"
+                                         "connect d.OUT dac.IN\n");
+    const ToolRun run = runTool(dir, "-seconds 0.1 " + shellQuote(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Warning: " + patch +
+                           ":1: input s.FREQ of Sine is not connected: the module puts out its rest values\n"
+                           "Warning: " +
+                           patch +
+                           ":2: input f.IN of TripleFollower is not connected: the module puts out its rest values\n");
+    EXPECT_EQ(rms(readWav(dir.path("open.wav")).left, 0), 0.0);
 }
 
 }  // namespace

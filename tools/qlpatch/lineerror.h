@@ -12,7 +12,16 @@ struct LineError {
 
 [[noreturn]] void failLine(const std::string& message);
 
-// A finite number, the whole word.
+// A number, the whole word: finite, or infinite when it is too large even for a double, so that
+// each caller's range check names the value. readNumber answers false where parseNumber raises.
+bool readNumber(const std::string& word, double& value);
 double parseNumber(const std::string& word);
+
+// A number for a float of the engine: refused, saying so, when its size is beyond the float
+// range (a float would turn it into infinity); a tiny one becomes 0 or a subnormal as usual.
+float parseFloat(const std::string& word);
+
+// Raises LineError if `word` is a number beyond the float range.
+void checkFitsFloat(const std::string& word, double value);
 
 }  // namespace qlpatch

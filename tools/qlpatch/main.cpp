@@ -10,7 +10,9 @@
 #include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 #include "audio/outputpin.h"
+#include "output.h"
 #include "patch.h"
+#include "util/textfile.h"
 
 namespace {
 
@@ -43,9 +45,30 @@ std::string wavNameFor(const std::string& patch) {
     return patch + ".wav";
 }
 
+// Every message quotes the user's bytes with its control bytes escaped.
+void printError(std::string message) {
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::fprintf(stderr, "%s\n", util::printable(message).c_str());
+}
+
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "qlpatch: %s\n%s", message.c_str(), USAGE);
+    printError("qlpatch: " + message);
+    std::fputs(USAGE, stderr);
     return 1;
+}
+
+// Renders the patch to outPath through a temporary file, after its warnings.
+void renderPatch(const std::string& patchPath, const std::string& outPath, double seconds, bool useFloat) {
+    qlpatch::Patch patch(patchPath);
+    for (const std::string& warning : patch.warnings()) printError("Warning: " + warning);
+    if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
+    if (seconds == 0.0) seconds = DEFAULT_SECONDS;
+    const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
+    qlpatch::OutputFile output(outPath, patch.inputFiles());
+    patch.render(
+        output.temporaryPath(), frames,
+        useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+    output.commit();
 }
 
 }  // namespace
@@ -87,19 +110,13 @@ int main(int argc, char** argv) {
     if (outPath.empty()) outPath = wavNameFor(patchPath);
 
     try {
-        qlpatch::Patch patch(patchPath);
-        if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
-        if (seconds == 0.0) seconds = DEFAULT_SECONDS;
-        const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
-        patch.render(
-            outPath, frames,
-            useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+        renderPatch(patchPath, outPath, seconds, useFloat);
     } catch (const util::Error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        printError(e.what());
         return 1;
     } catch (const std::exception& e) {
         // Out of memory and the like: still a message and a failure status, never an abort.
-        std::fprintf(stderr, "qlpatch: %s: %s\n", patchPath.c_str(), e.what());
+        printError("qlpatch: " + patchPath + ": " + e.what());
         return 1;
     }
     return 0;

@@ -6,8 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "audio/constants.h"
 #include "audio/errors.h"
@@ -19,33 +17,43 @@
 #include "audio/oggfile.h"
 #include "audio/outputpin.h"
 #include "lineerror.h"
+#include "util/textfile.h"
 
 namespace qlpatch {
 
 namespace {
 
-// The word with every control byte written as \xNN: messages travel as C strings, which a NUL
-// would cut short, and a terminal would act on the others.
-std::string printable(const std::string& word) {
-    std::string text;
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            static const char hex[] = "0123456789abcdef";
-            text += "\\x";
-            text += hex[byte >> 4];
-            text += hex[byte & 15];
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 // No name, number or file of a patch holds a control byte: such a word is refused here, shown
 // safely, before any message could carry it raw.
 void checkPrintable(const std::string& word) {
-    if (printable(word) != word) failLine("control character in '" + printable(word) + "'");
+    const std::string shown = util::printable(word);
+    if (shown != word) failLine("control character in '" + shown + "'");
+}
+
+// The lines of a patch as its author sees them: a UTF-8 byte-order mark at the start is no part
+// of the first line, and LF, CR LF and a lone CR each end a line.
+std::vector<std::string> patchLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t position = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+    while (position < bytes.size()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", position), bytes.size());
+        lines.push_back(bytes.substr(position, end - position));
+        position = end + 1;
+        if (end < bytes.size() && bytes[end] == '\r' && position < bytes.size() && bytes[position] == '\n') ++position;
+    }
+    return lines;
+}
+
+// The value of a parameter as the engine parses it, except a number beyond the float range,
+// which the engine would keep as text and then refuse as being of the wrong type, and a number
+// too small for a normal float, which becomes the float nearest to it.
+audio::Parameter parameterValue(const std::string& word) {
+    audio::Parameter value = audio::Parameter::parse(word);
+    if (value.type != audio::AudioParameterType::STRING) return value;
+    double number = 0.0;
+    if (!readNumber(word, number)) return value;
+    checkFitsFloat(word, number);
+    return audio::Parameter::real(static_cast<float>(number));
 }
 
 // Splits a line into words: blanks separate, double quotes group, a word starting with '#'
@@ -130,8 +138,7 @@ audio::Message message(const std::vector<std::string>& words, std::size_t first)
     }
     if (kind == "voicestart") {
         needs(2, 2, "voicestart HZ AMPLITUDE");
-        return Message::withFloats(Message::VOICE_START, static_cast<float>(parseNumber(word(0))),
-                                   static_cast<float>(parseNumber(word(1))));
+        return Message::withFloats(Message::VOICE_START, parseFloat(word(0)), parseFloat(word(1)));
     }
     const std::pair<const char*, Message::Type> plain[] = {{"voicestop", Message::VOICE_STOP},
                                                            {"start", Message::START},
@@ -152,7 +159,11 @@ const char* const COMMANDS = "(module, ogg, set, connect, const, at, seconds, te
 }  // namespace
 
 struct Patch::Music {
-    explicit Music(const std::string& path) : file(path) {
+    explicit Music(const std::string& path) : path(path), file(path) {
+        // A pipe would make opening wait for a writer, a device never end.
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
+            failLine(path + " is not a regular file");
         file.open();
         // The player hands out the file's frames at the engine's rate, whatever the file's own.
         if (file.rate() != audio::SAMPLE_RATE) {
@@ -161,16 +172,22 @@ struct Patch::Music {
         }
         buffer = std::make_unique<audio::OGGBuffer>(file);
     }
+    std::string path;
     audio::OGGFile file;
     std::unique_ptr<audio::OGGBuffer> buffer;
     audio::modules::OGGPlayer* player = nullptr;
 };
 
 Patch::Patch(const std::string& path) : file_(path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) throw PatchError(path, "cannot open the patch file");
-    std::string text;
-    while (std::getline(in, text)) {
+    std::string bytes;
+    try {
+        bytes = util::readFile(path, MAX_FILE_BYTES);
+    } catch (const util::FileOpenError&) {
+        throw PatchError(path, "cannot open the patch file");
+    } catch (const util::FileReadError& e) {
+        throw PatchError(path, "cannot read the patch file: " + e.reason());
+    }
+    for (const std::string& text : patchLines(bytes)) {
         ++line_;
         try {
             parseLine(splitWords(text));
@@ -180,6 +197,8 @@ Patch::Patch(const std::string& path) : file_(path) {
             std::string message = e.what();
             while (!message.empty() && message.back() == '\n') message.pop_back();
             throw PatchError(file_, line_, message);
+        } catch (const std::bad_alloc&) {
+            throw PatchError(file_, line_, "out of memory");
         }
     }
     if (open_ != nullptr) throw PatchError(file_, openLine_, "pattern '" + openName_ + "' has no end");
@@ -206,8 +225,13 @@ void Patch::parseLine(const std::vector<std::string>& words) {
     if (command == "module") {
         expectWords(words, 3, 1000, "module NAME CLASS [ARGUMENT...]");
         claimName(words[1]);
+        for (std::size_t i = 3; i < words.size(); ++i) {
+            double number = 0.0;
+            if (readNumber(words[i], number)) checkFitsFloat(words[i], number);
+        }
         auto module = audio::ModuleFactory::create(words[2], {words.begin() + 3, words.end()});
         modules_.emplace(words[1], std::move(module));
+        moduleLines_[words[1]] = line_;
     } else if (command == "ogg") {
         expectWords(words, 3, 3, "ogg NAME FILE");
         claimName(words[1]);
@@ -221,7 +245,7 @@ void Patch::parseLine(const std::vector<std::string>& words) {
     } else if (command == "set") {
         expectWords(words, 3, 3, "set INSTANCE.PARAMETER VALUE");
         const PinRef ref = pinRef(words[1]);
-        instance(ref.instance).setParameter(ref.pin, audio::Parameter::parse(words[2]));
+        instance(ref.instance).setParameter(ref.pin, parameterValue(words[2]));
     } else if (command == "connect") {
         expectWords(words, 3, 3, "connect INSTANCE.OUTPUT INSTANCE.INPUT");
         const PinRef from = pinRef(words[1]);
@@ -236,6 +260,7 @@ void Patch::parseLine(const std::vector<std::string>& words) {
     } else if (command == "at") {
         expectWords(words, 4, 6, "at TIME INSTANCE.INPUT|QUEUE MESSAGE [A [B]]");
         Action action;
+        action.line = line_;
         action.time = parseTime(words[1], tempo_);
         const std::string& kind = words[3];
         if (kind == "value" || kind == "ramp") {
@@ -273,7 +298,19 @@ void Patch::parseLine(const std::vector<std::string>& words) {
         expectWords(words, 3, 6, "play PATTERN TIME [UNTIL] [transpose N]");
         const auto found = patterns_.find(words[1]);
         if (found == patterns_.end()) failLine("no pattern named '" + words[1] + "'");
+        // A pattern plays only patterns defined before its own line and itself: a cycle of
+        // patterns can only be one playing itself.
+        if (found->second.get() == open_)
+            failLine("pattern '" + words[1] + "' plays itself (cycle " + words[1] + " -> " + words[1] + ")");
+        if (open_ != nullptr) {
+            open_->depth = std::max(open_->depth, found->second->depth + 1);
+            if (open_->depth > Pattern::MAX_DEPTH) {
+                failLine("pattern '" + openName_ + "' nests patterns more than " + std::to_string(Pattern::MAX_DEPTH) +
+                         " levels deep");
+            }
+        }
         Action action;
+        action.line = line_;
         action.kind = Action::Kind::PLAY;
         action.pattern = found->second.get();
         action.time = parseTime(words[2], tempo_);
@@ -350,20 +387,49 @@ double Patch::defaultSeconds() const {
     return longest;
 }
 
+std::vector<std::string> Patch::inputFiles() const {
+    std::vector<std::string> files{file_};
+    for (const auto& m : music_) files.push_back(m->path);
+    return files;
+}
+
+std::vector<std::string> Patch::warnings() const {
+    std::vector<std::pair<int, std::string>> found;  // in the order of the file
+    for (const auto& [name, module] : modules_) {
+        const auto line = moduleLines_.find(name);
+        if (line == moduleLines_.end()) continue;  // music players have no inputs
+        for (const audio::InputPin* in : module->inputs) {
+            if (in->satisfied()) continue;
+            found.emplace_back(line->second, file_ + ":" + std::to_string(line->second) + ": input " + name + "." +
+                                                 in->name() + " of " + module->className() +
+                                                 " is not connected: the module puts out its rest values");
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> texts;
+    for (auto& [line, text] : found) texts.push_back(std::move(text));
+    return texts;
+}
+
 void Patch::render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format) {
-    std::vector<ScheduledAction> timeline;
-    for (const Action& action : actions_) schedule(action, 0.0, 0, timeline);
-    std::stable_sort(timeline.begin(), timeline.end(),
-                     [](const ScheduledAction& a, const ScheduledAction& b) { return a.block < b.block; });
+    const std::int64_t numBlocks = (numFrames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
+    ScheduledAction due{};
+    try {
+        // A dry run first: a score that asks for too much fails before a sample is written.
+        Timeline check(actions_, numBlocks);
+        while (check.next(numBlocks, due)) {}
+    } catch (const ScoreError& e) {
+        throw PatchError(file_, e.line, e.message);
+    }
+    Timeline timeline(actions_, numBlocks);
     renderer_.startRecording(wavPath, format);
     std::vector<float> scratch(2 * audio::BLOCK_SIZE);
-    auto next = timeline.begin();
     for (std::int64_t done = 0; done < numFrames;) {
         // Each call renders exactly one block (the last possibly in part), so the queues hold
         // the messages of the block about to be pulled and the tracks its values.
         const std::int64_t block = done / audio::BLOCK_SIZE;
         for (auto& [name, queue] : queues_) queue->clear();
-        for (; next != timeline.end() && next->block <= block; ++next) perform(*next);
+        while (timeline.next(block, due)) perform(due);
         for (auto& [name, track] : tracks_) track->advance();
         const std::int64_t count = std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - done);
         renderer_.render(scratch.data(), static_cast<std::size_t>(count));

@@ -33,7 +33,11 @@ public:
 
 class Patch {
 public:
-    // Reads and builds the graph; raises PatchError at the first faulty line.
+    // The largest patch file read: fifty times the demo's whole soundtrack.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
+
+    // Reads and builds the graph; raises PatchError at the first faulty line, and naming the file
+    // for one that cannot be read, is not a regular file or is larger than MAX_FILE_BYTES.
     explicit Patch(const std::string& path);
     ~Patch();
     Patch(const Patch&) = delete;
@@ -42,8 +46,15 @@ public:
     // The duration set by a "seconds" line, else the longest OGG source, else 0 (none known).
     double defaultSeconds() const;
 
+    // The files the patch reads: itself, then its music.
+    std::vector<std::string> inputFiles() const;
+
+    // "FILE:LINE: ..." for each input the graph needs but the patch leaves unconnected.
+    std::vector<std::string> warnings() const;
+
     // Renders numFrames frames of what reaches the DAC into a 44100 Hz stereo WAV file, posting
-    // the timed messages at the start of their blocks. Raises audio::AudioError if the file
+    // the timed messages at the start of their blocks. Raises PatchError, before writing, for a
+    // score that asks for more than Timeline::MAX_STEPS steps, and audio::AudioError if the file
     // cannot be written.
     void render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
 
@@ -72,6 +83,7 @@ private:
     std::vector<Action> actions_;  // the file's own timed lines, in order
     audio::OfflineRenderer renderer_;
     std::map<std::string, std::unique_ptr<audio::AudioModule>> modules_;
+    std::map<std::string, int> moduleLines_;
 };
 
 }  // namespace qlpatch

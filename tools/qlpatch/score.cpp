@@ -2,8 +2,12 @@
 // seconds from the play position, so long runs of a pattern do not drift by block rounding.
 #include "score.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "audio/audiodata.h"
 #include "audio/constants.h"
@@ -19,16 +23,31 @@ constexpr double LONGEST_SECONDS = 86400.0;
 
 void failLine(const std::string& message) { throw LineError{message}; }
 
+bool readNumber(const std::string& word, double& value) {
+    // strtod skips leading blanks and reads "inf" and "nan": neither is a number written here.
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(word.c_str(), &end);
+    const bool overflow = errno == ERANGE && std::isinf(value);
+    return end == word.c_str() + word.size() && !std::isnan(value) && (overflow || !std::isinf(value));
+}
+
 double parseNumber(const std::string& word) {
-    std::size_t used = 0;
     double value = 0.0;
-    try {
-        value = std::stod(word, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != word.size() || !std::isfinite(value)) failLine("'" + word + "' is not a number");
+    if (!readNumber(word, value)) failLine("'" + word + "' is not a number");
     return value;
+}
+
+void checkFitsFloat(const std::string& word, double value) {
+    if (std::abs(value) > std::numeric_limits<float>::max())
+        failLine("'" + word + "' does not fit a float (at most 3.4e38 in size)");
+}
+
+float parseFloat(const std::string& word) {
+    const double value = parseNumber(word);
+    checkFitsFloat(word, value);
+    return static_cast<float>(value);
 }
 
 double parseTime(const std::string& word, double beatsPerMinute) {
@@ -71,7 +90,7 @@ Value parseValue(const std::string& word) {
         v.pitched = true;
         v.periodMs = ms;
     } else {
-        v.number = parseNumber(word);
+        v.number = parseFloat(word);
     }
     return v;
 }
@@ -88,18 +107,83 @@ void Track::advance() {
     if (--blocksLeft == 0) data->value = target;
 }
 
-void schedule(const Action& action, double offsetSeconds, int transpose, std::vector<ScheduledAction>& out) {
-    const double at = offsetSeconds + action.time;
-    if (action.kind != Action::Kind::PLAY) {
-        const auto frame = static_cast<std::int64_t>(std::llround(at * audio::SAMPLE_RATE_D));
-        out.push_back({frame / audio::BLOCK_SIZE, &action, transpose});
-        return;
+Timeline::Path Timeline::extend(Path parent, std::int64_t index) {
+    const int depth = parent ? parent->depth + 1 : 1;
+    return std::make_shared<const PathNode>(PathNode{std::move(parent), index, depth});
+}
+
+bool Timeline::before(const PathNode* a, const PathNode* b) {
+    // A prefix comes first (a play's repetition before the actions it holds); otherwise the
+    // indexes where the two paths part decide.
+    while (a->depth > b->depth) {
+        a = a->parent.get();
+        if (a == b) return false;
     }
-    const double until = offsetSeconds + action.untilSeconds;
-    for (int k = 0; at + k * action.pattern->lengthSeconds < until; ++k) {
-        for (const Action& inner : action.pattern->actions)
-            schedule(inner, at + k * action.pattern->lengthSeconds, transpose + action.transpose, out);
+    while (b->depth > a->depth) {
+        b = b->parent.get();
+        if (a == b) return true;
     }
+    while (a->parent != b->parent) a = a->parent.get(), b = b->parent.get();
+    return a->index < b->index;
+}
+
+bool Timeline::Later::operator()(const Entry& a, const Entry& b) const {
+    return a.block != b.block ? a.block > b.block : before(b.path.get(), a.path.get());
+}
+
+Timeline::Timeline(const std::vector<Action>& score, std::int64_t endBlock) : endBlock_(endBlock) {
+    for (std::size_t i = 0; i < score.size(); ++i)
+        add(score[i], 0.0, 0, 0, extend(nullptr, static_cast<std::int64_t>(i)), score[i].line);
+}
+
+void Timeline::add(const Action& action, double offsetSeconds, int transpose, std::int64_t repeat, Path path,
+                   int rootLine) {
+    if (++steps_ > MAX_STEPS) {
+        throw ScoreError{rootLine, "the score asks for more than " + std::to_string(MAX_STEPS / 1'000'000) +
+                                       " million scheduled actions and pattern repetitions within the render;"
+                                       " play patterns less often or nest them less deeply"};
+    }
+    // The same sums, in the same order, as a whole score unrolled at once: a repetition's offset
+    // is its play's start plus whole pattern lengths, so long runs do not drift by rounding.
+    double at = offsetSeconds + action.time;
+    if (action.kind == Action::Kind::PLAY) {
+        at += static_cast<double>(repeat) * action.pattern->lengthSeconds;
+        if (!(at < offsetSeconds + action.untilSeconds)) return;
+    }
+    const auto frame = static_cast<std::int64_t>(std::llround(at * audio::SAMPLE_RATE_D));
+    const std::int64_t block = frame / audio::BLOCK_SIZE;
+    // Later repetitions and nested actions start no earlier: nothing after this is inside the render.
+    if (block >= endBlock_) return;
+    if (action.kind == Action::Kind::PLAY) path = extend(std::move(path), repeat);
+    heap_.push_back({block, std::move(path), &action, offsetSeconds, transpose, repeat, rootLine});
+    std::push_heap(heap_.begin(), heap_.end(), Later());
+}
+
+void Timeline::expand(const Entry& play) {
+    const Action& action = *play.action;
+    const double start =
+        play.offsetSeconds + action.time + static_cast<double>(play.repeat) * action.pattern->lengthSeconds;
+    for (std::size_t i = 0; i < action.pattern->actions.size(); ++i) {
+        add(action.pattern->actions[i], start, play.transpose + action.transpose, 0,
+            extend(play.path, static_cast<std::int64_t>(i)), play.rootLine);
+    }
+    // The play's own path is the repetition's without its last step.
+    add(action, play.offsetSeconds, play.transpose, play.repeat + 1, play.path->parent, play.rootLine);
+}
+
+bool Timeline::next(std::int64_t block, ScheduledAction& out) {
+    while (!heap_.empty() && heap_.front().block <= block) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later());
+        const Entry entry = std::move(heap_.back());
+        heap_.pop_back();
+        if (entry.action->kind == Action::Kind::PLAY) {
+            expand(entry);
+        } else {
+            out = {entry.block, entry.action, entry.transpose};
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace qlpatch

@@ -55,6 +55,7 @@ struct Action {
     enum class Kind { MESSAGE, VALUE, RAMP, PLAY };
     Kind kind = Kind::MESSAGE;
     double time = 0.0;
+    int line = 0;                                 // in the patch file
     audio::MessageData* queue = nullptr;          // MESSAGE, into an input
     audio::modules::SimpleQueue* post = nullptr;  //   or posted to a queue module
     audio::Message message;
@@ -68,8 +69,13 @@ struct Action {
 };
 
 struct Pattern {
+    // Patterns playing patterns playing patterns: far more levels than a score's bars, riffs and
+    // notes need, few enough that unrolling them stays cheap.
+    static constexpr int MAX_DEPTH = 100;
+
     double lengthSeconds = 0.0;
     std::vector<Action> actions;
+    int depth = 1;  // 1 + the depth of the deepest pattern it plays
 };
 
 // An action placed in time, with everything resolved.
@@ -79,7 +85,63 @@ struct ScheduledAction {
     int transpose;
 };
 
-// Expands `action` (recursively for PLAY) into `out`, offset by `offsetSeconds` and transposed.
-void schedule(const Action& action, double offsetSeconds, int transpose, std::vector<ScheduledAction>& out);
+// A score that asks for more work than a render allows: the file's line that started it.
+struct ScoreError {
+    int line;
+    std::string message;
+};
+
+// The score unrolled lazily, in time: every action of the file's lines and of the patterns they
+// play, in block order, and within a block in the order of the file with each play expanded in
+// place. Only what falls before the end block is scheduled, and a repetition of a pattern is
+// expanded only when its block comes, so a pattern played far past the render costs nothing.
+class Timeline {
+public:
+    // The scheduling steps (actions placed, repetitions expanded) a render may take: the demo's
+    // soundtrack takes 11 thousand for its two minutes, an hour ten times as dense 3.3 million.
+    static constexpr std::int64_t MAX_STEPS = 4'000'000;
+
+    // `score` (the file's own lines) must outlive the timeline.
+    Timeline(const std::vector<Action>& score, std::int64_t endBlock);
+
+    // The next action due at or before `block`; false when there is none (yet). Raises
+    // ScoreError past MAX_STEPS steps.
+    bool next(std::int64_t block, ScheduledAction& out);
+
+private:
+    // Where an entry sits in the file's order: the index of each line and the repetition of each
+    // play on the way down from the file's own line. Entries share their prefixes, so that deep
+    // nesting costs one node an entry.
+    struct PathNode {
+        std::shared_ptr<const PathNode> parent;
+        std::int64_t index;
+        int depth;
+    };
+    using Path = std::shared_ptr<const PathNode>;
+    static Path extend(Path parent, std::int64_t index);
+    static bool before(const PathNode* a, const PathNode* b);
+
+    // An action due at `block`, or, for a PLAY, its repetition `repeat` due at the block of its
+    // start. Entries of one block come out in the order of their paths.
+    struct Entry {
+        std::int64_t block;
+        Path path;
+        const Action* action;
+        double offsetSeconds;  // of the pattern (or file) holding the action
+        int transpose;         // of the pattern holding the action
+        std::int64_t repeat;   // PLAY only
+        int rootLine;
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const;
+    };
+    // Queues `action` (or the repetition `repeat` of a PLAY) if it falls before the end.
+    void add(const Action& action, double offsetSeconds, int transpose, std::int64_t repeat, Path path, int rootLine);
+    void expand(const Entry& play);
+
+    std::int64_t endBlock_;
+    std::int64_t steps_ = 0;
+    std::vector<Entry> heap_;
+};
 
 }  // namespace qlpatch

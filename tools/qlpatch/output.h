@@ -1,0 +1,36 @@
+// The WAV file qlpatch writes, made so that nothing is lost: never one of the patch's own inputs
+// (the same file, also through links), and written under a temporary name beside its place,
+// renamed into place only once the render is complete. A failed or interrupted render leaves
+// no half file, and the file that was there before stays as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/error.h"
+
+namespace qlpatch {
+
+class OutputFile {
+public:
+    // Raises util::Error naming the file if `path` is one of `inputs` or cannot be created.
+    OutputFile(const std::string& path, const std::vector<std::string>& inputs);
+    // Removes the temporary file unless it was committed.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Where the render writes.
+    const std::string& temporaryPath() const { return temporary_; }
+
+    // Moves the finished temporary file into place, with the permissions a new file (or the one
+    // it replaces) would have. Raises util::Error if it cannot.
+    void commit();
+
+private:
+    std::string target_;
+    std::string temporary_;
+    bool committed_ = false;
+};
+
+}  // namespace qlpatch
