@@ -1,6 +1,9 @@
 // Opening the SDL 1.2 audio device and filling its buffers from the module graph.
 #include "audio/sdlrenderer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <string>
 
 #include "audio/constants.h"
@@ -57,6 +60,15 @@ void SDLRenderer::pause() { SDL_PauseAudio(1); }
 void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
     const Clock::time_point asked = Clock::now();
     auto& self = *static_cast<SDLRenderer*>(renderer);
+    if (!self.prioritySet_) {
+        // The device cannot wait for a thread that queues for the processor behind builds and
+        // the like: ask for real-time scheduling, at the lowest such priority. Where the system
+        // refuses (no privilege), the thread stays as it was.
+        self.prioritySet_ = true;
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_RR);
+        pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+    }
     if (self.deviceFormat_.channels != CHANNELS || self.deviceFormat_.format != AUDIO_S16LSB) {
         return;
     }

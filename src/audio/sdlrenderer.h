@@ -74,6 +74,7 @@ private:
     // Written by SDL's audio thread, read by anyone.
     std::atomic<int> callbacks_{0};
     std::atomic<int> underruns_{0};
+    bool prioritySet_ = false;       // audio thread only
     Clock::time_point lastAsked_{};  // under SDL's mixer lock; none yet after play()
 };
 
