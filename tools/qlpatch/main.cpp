@@ -1,5 +1,6 @@
 // qlpatch: renders an audio graph described in a patch file to a WAV file without a sound
-// device, or lists the modules the factory can create. See examples/README.md for the format.
+// device, plays it live, or lists the modules the factory can create. See examples/README.md for
+// the format.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +11,10 @@
 #include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 #include "audio/outputpin.h"
+#include "audio/sdlrenderer.h"
 #include "output.h"
 #include "patch.h"
+#include "play.h"
 #include "util/textfile.h"
 
 namespace {
@@ -21,6 +24,7 @@ constexpr double MAX_SECONDS = 3600.0;
 
 const char* const USAGE =
     "usage: qlpatch [-o OUT.wav] [-seconds N] [-float] FILE\n"
+    "       qlpatch -play [-seconds N] [-watch] [-keys INSTANCE] [-buffer FRAMES] FILE\n"
     "       qlpatch --list\n";
 
 void listModules() {
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
     std::string patchPath, outPath;
     double seconds = 0.0;
     bool useFloat = false;
+    bool play = false;
+    qlpatch::PlayOptions live;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--list") {
@@ -98,6 +104,20 @@ int main(int argc, char** argv) {
                                   ": expected a duration above 0 and at most 3600 seconds");
         } else if (arg == "-float") {
             useFloat = true;
+        } else if (arg == "-play") {
+            play = true;
+        } else if (arg == "-watch") {
+            live.watch = true;
+        } else if (arg == "-keys") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-keys needs an instance name");
+            live.keys = argv[i];
+        } else if (arg == "-buffer") {
+            if (++i >= argc) return usageError("-buffer needs a number of frames");
+            char* end = nullptr;
+            const long frames = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || frames < 64 || frames > 16384 || frames % 64 != 0)
+                return usageError(std::string("-buffer ") + argv[i] + ": expected a multiple of 64 from 64 to 16384");
+            live.bufferFrames = static_cast<int>(frames);
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + arg);
         } else if (patchPath.empty()) {
@@ -107,6 +127,14 @@ int main(int argc, char** argv) {
         }
     }
     if (patchPath.empty()) return usageError("no patch file");
+    if (play) {
+        if (!outPath.empty() || useFloat) return usageError("-play writes no file: no -o or -float");
+        live.patch = patchPath;
+        live.seconds = seconds;
+        return qlpatch::play(live);
+    }
+    if (live.watch || !live.keys.empty() || live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
+        return usageError("-watch, -keys and -buffer go with -play");
     if (outPath.empty()) outPath = wavNameFor(patchPath);
 
     try {

@@ -411,6 +411,13 @@ std::vector<std::string> Patch::warnings() const {
     return texts;
 }
 
+void Patch::skipMusicTo(std::int64_t frame) {
+    for (const auto& music : music_) {
+        const auto from = static_cast<std::int64_t>(music->player->positionFrames());
+        music->player->skip(static_cast<double>(frame - from) / audio::SAMPLE_RATE_D);
+    }
+}
+
 void Patch::render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format) {
     const std::int64_t numBlocks = (numFrames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
     ScheduledAction due{};

@@ -58,12 +58,26 @@ public:
     // cannot be written.
     void render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
 
+    // Playing live, block by block (LiveScore): the file, its own timed lines, the steps of a
+    // block before its graph pass in the order render() takes them (empty the message inputs,
+    // perform the due actions, move the ramps on), the sink, and the music's position.
+    const std::string& file() const { return file_; }
+    const std::vector<Action>& score() const { return actions_; }
+    void clearQueues();
+    void perform(const ScheduledAction& scheduled);
+    void advanceTracks();
+    audio::modules::DAC& sink() { return renderer_.dac(); }
+    void skipMusicTo(std::int64_t frame);
+    // The message input of INSTANCE (its first) or INSTANCE.PIN, fed by the score's queue for it,
+    // made now if the score sends it nothing. Raises PatchError if there is no such input or
+    // another module feeds it.
+    audio::MessageData& messageInput(const std::string& ref);
+
 private:
     struct Music;
     void parseLine(const std::vector<std::string>& words);
     // The score's value track of a float input, made and connected on first use.
     Track& track(const std::string& ref);
-    void perform(const ScheduledAction& scheduled);
     audio::AudioModule& instance(const std::string& name);
     void claimName(const std::string& name) const;
 

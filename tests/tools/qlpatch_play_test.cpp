@@ -1,0 +1,332 @@
+// qlpatch -play as a user runs it, through SDL's disk audio driver: what reaches the "device" file
+// is compared with the offline render of the same patch, a patch rewritten while it plays must
+// be heard from the swap on without a click, a broken edit must leave the sound alone, and the
+// signals that end a run must end it cleanly.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/oggfixture.h"
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+const std::string QLPATCH = std::string(QL_BINARY_DIR) + "/qlpatch";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    // Written beside and renamed into place, as editors save: the watcher never reads half a file.
+    std::ofstream(path + ".new") << text;
+    std::filesystem::rename(path + ".new", path);
+}
+
+// qlpatch running in the background with the disk audio driver writing to `device`.
+class LiveRun {
+public:
+    LiveRun(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& driver = "disk",
+            const std::string& delayMs = "23")
+        : out_(dir.path("stdout.txt")), err_(dir.path("stderr.txt")), device_(dir.path("device.raw")) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+            setenv("SDL_DISKAUDIOFILE", device_.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", delayMs.c_str(), 1);
+            if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(err_.c_str(), "w", stderr)) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(QLPATCH.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(QLPATCH.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~LiveRun() {
+        if (pid_ > 0 && status_ == NOT_DONE) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Waits until the standard output holds `text`; false after 30 s or if the run ended first.
+    bool waitForOutput(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out().find(text) != std::string::npos) return true;
+            if (status_ != NOT_DONE || waitpid(pid_, &raw_, WNOHANG) == pid_) {
+                status_ = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
+                return out().find(text) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    void signal(int number) { kill(pid_, number); }
+
+    // The exit status, or -1 if it does not end within 60 s (then it is killed).
+    int wait() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (status_ == NOT_DONE && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, &raw_, WNOHANG) == pid_) {
+                status_ = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return status_ == NOT_DONE ? -1 : status_;
+    }
+
+    std::string out() const { return readText(out_); }
+    std::string err() const { return readText(err_); }
+    Samples device() const { return support::samplesFromLE16(support::readBytes(device_)); }
+
+private:
+    static constexpr int NOT_DONE = -2;
+    std::string out_, err_, device_;
+    pid_t pid_ = -1;
+    int raw_ = 0;
+    int status_ = NOT_DONE;
+};
+
+// The interleaved 16-bit samples of a WAV file's data chunk.
+Samples wavSamples(const std::string& path) {
+    const auto bytes = support::readBytes(path);
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | bytes[at + 7] << 24;
+        if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            return support::samplesFromLE16({bytes.begin() + at + 8, bytes.begin() + at + 8 + size});
+        }
+        at += 8 + size + (size & 1);
+    }
+    ADD_FAILURE() << path << " has no data chunk";
+    return {};
+}
+
+Samples renderOffline(const support::TempDir& dir, const std::string& patch, const std::string& seconds) {
+    const std::string wav = dir.path("offline.wav");
+    support::run(support::shellQuote(QLPATCH) + " -seconds " + seconds + " -o " + support::shellQuote(wav) + " " +
+                 support::shellQuote(patch));
+    return wavSamples(wav);
+}
+
+// The frames of silence the device wrote before the patch's first (the buffers it filled while
+// paused): the whole number of blocks from which `device` follows `expected`, within one step.
+std::size_t leadOf(const Samples& device, const Samples& expected) {
+    const std::size_t probe = std::min<std::size_t>(expected.size(), 8192);
+    for (std::size_t lead = 0; 2 * lead + probe <= device.size(); lead += 64) {
+        bool same = true;
+        for (std::size_t i = 0; i < probe && same; ++i) same = std::abs(device[2 * lead + i] - expected[i]) <= 1;
+        if (same) return lead;
+    }
+    ADD_FAILURE() << "the device never plays the offline render's start";
+    return 0;
+}
+
+Samples leftOf(const Samples& interleaved, std::size_t from, std::size_t to) {
+    Samples left;
+    for (std::size_t i = from; i < to && 2 * i < interleaved.size(); ++i) left.push_back(interleaved[2 * i]);
+    return left;
+}
+
+// Frequency from the rising zero crossings.
+double frequency(const Samples& x) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            const double at = double(i - 1) + x[i - 1] / double(x[i - 1] - x[i]);
+            if (first < 0.0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0.0;
+}
+
+double rms(const Samples& x) {
+    double sum = 0.0;
+    for (const std::int16_t v : x) sum += double(v) * v;
+    return std::sqrt(sum / double(x.size())) / 32768.0;
+}
+
+int largestStep(const Samples& x) {
+    int largest = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) largest = std::max(largest, std::abs(x[i] - x[i - 1]));
+    return largest;
+}
+
+const char* const TONE =
+    "module s Sine\n"
+    "module d Doubler\n"
+    "connect s.OUT d.IN\n"
+    "connect d.OUT dac.IN\n"
+    "const s.FREQ 440\n"
+    "const s.GAIN 0.5\n";
+
+// Messages, a pattern played again, a glide: the score runs on the audio thread block by block
+// as the offline render runs it, at the default buffer and at a small one.
+TEST(QLPatchPlay, DeliversTheOfflineRenderToTheDevice) {
+    support::TempDir dir;
+    const std::string patch = dir.path("score.patch");
+    std::ofstream(patch) << "tempo 120\n"
+                            "module s Sine\n"
+                            "module e HQEnvelope\n"
+                            "const e.ATT 5\n"
+                            "const e.DEC 100\n"
+                            "const e.SUS 0.3\n"
+                            "const e.REL 150\n"
+                            "connect e.OUT s.GAIN\n"
+                            "module d Doubler\n"
+                            "connect s.OUT d.IN\n"
+                            "connect d.OUT dac.IN\n"
+                            "pattern p 1b\n"
+                            "  at 0 e.CMD start\n"
+                            "  at 0 s.FREQ value A4\n"
+                            "  at 0.5b e.CMD release\n"
+                            "end\n"
+                            "play p 0b 3b transpose 2\n"
+                            "at 3.25b s.FREQ ramp E5 1b\n"
+                            "at 3.25b e.CMD start\n"
+                            "seconds 2.2\n";
+    const Samples expected = renderOffline(dir, patch, "2.2");
+    ASSERT_EQ(expected.size(), 2u * 97020);
+    for (const auto& [buffer, delay] : {std::pair{"1024", "23"}, std::pair{"256", "5"}}) {
+        SCOPED_TRACE(std::string("buffer ") + buffer);
+        LiveRun run(dir, {"-play", "-buffer", buffer, patch}, "disk", delay);
+        ASSERT_EQ(run.wait(), 0) << run.err();
+        EXPECT_NE(run.out().find("stopped at 2.20 s"), std::string::npos) << run.out();
+        EXPECT_NE(run.out().find("buffer underruns"), std::string::npos) << run.out();
+        const Samples device = run.device();
+        const std::size_t lead = leadOf(device, expected);
+        ASSERT_GE(device.size(), 2 * lead + expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_LE(std::abs(device[2 * lead + i] - expected[i]), 1) << "sample " << i;
+        }
+        // Then a fade of 512 frames to silence, no cut.
+        const Samples tail = leftOf(device, lead + 97020 - 1, lead + 97020 + 1024);
+        EXPECT_EQ(tail.back(), 0);
+        EXPECT_LE(largestStep(tail), largestStep(leftOf(expected, 80000, 97020)));
+    }
+}
+
+// A tone at 440 Hz is rewritten to 660 Hz while it plays: from the swap on the new patch plays
+// at the current time (its value line from before now holds, its message from before now is
+// not replayed), with no step at the swap larger than the tones' own; then a broken edit is
+// reported with its line and the 660 Hz tone plays on to the end.
+TEST(QLPatchPlay, WatchSwapsInAnEditedPatchAndKeepsItThroughABrokenEdit) {
+    support::TempDir dir;
+    const std::string patch = dir.path("live.patch");
+    writeText(patch, TONE);
+    const Samples start = renderOffline(dir, patch, "0.5");
+    LiveRun run(dir, {"-play", "-watch", "-seconds", "3.5", patch});
+    ASSERT_TRUE(run.waitForOutput(" 1.0 s")) << run.out() << run.err();
+    const std::string edited = std::string(TONE) +
+                               "module t Sine\n"  // a 1000 Hz tone, sounding only if its start were replayed
+                               "module e HQEnvelope\n"
+                               "const e.SUS 1\n"
+                               "connect e.OUT t.GAIN\n"
+                               "const t.FREQ 1000\n"
+                               "module m Mixer 2\n"
+                               "connect s.OUT m.CH0\n"
+                               "connect t.OUT m.CH1\n"
+                               "connect m.OUT d.IN\n"
+                               "at 0.2 s.FREQ value 660\n"
+                               "at 0.2 e.CMD start\n";
+    writeText(patch, edited);
+    ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
+    writeText(patch, edited + "at 0.5 s.FREQ value\n");
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const std::string out = run.out();
+    const std::size_t at = out.find("read again, playing from ");
+    EXPECT_EQ(out.find("read again", at + 1), std::string::npos) << "the broken edit was played:\n" << out;
+    const double swapSeconds = std::atof(out.c_str() + at + std::strlen("read again, playing from "));
+    EXPECT_NE(run.err().find(patch + ":18: usage: at TIME INSTANCE.INPUT value VALUE (the previous patch plays on)"),
+              std::string::npos)
+        << run.err();
+
+    const Samples device = run.device();
+    const std::size_t swap = leadOf(device, start) + static_cast<std::size_t>(std::lround(swapSeconds * 44100.0));
+    const std::size_t end = swap + static_cast<std::size_t>((3.5 - swapSeconds) * 44100.0);
+    const Samples before = leftOf(device, swap - 8192, swap);
+    const Samples after = leftOf(device, swap + 512, end);
+    EXPECT_NEAR(frequency(before), 440.0, 0.5);
+    // The new patch alone from the end of the crossfade, 8 blocks after the swap, to the end.
+    EXPECT_NEAR(frequency(after), 660.0, 0.5);
+    EXPECT_NEAR(rms(after), 0.5 / std::sqrt(2.0), 0.005);
+    const int own = std::max(largestStep(before), largestStep(after));
+    EXPECT_LE(largestStep(leftOf(device, swap - 64, swap + 512 + 64)), own * 21 / 20);
+}
+
+// Without a duration it plays until a signal, which ends it with status 0 after a fade to
+// silence, the audio thread stopped and the count of underruns printed.
+TEST(QLPatchPlay, InterruptAndTerminateEndTheRunCleanly) {
+    for (const int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(number == SIGINT ? "SIGINT" : "SIGTERM");
+        support::TempDir dir;
+        const std::string patch = dir.path("endless.patch");
+        std::ofstream(patch) << TONE;
+        LiveRun run(dir, {"-play", patch});
+        ASSERT_TRUE(run.waitForOutput(" 0.0 s")) << run.out() << run.err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.signal(number);
+        ASSERT_EQ(run.wait(), 0) << run.err();
+        EXPECT_NE(run.out().find("buffer underruns\n"), std::string::npos) << run.out();
+        const Samples device = run.device();
+        ASSERT_GT(device.size(), 2u * 44100 / 4);
+        const Samples left = leftOf(device, 0, device.size() / 2);
+        EXPECT_EQ(left.back(), 0);
+        EXPECT_LE(largestStep(left), 1030);  // 440 Hz at half scale: 0.5 * 2 pi * 440 / 44100 * 32767
+    }
+}
+
+TEST(QLPatchPlay, RefusesBadOptionsFaultyPatchesAndAMissingDevice) {
+    support::TempDir dir;
+    const std::string patch = dir.path("tone.patch");
+    std::ofstream(patch) << TONE;
+    const std::string broken = dir.path("broken.patch");
+    std::ofstream(broken) << TONE << "connect s.OUT nowhere.IN\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* driver;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-play", broken}, "dummy", broken + ":7: no instance named 'nowhere'\n"},
+        {{"-play", "-keys", "synth", patch}, "dummy", patch + ": no instance named 'synth' to play from the keys\n"},
+        {{"-play", "-keys", "s", patch}, "dummy", patch + ": 's' has no message input to play from the keys\n"},
+        {{"-play", patch}, "no-such-driver", "qlpatch: no sound device: Unable to open audio : "},
+        {{"-watch", patch}, "dummy", "qlpatch: -watch, -keys and -buffer go with -play\n"},
+        {{"-play", "-buffer", "1000", patch}, "dummy", "qlpatch: -buffer 1000: expected a multiple of 64"},
+        {{"-play", "-o", dir.path("x.wav"), patch}, "dummy", "qlpatch: -play writes no file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        LiveRun run(dir, c.args, c.driver);
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.err().rfind(c.message, 0), 0u) << run.err();
+    }
+}
+
+}  // namespace

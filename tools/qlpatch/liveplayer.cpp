@@ -1,0 +1,104 @@
+// Live playing on the audio thread. The crossfade is linear (the gains always sum to 1): an
+// edited patch is usually much the same sound, for which that is exact, and for unrelated sounds
+// the dip in the middle lasts a few milliseconds.
+#include "liveplayer.h"
+
+#include <algorithm>
+
+#include "audio/inputvalues.h"
+
+namespace qlpatch {
+
+LivePlayer::LivePlayer(LiveScore& first) : audio::AudioModule("LivePlayer"), current_(&first) { applyDefaults(); }
+
+bool LivePlayer::offer(LiveScore& next) {
+    LiveScore* none = nullptr;
+    return offered_.compare_exchange_strong(none, &next, std::memory_order_release, std::memory_order_relaxed);
+}
+
+LiveScore* LivePlayer::takeRetired() { return retired_.exchange(nullptr, std::memory_order_acquire); }
+
+void LivePlayer::postKey(const audio::Message& message) {
+    keysLock_.lock();
+    keysPending_.push(message);
+    keysLock_.unlock();
+}
+
+void LivePlayer::takeOffer(std::int64_t t) {
+    LiveScore* next = offered_.load(std::memory_order_acquire);
+    // One crossfade at a time, and the score faded out before must have been collected.
+    if (next == nullptr || next->startBlock() > t || outgoing_ != nullptr ||
+        retired_.load(std::memory_order_relaxed) != nullptr) {
+        return;
+    }
+    outgoing_ = current_;
+    current_ = next;
+    fadeDone_ = 0;
+    offered_.store(nullptr, std::memory_order_relaxed);
+    swapBlock_.store(t, std::memory_order_relaxed);
+    swaps_.fetch_add(1, std::memory_order_release);
+}
+
+void LivePlayer::deliverKeys(LiveScore& score, bool strikeHeld) {
+    audio::MessageData* input = score.keysInput();
+    if (strikeHeld && input != nullptr) {
+        for (int note = 0; note < 128; ++note) {
+            if (held_[note]) input->push(audio::Message::withInts(audio::Message::NOTE_ON, note, KEY_VELOCITY));
+        }
+    }
+    keysLock_.lock();
+    keysPending_.forEach([&](const audio::Message& m) {
+        const int note = m.aInt();
+        if (note >= 0 && note < 128) held_[note] = m.type == audio::Message::NOTE_ON;
+        if (input != nullptr) input->push(m);
+    });
+    keysPending_.clear();
+    keysLock_.unlock();
+}
+
+void LivePlayer::process() {
+    const std::int64_t t = block_.load(std::memory_order_relaxed);
+    const std::int64_t end = end_.load(std::memory_order_relaxed);
+    audio::StereoAnalogData& y = audio::stereoOf(out.data());
+    if (t >= end + FADE_BLOCKS) {
+        y.clear();
+        block_.store(t + 1, std::memory_order_relaxed);
+        return;
+    }
+    LiveScore* const before = current_;
+    takeOffer(t);
+    current_->beginBlock(t);
+    deliverKeys(*current_, current_ != before);
+    current_->pass();
+    std::copy_n(current_->left(), audio::BLOCK_SIZE, y.left.begin());
+    std::copy_n(current_->right(), audio::BLOCK_SIZE, y.right.begin());
+
+    if (outgoing_ != nullptr) {
+        outgoing_->beginBlock(t);
+        outgoing_->pass();
+        const float* oldLeft = outgoing_->left();
+        const float* oldRight = outgoing_->right();
+        for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+            const float in = static_cast<float>(fadeDone_ + i + 1) / FADE_FRAMES;
+            y.left[i] = in * y.left[i] + (1.0f - in) * oldLeft[i];
+            y.right[i] = in * y.right[i] + (1.0f - in) * oldRight[i];
+        }
+        fadeDone_ += audio::BLOCK_SIZE;
+        if (fadeDone_ >= FADE_FRAMES) {
+            retired_.store(outgoing_, std::memory_order_release);
+            outgoing_ = nullptr;
+        }
+    }
+
+    if (t >= end) {
+        const auto faded = static_cast<int>(t - end) * audio::BLOCK_SIZE;
+        for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+            const float gain = std::max(0.0f, 1.0f - static_cast<float>(faded + i + 1) / FADE_FRAMES);
+            y.left[i] *= gain;
+            y.right[i] *= gain;
+        }
+    }
+    block_.store(t + 1, std::memory_order_relaxed);
+}
+
+}  // namespace qlpatch

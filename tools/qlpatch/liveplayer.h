@@ -1,0 +1,75 @@
+// The module that plays patches live: connected to the device's DAC, it performs the running
+// score block by block and pulls that patch's graph, replaces it by another at a block boundary
+// with a short crossfade, fades out at the end, and merges the notes played from the keyboard.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "audio/audiodata.h"
+#include "audio/audiomodule.h"
+#include "audio/message.h"
+#include "audio/outputpin.h"
+#include "audio/spinlock.h"
+#include "livescore.h"
+
+namespace qlpatch {
+
+class LivePlayer final : public audio::AudioModule {
+public:
+    // Length of the crossfade from one graph to the next, and of the fade at the end (11.6 ms).
+    static constexpr int FADE_FRAMES = 512;
+    static constexpr int FADE_BLOCKS = FADE_FRAMES / audio::BLOCK_SIZE;
+    // Velocity of the notes played from the keyboard.
+    static constexpr int KEY_VELOCITY = 100;
+
+    // Plays `first` from block 0; the score must outlive the player, like every score offered.
+    explicit LivePlayer(LiveScore& first);
+
+    void process() override;
+
+    // Any thread: the block the next pass renders, counted from the start.
+    std::int64_t block() const { return block_.load(std::memory_order_relaxed); }
+
+    // Control thread: `next` takes over at its start block (or the next pass, if that has gone
+    // by): the running graph fades out as `next` fades in, both running, over FADE_FRAMES. False
+    // while an earlier offer is still pending or fading: offer again later.
+    bool offer(LiveScore& next);
+    // Control thread: a score that no longer plays and may be destroyed, or null.
+    LiveScore* takeRetired();
+    // Replacements done, and the block at which the last one started.
+    int swaps() const { return swaps_.load(std::memory_order_acquire); }
+    std::int64_t lastSwapBlock() const { return swapBlock_.load(std::memory_order_relaxed); }
+
+    // Any thread: a note on or off from the keyboard, delivered with the next block. Notes held
+    // when a graph is replaced are struck again in the new one.
+    void postKey(const audio::Message& message);
+
+    // Control thread: from block `end` on the sound fades out over FADE_FRAMES, then silence
+    // (the graphs no longer run).
+    void endAt(std::int64_t end) { end_.store(end, std::memory_order_relaxed); }
+
+    audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO};
+
+private:
+    void takeOffer(std::int64_t t);
+    void deliverKeys(LiveScore& score, bool strikeHeld);
+
+    LiveScore* current_;
+    LiveScore* outgoing_ = nullptr;  // fading out (audio thread)
+    int fadeDone_ = 0;               // frames of the crossfade played
+    std::atomic<LiveScore*> offered_{nullptr};
+    std::atomic<LiveScore*> retired_{nullptr};
+    std::atomic<std::int64_t> block_{0};
+    std::atomic<std::int64_t> end_{INT64_MAX / 2};
+    std::atomic<int> swaps_{0};
+    std::atomic<std::int64_t> swapBlock_{-1};
+    audio::SpinLock keysLock_;
+    audio::MessageData keysPending_;  // guarded by keysLock_
+    std::array<bool, 128> held_{};    // notes held on the keyboard (audio thread)
+    std::array<float, audio::BLOCK_SIZE> scratchLeft_{};
+    std::array<float, audio::BLOCK_SIZE> scratchRight_{};
+};
+
+}  // namespace qlpatch

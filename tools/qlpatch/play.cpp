@@ -1,0 +1,293 @@
+// The control thread of live playing: it opens the device, keeps the scores fed ahead of the
+// audio thread, watches the patch file, reads the key window and prints the status, while SDL's
+// audio thread runs the graph. Signals only raise a flag; the loop ends the sound with a short
+// fade and closes the device, which joins the audio thread.
+#include "play.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <thread>
+
+#include "audio/constants.h"
+#include "audio/sdlrenderer.h"
+#include "keywindow.h"
+#include "liveplayer.h"
+#include "livescore.h"
+#include "patch.h"
+#include "util/sdlerror.h"
+#include "util/textfile.h"
+
+namespace qlpatch {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t NO_END = std::int64_t{1} << 40;  // blocks: half a millennium
+constexpr auto POLL = std::chrono::milliseconds(10);
+// A changed file is read once it has stayed the same this long: an editor may write in steps.
+constexpr auto SETTLE = std::chrono::milliseconds(150);
+// How far ahead of the audio thread the scores are unrolled.
+constexpr double LOOKAHEAD_SECONDS = 1.0;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int) { stopSignal = 1; }
+
+// Installed before SDL starts its video (which would otherwise turn them into quit events, and
+// only while a window exists): Ctrl-C and kill end the run through the same path.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+double secondsOf(std::int64_t block) { return static_cast<double>(block) * audio::BLOCK_PERIOD_D; }
+
+// What identifies a version of a file without reading it.
+struct FileStamp {
+    bool exists = false;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t size = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    static FileStamp of(const std::string& path) {
+        struct stat s {};
+        FileStamp stamp;
+        if (::stat(path.c_str(), &s) != 0) return stamp;
+        stamp.exists = true;
+        stamp.modified = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+        stamp.size = static_cast<std::int64_t>(s.st_size);
+        stamp.inode = static_cast<std::uint64_t>(s.st_ino);
+        return stamp;
+    }
+};
+
+// The position, rewritten in place on a terminal, a line a second otherwise.
+class StatusLine {
+public:
+    StatusLine() : terminal_(::isatty(STDOUT_FILENO) != 0) {}
+
+    // The end shown after the position; 0 for none.
+    void setEnd(double seconds) { end_ = seconds; }
+
+    void show(double seconds, int underruns) {
+        const auto now = Clock::now();
+        if (terminal_ ? now < next_ : static_cast<int>(seconds) == lastWhole_) return;
+        next_ = now + std::chrono::milliseconds(100);
+        lastWhole_ = static_cast<int>(seconds);
+        char total[32] = "";
+        if (end_ > 0.0) std::snprintf(total, sizeof total, " / %.1f s", end_);
+        std::printf("%s%8.1f s%s   underruns %d%s", terminal_ ? "\r" : "", terminal_ ? seconds : std::floor(seconds),
+                    total, underruns, terminal_ ? "\033[K" : "\n");
+        std::fflush(stdout);
+        shown_ = terminal_;
+    }
+
+    // A line of its own, not overwritten by the status.
+    void print(std::FILE* stream, const std::string& text) {
+        if (shown_) std::fputs("\r\033[K", stdout), std::fflush(stdout);
+        shown_ = false;
+        std::fprintf(stream, "%s\n", text.c_str());
+        std::fflush(stream);
+    }
+
+    void finish() {
+        if (shown_) std::fputs("\n", stdout), std::fflush(stdout);
+        shown_ = false;
+    }
+
+private:
+    bool terminal_;
+    double end_ = 0.0;
+    Clock::time_point next_{};
+    int lastWhole_ = -1;
+    bool shown_ = false;
+};
+
+// The running session: the scores it owns, the player and the device.
+class Session {
+public:
+    Session(const PlayOptions& options, StatusLine& status) : options_(options), status_(status) {}
+
+    // Reads the patch and opens the device; false after a message on the error stream.
+    bool open();
+    // The control loop; returns when the run has ended and the fade-out has reached the device.
+    void run();
+    int underruns() const { return device_ ? device_->underrunCount() : 0; }
+    double stoppedAt() const { return secondsOf(stoppedAt_); }
+    // Closes the device, joining the audio thread.
+    void close() { device_.reset(); }
+
+private:
+    void feedAll();
+    void collectRetired();
+    void checkFile();
+    void reload();
+
+    const PlayOptions& options_;
+    StatusLine& status_;
+    std::int64_t endBlock_ = NO_END;
+    std::int64_t bufferBlocks_ = 0;
+    std::list<std::unique_ptr<LiveScore>> scores_;  // every score the player may touch
+    std::unique_ptr<LiveScore> waiting_;            // read again, not yet offered
+    std::unique_ptr<LivePlayer> player_;
+    std::unique_ptr<audio::SDLRenderer> device_;
+    std::unique_ptr<KeyWindow> keys_;
+    FileStamp seen_;
+    Clock::time_point changedAt_{};
+    bool changed_ = false;
+    int swapsSeen_ = 0;
+    std::int64_t stoppedAt_ = 0;
+};
+
+bool Session::open() {
+    try {
+        auto patch = std::make_unique<Patch>(options_.patch);
+        for (const std::string& warning : patch->warnings())
+            std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
+        double seconds = options_.seconds;
+        if (seconds == 0.0 && !options_.watch && options_.keys.empty()) seconds = patch->defaultSeconds();
+        if (seconds > 0.0) {
+            const auto frames = std::llround(seconds * audio::SAMPLE_RATE_D);
+            endBlock_ = (frames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
+            status_.setEnd(static_cast<double>(frames) / audio::SAMPLE_RATE_D);
+        }
+        seen_ = FileStamp::of(options_.patch);
+        scores_.push_back(std::make_unique<LiveScore>(std::move(patch), endBlock_, options_.keys));
+        player_ = std::make_unique<LivePlayer>(*scores_.back());
+        player_->endAt(endBlock_);
+        bufferBlocks_ = options_.bufferFrames / audio::BLOCK_SIZE;
+        feedAll();
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "%s\n", util::printable(e.what()).c_str());
+        return false;
+    }
+    try {
+        device_ = std::make_unique<audio::SDLRenderer>(options_.bufferFrames);
+        if (!options_.keys.empty()) keys_ = std::make_unique<KeyWindow>(*player_, options_.keys);
+    } catch (const util::SDLError& e) {
+        std::fprintf(stderr, "qlpatch: no sound device: %s\n", util::printable(e.what()).c_str());
+        device_.reset();
+        return false;
+    }
+    device_->dac().in.connect(player_->out.source());
+    const int frames = device_->audioSpec().samples;
+    std::printf("qlpatch: playing %s; buffer %d frames = %.1f ms, heard about %.0f ms after the graph makes it\n",
+                options_.patch.c_str(), frames, 1000.0 * frames / audio::SAMPLE_RATE_D,
+                2000.0 * frames / audio::SAMPLE_RATE_D);
+    std::fflush(stdout);
+    return true;
+}
+
+void Session::feedAll() {
+    const std::int64_t until =
+        player_->block() + bufferBlocks_ + static_cast<std::int64_t>(LOOKAHEAD_SECONDS * audio::BLOCK_RATE_D);
+    for (auto& score : scores_) score->feed(until);
+    if (waiting_) waiting_->feed(until);
+}
+
+void Session::collectRetired() {
+    if (LiveScore* done = player_->takeRetired()) {
+        scores_.remove_if([done](const std::unique_ptr<LiveScore>& s) { return s.get() == done; });
+    }
+}
+
+void Session::checkFile() {
+    const FileStamp now = FileStamp::of(options_.patch);
+    if (now != seen_) {
+        seen_ = now;
+        changed_ = true;
+        changedAt_ = Clock::now();
+    } else if (changed_ && now.exists && Clock::now() - changedAt_ >= SETTLE) {
+        changed_ = false;
+        reload();
+    }
+}
+
+void Session::reload() {
+    try {
+        auto patch = std::make_unique<Patch>(options_.patch);
+        for (const std::string& warning : patch->warnings())
+            status_.print(stderr, "Warning: " + util::printable(warning));
+        auto score = std::make_unique<LiveScore>(std::move(patch), endBlock_, options_.keys);
+        // Most of the way first, then the last few blocks: the player moves on meanwhile.
+        score->skipTo(player_->block());
+        score->skipTo(player_->block() + bufferBlocks_ + 1);
+        waiting_ = std::move(score);
+        feedAll();
+    } catch (const util::Error& e) {
+        status_.print(stderr, util::printable(e.what()) + " (the previous patch plays on)");
+    }
+}
+
+void Session::run() {
+    device_->play();
+    bool ending = false;
+    std::int64_t fadeEnd = 0;
+    // A device that stops asking for buffers must not keep the run from ending.
+    constexpr auto PATIENCE = std::chrono::seconds(2);
+    Clock::time_point endingSince{};
+    const auto deadline = [&] { return fadeEnd + LivePlayer::FADE_BLOCKS + bufferBlocks_; };
+    while (true) {
+        const bool windowOpen = keys_ ? keys_->poll() : true;
+        const std::int64_t block = player_->block();
+        if (!ending && (stopSignal != 0 || !windowOpen || block >= endBlock_)) {
+            ending = true;
+            fadeEnd = std::min(block, endBlock_);
+            player_->endAt(fadeEnd);
+            stoppedAt_ = fadeEnd;
+            endingSince = Clock::now();
+        }
+        // The fade-out and the buffer after it have reached the device.
+        if (ending && (block >= deadline() || Clock::now() - endingSince > PATIENCE)) break;
+        try {
+            feedAll();
+        } catch (const util::Error& e) {
+            status_.print(stderr, util::printable(e.what()));
+            stopSignal = 1;
+        }
+        collectRetired();
+        if (waiting_ && player_->offer(*waiting_)) scores_.push_back(std::move(waiting_));
+        if (player_->swaps() != swapsSeen_) {
+            swapsSeen_ = player_->swaps();
+            char text[64];
+            std::snprintf(text, sizeof text, " read again, playing from %.3f s", secondsOf(player_->lastSwapBlock()));
+            status_.print(stdout, "qlpatch: " + options_.patch + text);
+        }
+        if (options_.watch && !ending) checkFile();
+        status_.show(secondsOf(block), device_->underrunCount());
+        std::this_thread::sleep_for(POLL);
+    }
+    keys_.reset();
+}
+
+}  // namespace
+
+int play(const PlayOptions& options) {
+    catchStopSignals();
+    StatusLine status;
+    Session session(options, status);
+    if (!session.open()) return 1;
+    session.run();
+    const int underruns = session.underruns();
+    session.close();
+    SDL_Quit();
+    status.finish();
+    std::printf("qlpatch: stopped at %.2f s; %d buffer underruns\n", session.stoppedAt(), underruns);
+    return 0;
+}
+
+}  // namespace qlpatch

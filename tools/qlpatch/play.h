@@ -1,0 +1,22 @@
+// qlpatch -play: a patch played in real time through the sound device, with the engine's own SDL
+// output, optionally read again whenever its file changes and played from the keyboard.
+#pragma once
+
+#include <string>
+
+namespace qlpatch {
+
+struct PlayOptions {
+    std::string patch;
+    double seconds = 0.0;  // 0: the patch's duration; with watch or keys, until interrupted
+    bool watch = false;
+    std::string keys;  // INSTANCE or INSTANCE.PIN the keyboard plays, or none
+    int bufferFrames = 1024;
+};
+
+// Plays until the end, SIGINT or SIGTERM (or the key window's closing); prints a status line
+// with the position and, at the end, the count of buffer underruns. Returns the exit status:
+// 0, or 1 after a message on the standard error stream (a faulty patch, no sound device).
+int play(const PlayOptions& options);
+
+}  // namespace qlpatch
