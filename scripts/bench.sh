@@ -100,6 +100,10 @@ summarise_demo() {
   median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
   printf '  %-44s %10s x the chain alone   [target <= 1.3 x]  %s\n' \
     "median effect" "$median" "$(verdict "$median" 1.3)"
+  # A seek remakes the effects and replays the demo from its start: to the end is the longest.
+  printf '  %-44s %10.0f ms (CPU %.0f ms; to the start %.0f ms, CPU %.0f ms)\n' "seek back to the end of the demo" \
+    "$(field demo BM_Seek/1243 .real_time)" "$(field demo BM_Seek/1243 .cpu_time)" \
+    "$(field demo BM_Seek/0/ .real_time)" "$(field demo BM_Seek/0/ .cpu_time)"
 }
 
 # Whole captures by the program of the stretch BM_Scene10 draws (from beat 8, 1280 x 720, with

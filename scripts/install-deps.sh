@@ -8,7 +8,7 @@ packages=(
   libsdl1.2-dev libglu1-mesa-dev libglew-dev libdevil-dev libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdotool
   vorbis-tools sox ffmpeg jq
   clang libclang-rt-14-dev hershey-fonts-data
   clang-format

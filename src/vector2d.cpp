@@ -193,6 +193,12 @@ const std::vector<OptionInfo>& optionTable() {
          "end at this demo time",
          "the end of the demo",
          [](ParseState& s, const std::string& v) { s.options.to = toSeconds(v, "to"); }},
+        {{"-loop"},
+         nullptr,
+         nullptr,
+         "on screen, play the span from -from to -to again and again",
+         "off",
+         [](ParseState& s, const std::string&) { s.options.loop = true; }},
         {{"-help", "--help"},
          nullptr,
          nullptr,
@@ -373,7 +379,7 @@ int runProgram(int argc, char** argv) {
                                         options.from.value_or(0.0), options.to};
     }
     demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa, options.sound,
-                   options.gamma, capture);
+                   options.gamma, capture, demo::Transport::Span{options.from.value_or(0.0), options.to, options.loop});
     app.run();
     return 0;
 }

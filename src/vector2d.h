@@ -27,6 +27,7 @@ struct Options {
     int captureFps = 60;         // frames per second of capture, 1..1000
     std::optional<double> from;  // seconds of demo time, >= 0, < to when both are given
     std::optional<double> to;    // seconds of demo time, >= 0
+    bool loop = false;           // real time: play from..to again and again
     bool help = false;           // -help was asked for: print helpText() and do nothing else
 
     bool operator==(const Options&) const = default;

@@ -17,6 +17,7 @@
 #include "audio/musicgraph.h"
 #include "gl/state.h"
 #include "util/error.h"
+#include "util/random.h"
 
 namespace demo {
 
@@ -32,6 +33,10 @@ struct Demo::Audio {
     std::unique_ptr<audio::MusicGraph> music;
     std::unique_ptr<audio::SDLRenderer> device;
     std::unique_ptr<audio::OfflineRenderer> offline;
+    // While held, the device pulls nothing and the caller runs the graph: the blocks it ran
+    // since the music restarted.
+    bool held = false;
+    long long heldBlocks = 0;
 };
 
 std::unique_ptr<gl::Texture2D> Demo::makeTarget(int width, int height, IFormat format, Filter filter) {
@@ -103,6 +108,7 @@ Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioO
     finalProgram_->setUniform("invGamma", 1.0f / gammaFactor_);
 
     audio_ = std::make_unique<Audio>();
+    randomAtStart_ = util::randomState();
 }
 
 Demo::~Demo() = default;
@@ -226,7 +232,11 @@ void Demo::start(double time) {
 void Demo::update(double time, double dt) {
     if (progress_ < 1) return;
     start(time);
-    const double t = time - startTime_;
+    updateAt(time - startTime_, dt);
+}
+
+void Demo::updateAt(double t, double dt) {
+    if (progress_ < 1) return;
     bool allOver = true;
     for (auto& e : effects_) {
         if (e->isActiveAt(t)) {
@@ -258,9 +268,10 @@ void Demo::drawQuad() {
     glEnd();
 }
 
-void Demo::render(double time) {
+void Demo::render(double time) { renderAt(time - startTime_); }
+
+void Demo::renderAt(double t) {
     if (progress_ < 1) return;
-    const double t = time - startTime_;
     std::array<Effect*, MAX_ACTIVE> active{};
     int n = 0;
     for (auto& e : effects_)
@@ -316,9 +327,73 @@ audio::modules::TripleFollower& Demo::follower() {
     return audio_->music ? audio_->music->follower : audio_->silentFollower;
 }
 
+void Demo::rewind(const Schedule& schedule) {
+    const std::uint32_t running = util::randomState();
+    util::setRandomState(randomAtStart_);
+    std::vector<std::unique_ptr<Effect>> fresh;
+    try {
+        fresh = schedule();
+        for (auto& e : fresh) {
+            e->setDemo(this);
+            e->ensureLoaded();
+        }
+    } catch (...) {
+        util::setRandomState(running);
+        throw;
+    }
+    effects_ = std::move(fresh);
+    finished_ = false;
+
+    Audio& a = *audio_;
+    if (!a.music) return;
+    holdMusic();
+    // The old graph goes first: destroying it detaches the sink from its follower.
+    a.music.reset();
+    a.music = std::make_unique<audio::MusicGraph>(*a.buffer);
+    if (a.device) {
+        a.music->playThrough(a.device->dac());
+        a.heldBlocks = 0;
+    } else {
+        a.offline = std::make_unique<audio::OfflineRenderer>();
+        a.music->playThrough(a.offline->dac());
+    }
+}
+
+void Demo::holdMusic() {
+    Audio& a = *audio_;
+    if (!a.device || a.held) return;
+    // With the mixer lock taken once the device is paused, no callback is running or will run:
+    // this thread may then run the graph, and the lock orders its work before the next one.
+    SDL_LockAudio();
+    a.device->pause();
+    SDL_UnlockAudio();
+    a.held = true;
+}
+
+void Demo::playMusicFrom(double demoTime) {
+    Audio& a = *audio_;
+    if (!a.device || !a.held) return;
+    auto& player = a.music->player;
+    const auto target = static_cast<long long>(std::llround(demoTime * audio::SAMPLE_RATE_D));
+    player.skip(static_cast<double>(target - static_cast<long long>(player.positionFrames())) / audio::SAMPLE_RATE_D);
+    SDL_LockAudio();
+    a.device->play();
+    SDL_UnlockAudio();
+    a.held = false;
+}
+
 void Demo::renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) {
-    if (!audio_->offline) return;
     const auto target = static_cast<long long>(std::ceil(demoTime * audio::SAMPLE_RATE_D - 1e-6));
+    Audio& a = *audio_;
+    if (a.device && a.held && a.music) {
+        // The offline renderer's rule: whole blocks, as many as the frames before the target need.
+        auto& dac = a.device->dac();
+        for (const long long blocks = (target + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE; a.heldBlocks < blocks;
+             ++a.heldBlocks)
+            dac.tick();
+        return;
+    }
+    if (!audio_->offline) return;
     const long long count = target - audio_->offline->framesRendered();
     if (count <= 0) return;
     const std::vector<std::int16_t> samples = audio_->offline->renderInt16(static_cast<size_t>(count));

@@ -54,8 +54,28 @@ public:
     void start(double time);
     void update(double time, double dt);
     void render(double time);
+    // The same at a demo time the caller keeps (the real-time transport, which pauses and
+    // seeks); they do nothing before loading has finished.
+    void updateAt(double demoTime, double dt);
+    void renderAt(double demoTime);
     // Moves the demo and the music forward; needs the music.
     void skip(float seconds);
+
+    // What a fresh copy of the timeline's effects is made by: the application's schedule.
+    using Schedule = std::function<std::vector<std::unique_ptr<Effect>>()>;
+    // Brings back the state right after loading: a fresh copy of the schedule replaces the
+    // effects, made and loaded while the program-wide random sequence stands where it stood
+    // for the first ones, and the music starts again from its first sample through a new
+    // follower, held (see holdMusic). Throws what making or loading the copy throws, and then
+    // changes nothing.
+    void rewind(const Schedule& schedule);
+    // Stops the sound device pulling the music, which then plays silence, keeps its place and
+    // keeps the follower's level; meanwhile renderAudioUntil runs the music on the calling
+    // thread. playMusicFrom lets the device pull again, from demo time `demoTime`'s sample.
+    // Without music or with the offline output (whose position is what the caller rendered)
+    // they do nothing.
+    void holdMusic();
+    void playMusicFrom(double demoTime);
 
     bool finished() const { return finished_; }
     float bpm() const { return TEMPO_BPM; }
@@ -67,7 +87,8 @@ public:
 
     // Runs the offline audio graph until it has produced every sample before demo time
     // `demoTime` (rounded up to whole blocks), appending them as interleaved 16-bit stereo to
-    // `out` when it is given. Does nothing without music or with the device output.
+    // `out` when it is given. With the device output it runs only while the music is held,
+    // right after a rewind, and hands nothing out. Does nothing without music.
     void renderAudioUntil(double demoTime, std::vector<std::int16_t>* out);
     // Audio frames produced so far by the offline graph.
     long long audioFramesRendered() const;
@@ -127,6 +148,9 @@ private:
     std::unique_ptr<Audio> audio_;
     double startTime_ = 0;
     float progress_ = 0;
+    // The program-wide random state when the driver was made, before the schedule's effects:
+    // where a rewind makes and loads their copies.
+    std::uint32_t randomAtStart_ = 0;
     std::function<void(float)> loadingObserver_;
 };
 

@@ -17,11 +17,13 @@
 #include "demo/framecapture.h"
 #include "demo/logofinaleffect.h"
 #include "demo/orangeeffect.h"
+#include "demo/overlay.h"
 #include "demo/scene10.h"
 #include "demo/scene20.h"
 #include "demo/scene30.h"
 #include "demo/tunneleffect.h"
 #include "gl/fbo.h"
+#include "gl/shaderprogram.h"
 
 namespace demo {
 
@@ -60,34 +62,45 @@ Viewport QL01::pictureRectangle(int width, int height, float ratio) {
     return Viewport{(width - vw) >> 1, (height - vh) >> 1, vw, vh};
 }
 
+std::vector<std::unique_ptr<Effect>> QL01::schedule() {
+    // List order decides among equal layers, and the exchange sort of the active effects keeps
+    // it only partly (at 109.09 s the balls come first, then fade 9, then the white fade 7).
+    std::vector<std::unique_ptr<Effect>> s;
+    s.push_back(std::make_unique<Scene10>(span(0, 432), 0));
+    s.push_back(std::make_unique<Scene20>(span(144, 432), 0));
+    s.push_back(std::make_unique<Fade>(span(420, 456), 2,
+                                       std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
+    s.push_back(std::make_unique<OrangeEffect>(span(432, 528), 0));
+    s.push_back(
+        std::make_unique<Fade>(span(522, 534), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
+    s.push_back(std::make_unique<Scene30>(span(528, 720), 0));
+    s.push_back(
+        std::make_unique<Fade>(span(1197, 1203), 2, std::vector<vec4f>{{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
+    s.push_back(std::make_unique<TunnelEffect>(span(720, 1200), 0));
+    s.push_back(
+        std::make_unique<Fade>(span(1188, 1212), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
+    s.push_back(std::make_unique<BallEffect>(span(1200, 1368), 0));
+    s.push_back(std::make_unique<LogoFinalEffect>(span(1296, 1368), 1));
+    return s;
+}
+
 QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
-           std::optional<CaptureSettings> capture)
+           std::optional<CaptureSettings> capture, Transport::Span span)
     : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}),
       capture_(std::move(capture)) {
     SDL_ShowCursor(0);
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
     demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
                                    capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
-
-    // List order decides among equal layers, and the exchange sort of the active effects keeps
-    // it only partly (at 109.09 s the balls come first, then fade 9, then the white fade 7).
-    demo_->add(std::make_unique<Scene10>(span(0, 432), 0));
-    demo_->add(std::make_unique<Scene20>(span(144, 432), 0));
-    demo_->add(std::make_unique<Fade>(span(420, 456), 2,
-                                      std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}}));
-    demo_->add(std::make_unique<OrangeEffect>(span(432, 528), 0));
-    demo_->add(std::make_unique<Fade>(span(522, 534), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
-    demo_->add(std::make_unique<Scene30>(span(528, 720), 0));
-    demo_->add(
-        std::make_unique<Fade>(span(1197, 1203), 2, std::vector<vec4f>{{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
-    demo_->add(std::make_unique<TunnelEffect>(span(720, 1200), 0));
-    demo_->add(
-        std::make_unique<Fade>(span(1188, 1212), 2, std::vector<vec4f>{{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}));
-    demo_->add(std::make_unique<BallEffect>(span(1200, 1368), 0));
-    demo_->add(std::make_unique<LogoFinalEffect>(span(1296, 1368), 1));
+    for (auto& effect : schedule()) demo_->add(std::move(effect));
 
     openCapture(sound);
     demo_->load();
+    if (!capture_) {
+        transport_ = std::make_unique<Transport>(*demo_, &QL01::schedule, span,
+                                                 [this](const std::string& fault) { report({fault}); });
+        overlay_ = std::make_unique<Overlay>(*demo_);
+    }
 }
 
 void QL01::openCapture(bool sound) {
@@ -111,18 +124,62 @@ void QL01::openCapture(bool sound) {
 
 QL01::~QL01() = default;
 
-void QL01::draw(double time) {
-    demo_->render(time);
+void QL01::draw(double) {
+    transport_->render();
+    overlay_->draw(Overlay::Status{transport_->demoTime(), fps(), transport_->paused(), transport_->loop(),
+                                   transport_->lastSeekSeconds()});
     SDL_GL_SwapBuffers();
 }
 
 void QL01::update(double time, float dt) {
-    demo_->update(time, dt);
-    if (demo_->finished()) finish();
+    transport_->update(time, dt);
+    if (transport_->finished()) finish();
 }
 
 void QL01::onKeyUp(int key, int, std::uint16_t) {
     if (key == SDLK_ESCAPE) finish();
+}
+
+void QL01::onKeyDown(int key, int, std::uint16_t) {
+    if (!transport_) return;
+    switch (key) {
+    case SDLK_SPACE: transport_->togglePause(); break;
+    case SDLK_LEFT: transport_->seekBars(-1); break;
+    case SDLK_RIGHT: transport_->seekBars(1); break;
+    case SDLK_PAGEUP: transport_->seekEntry(-1); break;
+    case SDLK_PAGEDOWN: transport_->seekEntry(1); break;
+    case SDLK_HOME: transport_->seekTo(0); break;
+    case SDLK_l: transport_->toggleLoop(); break;
+    case SDLK_t: overlay_->toggle(); break;
+    case SDLK_F5: reload(); break;
+    default: break;
+    }
+}
+
+void QL01::reload() {
+    const gl::ShaderProgram::ReloadReport result = gl::ShaderProgram::reloadAll();
+    if (!result.faults.empty()) {
+        report(result.faults);
+        return;
+    }
+    transport_->rebuild();
+    overlay_->setMessages(
+        {"reloaded: " + std::to_string(result.reloaded) + " shader programs changed, effects made again"}, false);
+}
+
+void QL01::report(const std::vector<std::string>& faults) {
+    std::vector<std::string> lines;
+    for (const std::string& fault : faults) {
+        std::size_t begin = 0;
+        while (begin < fault.size()) {
+            const std::size_t end = std::min(fault.find('\n', begin), fault.size());
+            lines.push_back(fault.substr(begin, end - begin));
+            std::fprintf(stderr, "%s\n", lines.back().c_str());
+            begin = end + 1;
+        }
+    }
+    std::fflush(stderr);
+    overlay_->setMessages(std::move(lines), true);
 }
 
 void QL01::run() {

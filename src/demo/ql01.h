@@ -9,11 +9,13 @@
 #include <string>
 
 #include "demo/demo.h"
+#include "demo/transport.h"
 #include "sdl/app.h"
 
 namespace demo {
 
 class FrameCapture;
+class Overlay;
 
 // Frame-exact capture: frame n shows demo time n / fps; frames before `from` are advanced
 // (effects and sound) without being drawn, so a frame is the same wherever a capture starts.
@@ -28,8 +30,9 @@ class QL01 : public sdl::SDLApp {
 public:
     static constexpr const char* musicFile = "data/music/drefin_orange_guy.ogg";
 
+    // span: the demo time played in real time (a capture has its own in `capture`).
     QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
-         std::optional<CaptureSettings> capture = std::nullopt);
+         std::optional<CaptureSettings> capture = std::nullopt, Transport::Span span = {});
     ~QL01() override;
 
     // Plays the demo in real time (SDLApp::run), or captures it when a capture path was given.
@@ -41,6 +44,8 @@ public:
     static sdl::FSAA fsaaLevel(int samples);
 
     Demo& demo() { return *demo_; }
+    // The timeline's effects, a fresh copy at each call, in the order the driver runs them.
+    static std::vector<std::unique_ptr<Effect>> schedule();
 
     // The frames a capture writes: the first and last frame numbers.
     static long long firstCaptureFrame(double from, int fps);
@@ -54,16 +59,25 @@ protected:
     void draw(double time) override;
     void update(double time, float dt) override;
     void onKeyUp(int key, int mod, std::uint16_t unicode) override;
+    // The real-time keys of the README's table: pause, seeks, loop, overlay, reload.
+    void onKeyDown(int key, int mod, std::uint16_t unicode) override;
 
 private:
     // Checks that the capture span holds a frame of the demo and opens the writer; before the
     // loading, so a wrong span or path fails at once.
     void openCapture(bool sound);
     void capture();
+    // Builds every shader program again from its file; without a fault, the effects too (their
+    // textures and logos), through a seek to the moment on screen.
+    void reload();
+    void report(const std::vector<std::string>& faults);
 
     std::unique_ptr<Demo> demo_;
     std::optional<CaptureSettings> capture_;
     std::unique_ptr<FrameCapture> writer_;
+    // Real time only.
+    std::unique_ptr<Transport> transport_;
+    std::unique_ptr<Overlay> overlay_;
 };
 
 }  // namespace demo
