@@ -57,7 +57,11 @@ void BM_Seek(benchmark::State& state) {
     }
     state.counters["demo_time"] = s.transport->demoTime();
 }
-BENCHMARK(BM_Seek)->Arg(0)->Arg(440)->Arg(1243)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Seek)
+    ->Arg(0)
+    ->Arg(440)
+    ->Arg(1243)
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(3);
