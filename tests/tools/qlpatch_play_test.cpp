@@ -4,6 +4,9 @@
 // signals that end a run must end it cleanly.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,6 +87,7 @@ public:
     }
 
     void signal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     // The exit status, or -1 if it does not end within 60 s (then it is killed).
     int wait() {
@@ -298,6 +303,166 @@ TEST(QLPatchPlay, InterruptAndTerminateEndTheRunCleanly) {
         const Samples left = leftOf(device, 0, device.size() / 2);
         EXPECT_EQ(left.back(), 0);
         EXPECT_LE(largestStep(left), 1030);  // 440 Hz at half scale: 0.5 * 2 pi * 440 / 44100 * 32767
+    }
+}
+
+// The key window as X sees it: found by the start of its caption and the process that owns it,
+// and sent key events as the keyboard would.
+class KeyWindowOnX {
+public:
+    KeyWindowOnX() : display_(XOpenDisplay(nullptr)) {
+        // Other tests' windows come and go while the tree is walked: skip them, do not abort.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~KeyWindowOnX() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    explicit operator bool() const { return display_ != nullptr; }
+
+    bool find(const std::string& caption, pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto found = search(DefaultRootWindow(display_), caption, pid)) {
+                window_ = *found;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string caption() {
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(display_, window_, &name) != 0 && name != nullptr) text = name;
+        if (name != nullptr) XFree(name);
+        return text;
+    }
+
+    void key(KeySym key, bool press) {
+        XKeyEvent event{};
+        event.type = press ? KeyPress : KeyRelease;
+        event.display = display_;
+        event.window = window_;
+        event.root = DefaultRootWindow(display_);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.keycode = XKeysymToKeycode(display_, key);
+        XSendEvent(display_, window_, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+        XFlush(display_);
+    }
+
+private:
+    std::optional<pid_t> ownerOf(Window window) {
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", True);
+        if (property == None) return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<pid_t> owner;
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr && format == 32 && count == 1) {
+            owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data != nullptr) XFree(data);
+        return owner;
+    }
+
+    std::optional<Window> search(Window parent, const std::string& caption, pid_t pid) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+                if (std::string(name).rfind(caption, 0) == 0 && ownerOf(children[i]) == pid) found = children[i];
+                XFree(name);
+            }
+            if (!found) found = search(children[i], caption, pid);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    Display* display_;
+    Window window_ = 0;
+};
+
+// The stretches of sound in `left` (20 ms windows above a floor), as [start, end) frames.
+std::vector<std::pair<std::size_t, std::size_t>> soundingStretches(const Samples& left) {
+    constexpr std::size_t WINDOW = 882;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    for (std::size_t at = 0; at + WINDOW <= left.size(); at += WINDOW) {
+        const bool sounding = rms(Samples(left.begin() + at, left.begin() + at + WINDOW)) > 0.01;
+        if (sounding && (stretches.empty() || stretches.back().second != at)) stretches.push_back({at, at});
+        if (sounding) stretches.back().second = at + WINDOW;
+    }
+    return stretches;
+}
+
+// The period in frames with the strongest autocorrelation between 40 and 400 frames.
+int period(const Samples& x) {
+    int best = 0;
+    double strongest = -1.0;
+    for (int lag = 40; lag <= 400; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i + lag < x.size(); ++i) sum += double(x[i]) * x[i + lag];
+        if (sum > strongest) strongest = sum, best = lag;
+    }
+    return best;
+}
+
+// The example synth played from the window: a (C4) held with the keyboard's repeat, then x
+// (an octave up) and a again (C5), then Escape. Each press sounds as long as the key is held (the
+// repeats neither end nor add a note), at its pitch, and Escape ends the run.
+TEST(QLPatchPlay, KeysPlayTheSynthLikeAPiano) {
+    KeyWindowOnX x;
+    ASSERT_TRUE(x) << "needs an X server (run under xvfb-run)";
+    support::TempDir dir;
+    const std::string patch = dir.path("keys.patch");
+    std::ofstream(patch) << "module synth TestSynth\n"
+                            "module level StereoMixer 1\n"
+                            "connect synth.OUT level.CH0\n"
+                            "const level.GAIN0 0.2\n"
+                            "connect level.OUT dac.IN\n";
+    LiveRun run(dir, {"-play", "-keys", "synth", patch});
+    ASSERT_TRUE(x.find("qlpatch keys: synth", run.pid())) << run.out() << run.err();
+    EXPECT_EQ(x.caption(), "qlpatch keys: synth, a = C4 (z and x: octave down and up)");
+    const auto hold = [&](KeySym key, int repeats) {
+        x.key(key, true);
+        for (int i = 0; i < repeats; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            x.key(key, true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        x.key(key, false);
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hold(XK_a, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hold(XK_x, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(x.caption(), "qlpatch keys: synth, a = C5 (z and x: octave down and up)");
+    hold(XK_a, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.key(XK_Escape, true);
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const Samples device = run.device();
+    const Samples left = leftOf(device, 0, device.size() / 2);
+    const auto notes = soundingStretches(left);
+    ASSERT_EQ(notes.size(), 2u) << "the presses as sounding stretches";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "C4" : "C5");
+        const auto [start, end] = notes[i];
+        EXPECT_NEAR(double(end - start) / 44100.0, 0.5, 0.2);
+        const Samples held(left.begin() + start + 2205, left.begin() + end - 2205);
+        // The chorus spreads each note over 2^(0.0005 c), c = 0..62, upwards: its centre is c = 31.
+        EXPECT_NEAR(period(held), 44100.0 / ((i == 0 ? 261.63 : 523.25) * std::exp2(0.0005 * 31)), 1.0);
     }
 }
 
