@@ -71,7 +71,7 @@ void Transport::update(double time, double dt) {
         started_ = true;
         demo_.start(time);
         origin_ = time;
-        if (span_.from > 0) pendingSeek_ = span_.from;
+        if (span_.from > 0 && !pendingSeek_) pendingSeek_ = span_.from;
     }
     if (pendingSeek_) {
         const double target = *pendingSeek_;

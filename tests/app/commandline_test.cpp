@@ -14,7 +14,7 @@ void PrintTo(const Options& o, std::ostream* os) {
     *os << "{fullscreen " << o.fullscreen << ", fsaa " << o.fsaa << ", " << o.width << "x" << o.height << ", ratio "
         << o.ratio << ", sound " << o.sound << ", gamma " << o.gamma << ", capture '" << o.capturePath << "' at "
         << o.captureFps << " fps, from " << (o.from ? std::to_string(*o.from) : "-") << " to "
-        << (o.to ? std::to_string(*o.to) : "-") << ", help " << o.help << "}";
+        << (o.to ? std::to_string(*o.to) : "-") << ", loop " << o.loop << ", help " << o.help << "}";
 }
 
 namespace {
@@ -79,6 +79,7 @@ TEST(CommandLine, AcceptedLines) {
         {{"-fps", "1", "-fps", "1000"}, with([](Options& o) { o.captureFps = 1000; })},
         {{"-from", "0"}, with([](Options& o) { o.from = 0.0; })},
         {{"-to", "124.36"}, with([](Options& o) { o.to = 124.36; })},
+        {{"-from", "44", "-to", "48", "-loop"}, with([](Options& o) { o.from = 44.0, o.to = 48.0, o.loop = true; })},
         // Help stops the reading: what follows it is not looked at.
         {{"-nf", "-help", "-x"}, with([](Options& o) { o.fullscreen = false, o.help = true; })},
         {{"--help"}, with([](Options& o) { o.help = true; })},
@@ -162,7 +163,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndDefault) {
     const Words options = {
         "-f",        "-fullscreen", "-nf",      "-no-fullscreen", "-a",    "-fsaa",  "-g",    "-gamma",
         "-h",        "-height",     "-w",       "-width",         "-r",    "-ratio", "-nm",   "-nosound",
-        "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-help", "--help"};
+        "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-loop", "-help",
+        "--help"};
     for (const std::string& option : options) {
         EXPECT_NE(help.find(" " + option), std::string::npos) << option;
     }

@@ -223,7 +223,7 @@ TEST(Program, HelpListsTheOptionsOnStandardOutput) {
         const std::string out = program.out();
         for (const char* option :
              {"-fullscreen", "-no-fullscreen", "-fsaa", "-gamma", "-height", "-width", "-ratio", "-nosound",
-              "-no-music", "-no-sound", "-capture", "-fps", "-from", "-to", "--help"}) {
+              "-no-music", "-no-sound", "-capture", "-fps", "-from", "-to", "-loop", "--help"}) {
             EXPECT_NE(out.find(option), std::string::npos) << option;
         }
     }
