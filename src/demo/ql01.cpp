@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -189,7 +190,16 @@ void QL01::run() {
         SDLApp::run();
 }
 
+namespace {
+
+// Times are clamped to this before they become frame numbers: no demo lasts anywhere near it,
+// and at 1000 frames a second it still leaves frame numbers far inside a 64-bit integer.
+constexpr double LATEST_FRAME_SECONDS = 1e12;
+
+}  // namespace
+
 long long QL01::firstCaptureFrame(double from, int fps) {
+    from = std::min(from, LATEST_FRAME_SECONDS);
     auto n = static_cast<long long>(std::ceil(from * fps));
     while (n > 0 && static_cast<double>(n - 1) / fps >= from) --n;
     while (static_cast<double>(n) / fps < from) ++n;
@@ -203,6 +213,7 @@ long long QL01::lastCaptureFrame(double endTime, std::optional<double> to, int f
     while (static_cast<double>(last) / fps < endTime) ++last;
     if (to) {
         // Frames strictly before `to`.
+        to = std::min(*to, LATEST_FRAME_SECONDS);
         auto before = static_cast<long long>(std::ceil(*to * fps)) - 1;
         while (static_cast<double>(before + 1) / fps < *to) ++before;
         while (before >= 0 && static_cast<double>(before) / fps >= *to) --before;
@@ -235,7 +246,6 @@ void QL01::capture() {
     const long long first = firstCaptureFrame(capture_->from, fps);
     const long long last = lastCaptureFrame(demo_->endTime(), capture_->to, fps);
     const long long total = std::max(0LL, last - first + 1);
-    writer_->setLastAudioFrame(static_cast<long long>(std::llround((last + 1) * audio::SAMPLE_RATE_D / fps)));
 
     std::vector<std::int16_t> sound;
     auto began = std::chrono::steady_clock::now();
@@ -246,9 +256,15 @@ void QL01::capture() {
     long long drawn = 0;
     double cpuBefore = 0;
     demo_->start(0);
+    long long end = last + 1;  // the first frame not captured
     for (long long n = 0; n <= last; ++n) {
+        // A signal (SDL turns SIGINT and SIGTERM into a quit event), Escape or closing the
+        // window stops the capture here; the files are then completed up to the frame before.
         processEvents();
-        if (finished()) break;
+        if (finished()) {
+            end = n;
+            break;
+        }
         const double t = static_cast<double>(n) / fps;
         // The sound up to this frame's time is made first, so that the loudness the effects
         // read is the one of this very moment, whatever the speed of the machine.
@@ -268,9 +284,13 @@ void QL01::capture() {
 
         progress.frameDone(++drawn, secondsSince(began));
     }
+    if (end <= last)
+        std::fprintf(stderr, "Capture stopped at frame %lld (%.3f s): %lld frames and their sound written\n", end,
+                     static_cast<double>(end) / fps, drawn);
+    writer_->setLastAudioFrame(static_cast<long long>(std::llround(end * audio::SAMPLE_RATE_D / fps)));
     const long long soundStart = demo_->audioFramesRendered();
     sound.clear();
-    demo_->renderAudioUntil(static_cast<double>(last + 1) / fps, &sound);
+    demo_->renderAudioUntil(static_cast<double>(end) / fps, &sound);
     writer_->writeAudio(sound, soundStart);
     writer_->finish();
     // The rate counts every written frame: the writers' queue is empty and the file complete.

@@ -42,7 +42,10 @@ pid_t spawn(const std::vector<std::string>& argv, int input, int parentEnd) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: a terminal's Ctrl-C reaches this program, which then ends
+    // the child's input in order, and not the child, which would stop in the middle of its work.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,9 @@ public:
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
-            // Started from elsewhere: the program finds its own folder.
+            // Started from elsewhere: the program finds its own folder. A process group of its
+            // own, as a terminal gives a command, so that signalGroup reaches its children too.
+            setpgid(0, 0);
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int out = open((dir_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -97,6 +100,8 @@ public:
     }
 
     void signal(int number) { kill(pid_, number); }
+    // As a terminal's Ctrl-C: the program and every child it started.
+    void signalGroup(int number) { kill(-pid_, number); }
     pid_t pid() const { return pid_; }
     std::string out() const { return readFile(dir_ + "/out"); }
     std::string err() const { return readFile(dir_ + "/err"); }
@@ -137,6 +142,8 @@ TEST(Program, CommandLineFaultsReportOneLineAndExitOne) {
         {{"-fps", "0"}, "fps must be between 1 and 1000, not 0"},
         {{"-from", "later"}, "float expected for from, not later"},
         {{"-from", "2", "-to", "1"}, "from must be less than to, not 2 and 1"},
+        {{"-nf", "-w", "64", "-h", "64", "-from", "1e18", "-capture", "x"},
+         "No frame to capture from 1e+18 s at 60 fps: the demo lasts 124.36 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.words));
@@ -360,6 +367,88 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     EXPECT_EQ(describe(program.waitFor(60s)), "exit 0");
     EXPECT_EQ(program.out(), "");
     std::filesystem::remove_all(folder);
+}
+
+// A long capture stopped by a signal sent to it alone or, as a terminal's Ctrl-C, to it and the
+// video encoder it started: what it wrote up to then is complete, frames and sound alike.
+TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
+    namespace fs = std::filesystem;
+    Display display;
+    ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
+    const bool ffmpeg = std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+    const struct {
+        int signal;
+        bool group;
+        const char* target;
+    } cases[] = {{SIGINT, false, "frames"}, {SIGTERM, true, "frames"}, {SIGINT, true, "demo.mp4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.group ? " to the group" : "") << ", "
+                                        << c.target);
+        const bool video = fs::path(c.target).extension() == ".mp4";
+        if (video && !ffmpeg) continue;
+        char folder[] = "/tmp/ql01-stopped-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const fs::path target = fs::path(folder) / c.target;
+        Program program({"-nf", "-w", "160", "-h", "90", "-capture", target.string()});
+        // Some frames in: the PNG files, or the encoder's output growing.
+        const fs::path growing = video ? fs::path(target.string() + ".video.mp4") : target / "frame000020.png";
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        std::error_code error;
+        while (!(fs::exists(growing, error) && fs::file_size(growing, error) > 4000) &&
+               std::chrono::steady_clock::now() < limit && !program.waitFor(0ms))
+            std::this_thread::sleep_for(20ms);
+        if (c.group)
+            program.signalGroup(c.signal);
+        else
+            program.signal(c.signal);
+        ASSERT_EQ(describe(program.waitFor(60s)), "exit 0") << program.err();
+        const std::string err = program.err();
+        const std::string said = "Capture stopped at frame ";
+        const std::size_t at = err.find(said);
+        ASSERT_NE(at, std::string::npos) << err;
+        long long stoppedAt = -1, frames = -1;
+        ASSERT_EQ(std::sscanf(err.c_str() + at + said.size(), "%lld (%*f s): %lld", &stoppedAt, &frames), 2) << err;
+        EXPECT_EQ(frames, stoppedAt) << "a capture from the start writes every frame before the stop";
+        EXPECT_GT(frames, 0);
+        if (!video) {
+            // Every frame before the stop, each a whole PNG file, and none after it.
+            for (long long n = 0; n <= frames; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame%06lld.png", n);
+                const std::string png = readFile((target / name).string());
+                if (n == frames) {
+                    EXPECT_TRUE(png.empty()) << name;
+                    break;
+                }
+                ASSERT_GT(png.size(), 12u) << name;
+                EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << name;
+            }
+            // The sound of exactly those frames (735 sound frames of 4 bytes a picture frame),
+            // with a header that says so.
+            const std::string wav = readFile((target / "sound.wav").string());
+            ASSERT_EQ(wav.size(), 44 + static_cast<size_t>(frames) * 735 * 4) << err;
+            std::uint32_t dataBytes = 0;
+            std::memcpy(&dataBytes, wav.data() + 40, 4);
+            EXPECT_EQ(dataBytes, wav.size() - 44);
+        } else {
+            // A video with its sound that plays to its end, as long as the frames written.
+            const std::string probe = "ffprobe -v error -show_entries stream=codec_type:format=duration -of csv=p=0 '" +
+                                      target.string() + "' 2>&1";
+            std::string streams;
+            if (std::FILE* pipe = popen(probe.c_str(), "r")) {
+                char line[256];
+                while (std::fgets(line, sizeof line, pipe)) streams += line;
+                pclose(pipe);
+            }
+            EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+            EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+            const double seconds = std::atof(streams.substr(streams.rfind('\n', streams.size() - 2) + 1).c_str());
+            EXPECT_NEAR(seconds, frames / 60.0, 0.1) << streams;
+            const std::string decode = "ffmpeg -v error -i '" + target.string() + "' -f null - 2>&1";
+            EXPECT_EQ(std::system(decode.c_str()), 0);
+        }
+        fs::remove_all(folder);
+    }
 }
 
 TEST(Program, WindowFailureIsReportedAsAnError) {

@@ -57,6 +57,12 @@ TEST(QL01, CaptureCoversTheDemoUpToItsLastFrame) {
     EXPECT_EQ(demo::QL01::lastCaptureFrame(end, 2.51, 60), 150);
     EXPECT_EQ(demo::QL01::lastCaptureFrame(end, 1000.0, 25), 3110);
     EXPECT_EQ(demo::QL01::firstCaptureFrame(0.1, 30), 3);
+    // Times far beyond any frame number a 64-bit integer holds: past the demo, or to its end.
+    for (const double huge : {1e18, 1e300}) {
+        EXPECT_GT(demo::QL01::firstCaptureFrame(huge, 1000), demo::QL01::lastCaptureFrame(end, std::nullopt, 1000))
+            << huge;
+        EXPECT_EQ(demo::QL01::lastCaptureFrame(end, huge, 60), 7462) << huge;
+    }
 }
 
 // The tunnel clears with white, the colour the paper scenes before it leave in force. A capture
