@@ -3,10 +3,19 @@
    Each sphere's radius grows a little with its intensity; the nearest hit is lit by a key light
    from the upper left with a soft wrap, a specular highlight bright enough to bloom and a rim of
    its own colour. Every ball also spreads a faint halo of its colour, which the bloom widens.
-   Once the final logo arrives (progression past 0.57) the balls dim a little beneath it. */
-uniform vec4 col[8];
-uniform vec3 pos[8];
-uniform float intensity[8];
+   Once the final logo arrives (progression past 0.57) the balls dim a little beneath it.
+   BALLS is the number of balls in the arrays: the program draws the screen in tiles, each with
+   only the balls whose halo or sphere reaches it (a halo is below 6e-6 of its colour beyond
+   that reach, which a half-float picture of this ground cannot hold), and one build of this
+   text per count. */
+#ifndef BALLS
+#define BALLS 8
+#endif
+#if BALLS > 0
+uniform vec4 col[BALLS];
+uniform vec3 pos[BALLS];
+uniform float intensity[BALLS];
+#endif
 uniform float localTime;
 uniform float progression;
 
@@ -27,7 +36,8 @@ void main()
     vec3 colour = vec3(0.0);
     float weight = 0.0;
     float coverage = 0.0;
-    for (int i = 0; i < 8; ++i) {
+#if BALLS > 0
+    for (int i = 0; i < BALLS; ++i) {
         vec3 o = pos[i];
         float r = 0.2 + 0.08 * intensity[i];
         float t = dot(dir, o);
@@ -42,6 +52,7 @@ void main()
         /* A one-pixel soft edge: the distance to the silhouette in screen units. */
         coverage = closer ? clamp((r - sqrt(h2)) / t * 400.0, 0.0, 1.0) : coverage;
     }
+#endif
     vec3 light = normalize(vec3(-0.55, 0.65, 0.55));
     vec3 n = normalize(dir * nearest - centre);
     float diffuse = max(dot(n, light) * 0.8 + 0.2, 0.0);

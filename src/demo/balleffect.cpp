@@ -1,5 +1,12 @@
-// BallEffect: the springs, the camera transform of the uniform arrays and the full-screen pass.
+// BallEffect: the springs, the camera transform of the uniform arrays and the screen drawn in
+// tiles, each with the balls that reach it.
 #include "demo/balleffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "util/textfile.h"
 
 #include "demo/demo.h"
 #include "util/colors.h"
@@ -32,7 +39,31 @@ void BallEffect::load() {
         ball.intensity = util::random();
         ball.color = util::hslToRgb(static_cast<float>(i) / BALL_COUNT, 0.4f, 0.5f, 1.0f);
     }
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/ball_vertex.glsl", "data/shaders/ball_pixel.glsl");
+    const std::string vertexFile = "data/shaders/ball_vertex.glsl", pixelFile = "data/shaders/ball_pixel.glsl";
+    programs_[BALL_COUNT] = std::make_unique<gl::ShaderProgram>(vertexFile, pixelFile);
+    std::vector<std::string> vertexLines, pixelLines;
+    for (const std::string& line : util::readLines(vertexFile)) vertexLines.push_back(line);
+    for (const std::string& line : util::readLines(pixelFile)) pixelLines.push_back(line);
+    for (int n = 0; n < BALL_COUNT; ++n) {
+        std::vector<std::string> lines{"#define BALLS " + std::to_string(n)};
+        lines.insert(lines.end(), pixelLines.begin(), pixelLines.end());
+        programs_[n] = std::make_unique<gl::ShaderProgram>(vertexFile, vertexLines,
+                                                           pixelFile + " (" + std::to_string(n) + " balls)", lines);
+    }
+    tileColors_.reserve(BALL_COUNT);
+    tilePositions_.reserve(BALL_COUNT);
+    tileIntensities_.reserve(BALL_COUNT);
+    // A software renderer compiles a program for the target it draws into at its first draw:
+    // each build draws a quad of no area into the scene target here, so that the first frame
+    // of the scene does not wait for nine compilations.
+    if (demo() == nullptr) return;
+    beginFlatPass(*programs_[BALL_COUNT], Space::Height, Blending::Off, true);
+    for (auto& program : programs_) {
+        program->use();
+        glBegin(GL_QUADS);
+        for (int corner = 0; corner < 4; ++corner) glVertex2f(0, 0);
+        glEnd();
+    }
 }
 
 void BallEffect::update(double dt) {
@@ -57,15 +88,67 @@ void BallEffect::fillUniforms() {
     }
 }
 
+bool BallEffect::reaches(const vec3f& position, float radius, float x0, float y0, float x1, float y1) {
+    const float distance = length(position);
+    const float reach = HALO_REACH * radius;
+    if (distance <= reach) return true;
+    // The pixels reached see the line through the centre within `cone` of its direction.
+    const float cone = std::asin(reach / distance);
+    const vec3f centre = normalized(vec3f((x0 + x1) / 2, (y0 + y1) / 2, -1.6f));
+    // On a plane, the angle from the centre's direction is largest at a corner.
+    float spread = 0;
+    for (const float x : {x0, x1})
+        for (const float y : {y0, y1})
+            spread = std::max(spread, std::acos(std::clamp(dot(centre, normalized(vec3f(x, y, -1.6f))), -1.0f, 1.0f)));
+    const float angle = std::acos(std::clamp(dot(centre, position / distance), -1.0f, 1.0f));
+    const float toLine = std::min(angle, static_cast<float>(M_PI) - angle);
+    return toLine < cone + spread + 1e-3f;
+}
+
 void BallEffect::draw() {
     fillUniforms();
-    beginFlatPass(*program_, Space::Height, Blending::Off, true);
-    program_->setUniform("col", std::span<const vec4f>(colors_));
-    program_->setUniform("pos", std::span<const vec3f>(positions_));
-    program_->setUniform("intensity", std::span<const float>(intensities_));
-    program_->setUniform("localTime", static_cast<float>(localTime()));
-    program_->setUniform("progression", static_cast<float>(progress()));
-    drawScreenQuad(demo()->ratio());
+    beginFlatPass(*programs_[BALL_COUNT], Space::Height, Blending::Off, true);
+    const float r = demo()->ratio();
+    const auto lt = static_cast<float>(localTime());
+    const auto progression = static_cast<float>(progress());
+    for (int ty = 0; ty < TILES_Y; ++ty) {
+        for (int tx = 0; tx < TILES_X; ++tx) {
+            // The tile's corners, and its texture coordinates: the screen position in height
+            // units with y down, as for the whole screen.
+            const float x0 = -r + 2 * r * static_cast<float>(tx) / TILES_X;
+            const float x1 = -r + 2 * r * static_cast<float>(tx + 1) / TILES_X;
+            const float y0 = -1 + 2 * static_cast<float>(ty) / TILES_Y;
+            const float y1 = -1 + 2 * static_cast<float>(ty + 1) / TILES_Y;
+            tileColors_.clear();
+            tilePositions_.clear();
+            tileIntensities_.clear();
+            for (size_t i = 0; i < positions_.size(); ++i) {
+                if (!reaches(positions_[i], 0.2f + 0.08f * intensities_[i], x0, y0, x1, y1)) continue;
+                tileColors_.push_back(colors_[i]);
+                tilePositions_.push_back(positions_[i]);
+                tileIntensities_.push_back(intensities_[i]);
+            }
+            gl::ShaderProgram& program = *programs_[tilePositions_.size()];
+            program.use();
+            if (!tilePositions_.empty()) {
+                program.setUniform("col", std::span<const vec4f>(tileColors_));
+                program.setUniform("pos", std::span<const vec3f>(tilePositions_));
+                program.setUniform("intensity", std::span<const float>(tileIntensities_));
+            }
+            program.setUniform("localTime", lt);
+            program.setUniform("progression", progression);
+            glBegin(GL_QUADS);
+            glTexCoord2f(x0, -y0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(x1, -y0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(x1, -y1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(x0, -y1);
+            glVertex2f(x0, y1);
+            glEnd();
+        }
+    }
 }
 
 }  // namespace demo

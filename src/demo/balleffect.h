@@ -1,8 +1,11 @@
 // The closing scene: eight pastel balls drift around the centre like weights on soft springs,
 // and a full-screen shader renders them as lit spheres on a dark ground from a few uniform
-// arrays (colours, positions seen from a fixed camera, intensities).
+// arrays (colours, positions seen from a fixed camera, intensities). The screen is drawn in
+// tiles, each by a build of the shader for only the balls that reach it: a software renderer
+// pays for every ball at every pixel, and a ball's light covers a third of the screen at most.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,12 @@ namespace demo {
 class BallEffect : public Effect {
 public:
     static constexpr int BALL_COUNT = 8;
+    // The screen's tiles: across and down.
+    static constexpr int TILES_X = 16;
+    static constexpr int TILES_Y = 9;
+    // How far a ball's halo reaches, in ball radii: beyond it the shader's halo term
+    // exp(-0.9 h² / r²) is below exp(-12).
+    static constexpr float HALO_REACH = 3.6515f;  // sqrt(12 / 0.9)
 
     struct Ball {
         util::geometry::vec3f position;  // scene units, starts inside (-1, 1)³
@@ -40,6 +49,13 @@ public:
     // at the origin sees them.
     void fillUniforms();
 
+    // Whether a ball at `position` (camera space, the camera looking down -z) with radius
+    // `radius` lights any pixel of the screen rectangle from (x0, y0) to (x1, y1), in the
+    // shader's units: the ray through (x, y) has the direction (x, y, -1.6). The halo's term
+    // depends on the distance between the ray's line and the centre, so a ball behind the
+    // camera reaches the pixels opposite it.
+    static bool reaches(const util::geometry::vec3f& position, float radius, float x0, float y0, float x1, float y1);
+
     std::vector<Ball>& balls() { return balls_; }
     const std::vector<util::geometry::vec4f>& colors() const { return colors_; }
     const std::vector<util::geometry::vec3f>& positions() const { return positions_; }
@@ -47,10 +63,15 @@ public:
 
 private:
     std::vector<Ball> balls_;
-    std::unique_ptr<gl::ShaderProgram> program_;
+    // programs_[n] draws n balls; programs_[BALL_COUNT] is built straight from the files.
+    std::array<std::unique_ptr<gl::ShaderProgram>, BALL_COUNT + 1> programs_;
     std::vector<util::geometry::vec4f> colors_;
     std::vector<util::geometry::vec3f> positions_;
     std::vector<float> intensities_;
+    // The balls of one tile, in ball order.
+    std::vector<util::geometry::vec4f> tileColors_;
+    std::vector<util::geometry::vec3f> tilePositions_;
+    std::vector<float> tileIntensities_;
 };
 
 }  // namespace demo

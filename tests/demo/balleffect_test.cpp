@@ -92,4 +92,34 @@ TEST_F(BallEffectTest, ShaderSeesTheBallsFromTwoUnitsInFront) {
     EXPECT_EQ(effect_.intensities()[5], effect_.balls()[5].intensity);
 }
 
+// A tile leaves out a ball only where the ball's halo is below exp(-12) at every pixel: the
+// halo's term depends on the distance between the pixel's ray and the ball's centre, whichever
+// side of the camera the centre lies on.
+TEST(BallEffectTiles, ABallReachesTheTilesItsHaloLights) {
+    const float radius = 0.25f;                           // the halo reaches 0.91 units
+    const float atCentre[] = {-0.1f, -0.1f, 0.1f, 0.1f};  // a tile around the middle of the screen
+    const float corner[] = {1.5f, 0.8f, 1.7f, 1.0f};      // the upper right corner of a 16:9 screen
+    const struct {
+        vec3f position;
+        const float* tile;
+        bool reaches;
+    } cases[] = {
+        {{0, 0, -2}, atCentre, true},       // straight ahead
+        {{0, 0, -2}, corner, false},        // its halo is gone long before the corner
+        {{0, 0, 2}, atCentre, true},        // behind the camera: its line still runs through the middle
+        {{0, 0, 0.5f}, corner, true},       // the camera inside the halo: everywhere
+        {{2.2f, 1.3f, -2}, corner, true},   // seen in the corner
+        {{-2.2f, -1.3f, 2}, corner, true},  // behind, opposite the corner
+        {{-2.2f, -1.3f, -2}, corner, false},
+        // The ray of the tile's nearest pixel, (0.1, 0, -1.6), meets z = -3 at x = 0.1875 and
+        // passes the centre at 0.998 times the distance in x: within the reach, and a fifth
+        // beyond it (the test may keep a ball a little further than it reaches, never less).
+        {{1.3f, 0, -3}, atCentre, false},
+        {{1.08f, 0, -3}, atCentre, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BallEffect::reaches(c.position, radius, c.tile[0], c.tile[1], c.tile[2], c.tile[3]), c.reaches)
+            << c.position.toString() << " tile from (" << c.tile[0] << ", " << c.tile[1] << ")";
+}
+
 }  // namespace
