@@ -88,18 +88,23 @@ summarise_demo() {
   ratio=$(awk -v c="$chain_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", c / f }')
   printf '  %-44s %10.1f ms CPU a frame, %s x its floor of copy passes (%.1f ms; wall %.1f vs %.1f ms)   [target <= 1.5 x]  %s\n' \
     "post-processing chain, drawing only" "$chain_cpu" "$ratio" "$floor_cpu" "$chain" "$floor" "$(verdict "$ratio" 1.5)"
-  local ratios=()
+  # Each effect against the chain in the same run, in wall time and in the CPU time of all the
+  # process's threads (the renderer's included), which moves far less when others share the
+  # machine; the targets are judged on the wall time.
+  local ratios=() cpu_ratios=() post_cpu effect_cpu cpu_ratio
+  post_cpu=$(field demo BM_PostProcessingOnly .cpu_time)
   for name in Scene10 Scene20 Scene30 Fade Tunnel OrangeEffect BallEffect LogoFinal; do
-    effect=$(field demo "BM_$name" .real_time)
+    effect=$(field demo "BM_$name/" .real_time)
+    effect_cpu=$(field demo "BM_$name/" .cpu_time)
     ratio=$(awk -v e="$effect" -v p="$post" 'BEGIN { printf "%.2f", e / p }')
+    cpu_ratio=$(awk -v e="$effect_cpu" -v p="$post_cpu" 'BEGIN { printf "%.2f", e / p }')
     ratios+=("$ratio")
-    printf '  %-44s %10.1f ms a frame, %s x the chain alone   [target <= 2 x]  %s\n' \
-      "$name captured with the chain" "$effect" "$ratio" "$(verdict "$ratio" 2)"
+    cpu_ratios+=("$cpu_ratio")
+    printf '  %-44s %10.1f ms a frame, %s x the chain alone (CPU %.1f ms, %s x)   [target <= 2 x]  %s\n' \
+      "$name captured with the chain" "$effect" "$ratio" "$effect_cpu" "$cpu_ratio" "$(verdict "$ratio" 2)"
   done
-  local median
-  median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-  printf '  %-44s %10s x the chain alone   [target <= 1.3 x]  %s\n' \
-    "median effect" "$median" "$(verdict "$median" 1.3)"
+  printf '  %-44s %10s x the chain alone (CPU %s x)   [target <= 1.3 x]  %s\n' \
+    "median effect" "$(median "${ratios[@]}")" "$(median "${cpu_ratios[@]}")" "$(verdict "$(median "${ratios[@]}")" 1.3)"
   # A seek remakes the effects and replays the demo from its start: to the end is the longest.
   printf '  %-44s %10.0f ms (CPU %.0f ms; to the start %.0f ms, CPU %.0f ms)\n' "seek back to the end of the demo" \
     "$(field demo BM_Seek/1243 .real_time)" "$(field demo BM_Seek/1243 .cpu_time)" \
