@@ -94,6 +94,42 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
     }
 }
 
+void AudioModule::processWithin(std::int32_t t) noexcept {
+    for (OutputPin* out : outputs) {
+        if (AudioData* d = out->source()) d->time = t;
+    }
+    bool ready = true;
+    for (const InputPin* in : inputs) {
+        AudioData* d = in->source();
+        if (d == nullptr) {
+            ready = ready && in->satisfied();
+            continue;
+        }
+        if (d->time >= t) continue;
+        if (d->owner == nullptr) {
+            d->time = t;
+            continue;
+        }
+        AudioModule& upstream = d->owner->module();
+        if (upstream.pulling_.load(std::memory_order_relaxed)) continue;  // a loop: the previous block
+        if (upstream.idle()) {
+            for (OutputPin* out : upstream.outputs) {
+                if (AudioData* o = out->source()) o->time = t;
+            }
+            d->time = t;
+            continue;
+        }
+        d->update(t);
+    }
+    if (ready) {
+        process();
+    } else {
+        for (OutputPin* out : outputs) {
+            if (AudioData* d = out->source()) d->clear();
+        }
+    }
+}
+
 void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept {
     // The whole step, from here to endBlock, runs under the lock, so neither the connections nor
     // the pin arrays (which a parameter such as CHANNELS rebuilds) can change while they are

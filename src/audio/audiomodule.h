@@ -66,6 +66,15 @@ public:
     // runs without recursion.
     void processBlock(std::int32_t t) noexcept;
 
+    // Runs the module for block t as part of the process step of the module that owns it (a
+    // Synth runs its dispatcher, voices and mixer so): marks the outputs, brings the inputs up
+    // to t as the pull would, and runs process(), or outputs rest values when an input is
+    // unsatisfied. It runs under the owner's lock, not its own, with no counter reading and no
+    // scan of its outputs: its cycles stay 0 and its NaN and denormal flags unset, and the
+    // owner's step counts for both. Only the owner calls it, from its process step; the module's
+    // pins and parameters must then not change after the owner is built.
+    void processWithin(std::int32_t t) noexcept;
+
     // Index of the pin named exactly `name`; raises NoSuchPinError.
     template <class P>
     std::size_t findPin(std::string_view name, const std::vector<P*>& pins) const {

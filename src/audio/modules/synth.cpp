@@ -1,7 +1,11 @@
-// Wiring of a synth's inner graph: dispatcher -> voices -> mixer, gains of 1 from Variables.
+// Wiring of a synth's inner graph (dispatcher -> voices -> mixer, gains of 1 from Variables) and
+// its step, which runs that graph in the order a pull from the mixer would.
 #include "audio/modules/synth.h"
 
 #include <string>
+
+#include "audio/analogbuffer.h"
+#include "audio/audiodata.h"
 
 namespace audio::modules {
 
@@ -21,7 +25,18 @@ void Synth::buildVoices() {
         v.input("CMD").connect(dispatcher_->voiceOutput(i).data());
     }
     dispatcher_->cmd.forwardTo(cmd);
-    out.forwardTo(mixer_->out);
+}
+
+void Synth::process() {
+    // The pull marked OUT with this block before the step.
+    const std::int32_t t = out.data()->time;
+    dispatcher_->processWithin(t);
+    for (const auto& v : voices_) v->processWithin(t);
+    mixer_->processWithin(t);
+    const auto& mix = static_cast<const StereoAnalogData&>(*mixer_->out.data());
+    auto& y = static_cast<StereoAnalogData&>(*out.data());
+    copyBlock(y.left.data(), mix.left.data());
+    copyBlock(y.right.data(), mix.right.data());
 }
 
 }  // namespace audio::modules

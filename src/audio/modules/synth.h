@@ -1,7 +1,10 @@
 // A polyphonic instrument assembled from n voices: note messages on CMD go to an inner
 // VoiceDispatcher, each voice plays what it is given, and an inner StereoMixer (every gain 1)
-// sums them to OUT. The inner graph is built once; the synth's own pins forward to it, so
-// pulling OUT runs the inner modules and the synth itself does nothing per block.
+// sums them to OUT. The inner graph is built once. The synth runs it inside its own step: one
+// lock and one counter reading for the synth, its dispatcher, its voices and its mixer together
+// (AudioModule::processWithin), not one measured step each. So a voice's own cycles stay 0, and
+// the synth's cycles are the cost of the whole instrument; the voices are never pulled as
+// separate steps, and only the synth's output is scanned for NaNs and denormals.
 #pragma once
 
 #include <memory>
@@ -19,7 +22,8 @@ namespace audio::modules {
 
 class Synth : public AudioModule {
 public:
-    void process() override {}
+    // Runs the dispatcher, the voices and the mixer for this block and copies the mix to OUT.
+    void process() override;
 
     int voiceCount() const { return static_cast<int>(voices_.size()); }
     Voice& voice(int i) const { return *voices_[static_cast<std::size_t>(i)]; }
@@ -28,7 +32,7 @@ public:
 
     // Note on / note off messages (see VoiceDispatcher).
     InputPin cmd{*this, "CMD", bits(AudioDataType::MESSAGE)};
-    // The mix of every voice; stands for the inner mixer's output.
+    // The mix of every voice: a copy of the inner mixer's output.
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 
 protected:

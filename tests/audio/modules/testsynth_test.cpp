@@ -1,9 +1,10 @@
-// The unison saw synth pulled through its forwarded output, the saw of one voice against the
+// The unison saw synth pulled through its output as one step, the saw of one voice against the
 // per-sample phase recurrence it replaces, and synths too small to spread a note.
 #include "audio/modules/testsynth.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,11 +46,11 @@ std::vector<float> pullLeft(Synth& synth, int& t, int blocks) {
     return left;
 }
 
-TEST(TestSynth, ANoteSoundsSixtyThreeDetunedSawsThroughTheForwardedOutput) {
+TEST(TestSynth, ANoteSoundsSixtyThreeDetunedSawsInTheSynthsOwnStep) {
     const auto module = ModuleFactory::create("TestSynth");
     auto& synth = static_cast<TestSynth&>(*module);
     EXPECT_EQ(synth.voiceCount(), 64);
-    EXPECT_EQ(synth.out.source(), synth.mixer().out.data()) << "OUT stands for the mixer's output";
+    EXPECT_EQ(synth.out.source(), synth.out.data()) << "OUT is the synth's own";
     MessageFeed feed{synth.cmd};
     int t = 0;
     EXPECT_EQ(rms(pullLeft(synth, t, 4)), 0.0) << "silent before a note";
@@ -64,6 +65,12 @@ TEST(TestSynth, ANoteSoundsSixtyThreeDetunedSawsThroughTheForwardedOutput) {
     }
     EXPECT_EQ(playing, 63);
     const std::vector<float> sound = pullLeft(synth, t, 200);
+    const auto& mix = static_cast<const StereoAnalogData&>(*synth.mixer().out.data());
+    EXPECT_TRUE(std::equal(mix.left.begin(), mix.left.end(), sound.end() - BLOCK_SIZE)) << "OUT is the mix";
+    // The voices ran inside the synth's step, which alone was measured.
+    EXPECT_GT(synth.cycles(), 0.0f);
+    for (int v = 0; v < 64; ++v) EXPECT_EQ(synth.voice(v).cycles(), 0.0f);
+    EXPECT_EQ(synth.dispatcher().cycles(), 0.0f);
     // 63 saws of peak 0.1 at random phases: their sum's RMS is about sqrt(63) · 0.1 / sqrt(3),
     // give or take what the phases draw; one saw alone would be 0.058.
     EXPECT_GT(rms(sound), 0.25);
