@@ -7,6 +7,7 @@
 #include "audio/constants.h"
 #include "audio/errors.h"
 #include "audio/sdlrenderer.h"
+#include "audio/vectorclones.h"
 
 namespace audio {
 
@@ -28,6 +29,36 @@ OfflineRenderer::~OfflineRenderer() {
         }
     }
 }
+
+namespace {
+
+// toDeviceSample without branches, so that the loop below vectorises: the same clamp, NaN as 0,
+// and the same product in double truncated toward zero.
+inline std::int16_t deviceSample(float x) {
+    float c = x < -1.0f ? -1.0f : x;
+    c = c > 1.0f ? 1.0f : c;
+    c = x == x ? c : 0.0f;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(static_cast<double>(c) * 32767.0));
+}
+
+// The conversion of every rendered frame, interleaved, in vector versions. Whole blocks, the
+// usual case, run a loop of fixed length, which the default build vectorises.
+QL_VECTOR_CLONES
+void toDeviceSamples(const float* left, const float* right, std::size_t count, std::int16_t* interleaved) {
+    if (count == BLOCK_SIZE) {
+        for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
+            interleaved[2 * i] = deviceSample(left[i]);
+            interleaved[2 * i + 1] = deviceSample(right[i]);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        interleaved[2 * i] = deviceSample(left[i]);
+        interleaved[2 * i + 1] = deviceSample(right[i]);
+    }
+}
+
+}  // namespace
 
 template <class Emit>
 void OfflineRenderer::pull(std::size_t numFrames, Emit&& emit) {
@@ -53,11 +84,7 @@ void OfflineRenderer::pull(std::size_t numFrames, Emit&& emit) {
 
 void OfflineRenderer::render(std::int16_t* interleaved, std::size_t numFrames) {
     pull(numFrames, [interleaved](const float* left, const float* right, std::size_t count, std::size_t offset) {
-        std::int16_t* out = interleaved + 2 * offset;
-        for (std::size_t i = 0; i < count; ++i) {
-            *out++ = toDeviceSample(left[i]);
-            *out++ = toDeviceSample(right[i]);
-        }
+        toDeviceSamples(left, right, count, interleaved + 2 * offset);
     });
 }
 
@@ -93,11 +120,13 @@ void OfflineRenderer::startRecording(const std::string& path, SampleFormat forma
 }
 
 void OfflineRenderer::record(const float* left, const float* right, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (recording_->wav.format() == SampleFormat::INT16) {
-            recording_->pendingInt16.push_back(toDeviceSample(left[i]));
-            recording_->pendingInt16.push_back(toDeviceSample(right[i]));
-        } else {
+    if (recording_->wav.format() == SampleFormat::INT16) {
+        std::vector<std::int16_t>& pending = recording_->pendingInt16;
+        const std::size_t used = pending.size();
+        pending.resize(used + 2 * count);
+        toDeviceSamples(left, right, count, pending.data() + used);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
             recording_->pendingFloat.push_back(left[i]);
             recording_->pendingFloat.push_back(right[i]);
         }

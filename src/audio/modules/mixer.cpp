@@ -3,6 +3,7 @@
 
 #include "audio/analogbuffer.h"
 #include "audio/inputvalues.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
 
@@ -12,16 +13,20 @@ Mixer::Mixer()
     applyDefaults();
 }
 
-void Mixer::process() {
-    float* y = samplesOf(out.data());
+namespace {
+
+// The whole mix is one function, built in vector versions (a virtual function cannot be).
+QL_VECTOR_CLONES
+void mixMono(Mixer& m) {
+    float* y = samplesOf(m.out.data());
     fillBlock(y, 0.0f);
     float gain[BLOCK_SIZE];
-    for (int i = 0; i < channelCount(); ++i) {
-        const InputPin& ch = channelPin(i, 0);
+    for (int i = 0; i < m.channelCount(); ++i) {
+        const InputPin& ch = m.channelPin(i, 0);
         const AnalogData* audio = audioData(ch);
         const FloatData* level = audio == nullptr ? floatData(ch) : nullptr;
         if (audio == nullptr && level == nullptr) continue;
-        readControlBlock(channelPin(i, 1), gain, 1.0f);
+        readControlBlock(m.channelPin(i, 1), gain, 1.0f);
         if (audio != nullptr) {
             addProductBlock(y, audio->samples.data(), gain);
         } else {
@@ -29,5 +34,9 @@ void Mixer::process() {
         }
     }
 }
+
+}  // namespace
+
+void Mixer::process() { mixMono(*this); }
 
 }  // namespace audio::modules

@@ -3,6 +3,7 @@
 
 #include "audio/analogbuffer.h"
 #include "audio/inputvalues.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
 
@@ -14,8 +15,12 @@ StereoMixer::StereoMixer()
     applyDefaults();
 }
 
-void StereoMixer::process() {
-    StereoAnalogData& y = stereoOf(out.data());
+namespace {
+
+// The whole mix is one function, built in vector versions (a virtual function cannot be).
+QL_VECTOR_CLONES
+void mixStereo(StereoMixer& m) {
+    StereoAnalogData& y = stereoOf(m.out.data());
     fillBlock(y.left.data(), 0.0f);
     float ones[BLOCK_SIZE];
     float level[BLOCK_SIZE];
@@ -28,11 +33,11 @@ void StereoMixer::process() {
         if (sidesEqual) copyBlock(y.right.data(), y.left.data());
         sidesEqual = false;
     };
-    for (int i = 0; i < channelCount(); ++i) {
+    for (int i = 0; i < m.channelCount(); ++i) {
         // Each pin's source is looked up once: with many channels the lookups were a large part
         // of the mix.
-        const AudioData* ch = channelPin(i, 0).source();
-        const AudioData* g = channelPin(i, 1).source();
+        const AudioData* ch = m.channelPin(i, 0).source();
+        const AudioData* g = m.channelPin(i, 1).source();
         if (ch == nullptr) continue;
         const AudioDataType gainType = g != nullptr ? g->type : AudioDataType::VOID;
         // A constant gain scales the channel directly; otherwise the left and right gain blocks.
@@ -87,5 +92,9 @@ void StereoMixer::process() {
     }
     if (sidesEqual) copyBlock(y.right.data(), y.left.data());
 }
+
+}  // namespace
+
+void StereoMixer::process() { mixStereo(*this); }
 
 }  // namespace audio::modules

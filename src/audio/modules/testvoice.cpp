@@ -7,22 +7,38 @@
 // differ only by that sum's rounding (within 1e-4 over minutes, see the tests).
 #include "audio/modules/testvoice.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "audio/audiodata.h"
 #include "audio/constants.h"
+#include "audio/vectorclones.h"
 #include "util/random.h"
 
 namespace audio::modules {
 
 namespace {
 
-// x wrapped into [-1, 1) for x >= -1; truncation through an integer vectorises with SSE2 where
-// floor does not.
-inline float wrapPhase(float x) {
-    const float q = (x + 1.0f) * 0.5f;
-    return x - 2.0f * static_cast<float>(static_cast<std::int32_t>(q));
+// 1, 2, ..., 64: the sample offsets from the block's start, as floats, so that the loop below
+// multiplies instead of converting its counter.
+constexpr auto OFFSETS = [] {
+    std::array<float, BLOCK_SIZE> offsets{};
+    for (int i = 0; i < BLOCK_SIZE; ++i) offsets[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+    return offsets;
+}();
+
+// dst[i] = the saw at x = start + (i + 1) · step, times gain, for start in [0, 2) and step in
+// [1, 3): with x in [1, 194], half of x is below 2^31 and its fraction f = x/2 - trunc(x/2) is
+// exact, and the saw is 2f - 1 (x - 1 wrapped into [-1, 1)) with one rounding, in the gain.
+QL_VECTOR_CLONES
+void sawBlock(float* __restrict dst, float start, float step, float gain) {
+    for (int i = 0; i < BLOCK_SIZE; ++i) {
+        const float x = start + OFFSETS[static_cast<std::size_t>(i)] * step;
+        const float half = x * 0.5f;
+        const float f = half - static_cast<float>(static_cast<std::int32_t>(half));
+        dst[i] = (f + f - 1.0f) * gain;
+    }
 }
 
 }  // namespace
@@ -56,11 +72,7 @@ void TestVoice::process() {
     const double step = std::fabs(increment) <= 1.0 ? increment : std::remainder(increment, 2.0);
     const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
     const auto stepF = static_cast<float>(step + 2.0);    // in [1, 3): keeps every sum positive
-    const float gain = 0.1f * amplitude_;
-    for (int i = 0; i < BLOCK_SIZE; ++i) {
-        const float x = start + static_cast<float>(i + 1) * stepF;  // below 2 + 64 · 3
-        dst[i] = wrapPhase(x - 1.0f) * gain;
-    }
+    sawBlock(dst, start, stepF, 0.1f * amplitude_);
     const double end = phase_ + 1.0 + BLOCK_SIZE * (step + 2.0);
     phase_ = end - 2.0 * std::floor(end * 0.5) - 1.0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "audio/audiodata.h"
@@ -81,6 +82,55 @@ TEST(TestSynth, ANoteSoundsSixtyThreeDetunedSawsInTheSynthsOwnStep) {
     pullLeft(synth, t, 1);
     feed.set({});
     EXPECT_EQ(rms(pullLeft(synth, t, 4)), 0.0) << "note off silences the unison";
+}
+
+// The saw as it was first written, for the comparison below: each block from its start in
+// closed form, the start carried in double, the phase wrapped by truncation.
+struct BlockwiseSaw {
+    double phase;
+    float pitch;
+
+    void block(float* dst, float amplitude) {
+        const double increment = static_cast<double>(pitch) * 2.0 / 44100.0;
+        const auto start = static_cast<float>(phase + 1.0);
+        const auto step = static_cast<float>(increment + 2.0);
+        for (int i = 0; i < BLOCK_SIZE; ++i) {
+            const float x = start + static_cast<float>(i + 1) * step - 1.0f;
+            const float q = (x + 1.0f) * 0.5f;
+            dst[i] = (x - 2.0f * static_cast<float>(static_cast<std::int32_t>(q))) * (0.1f * amplitude);
+        }
+        const double end = phase + 1.0 + BLOCK_SIZE * (increment + 2.0);
+        phase = end - 2.0 * std::floor(end * 0.5) - 1.0;
+    }
+};
+
+TEST(TestSynth, SixtySecondsOfTheUnisonStayOnTheBlockwiseSaw) {
+    const auto module = ModuleFactory::create("TestSynth");
+    auto& synth = static_cast<TestSynth&>(*module);
+    MessageFeed feed{synth.cmd};
+    std::vector<BlockwiseSaw> saws;
+    const double a3 = 440.0 * std::exp2(-1.0);
+    for (int c = 0; c < 63; ++c) {
+        saws.push_back({static_cast<const TestVoice&>(synth.voice(c)).phase(),
+                        static_cast<float>(a3 * std::exp2(static_cast<double>(0.0005f) * c))});
+    }
+    feed.set({Message::withInts(Message::NOTE_ON, 57, 127)});
+    AudioData* data = synth.out.source();
+    double worst = 0.0;
+    for (int t = 0; t < 60 * 689; ++t) {
+        data->update(t);
+        feed.set({});
+        float expected[BLOCK_SIZE] = {};
+        float voice[BLOCK_SIZE];
+        for (BlockwiseSaw& saw : saws) {
+            saw.block(voice, 1.0f);
+            for (int i = 0; i < BLOCK_SIZE; ++i) expected[i] += voice[i];
+        }
+        const auto& s = static_cast<const StereoAnalogData&>(*data);
+        for (int i = 0; i < BLOCK_SIZE; ++i)
+            worst = std::max(worst, std::fabs(static_cast<double>(s.left[i]) - expected[i]));
+    }
+    EXPECT_LT(worst, 1e-4) << "largest difference to the blockwise saw over 60 s";
 }
 
 TEST(TestSynth, SynthsOfZeroOrOneVoiceStaySilentOrPlayOne) {
