@@ -5,6 +5,7 @@
 // edited shader while a broken one leaves the running program in place.
 #include <gtest/gtest.h>
 
+#include <IL/il.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -72,6 +73,25 @@ struct Shot {
     // The opening's paper page.
     bool paper() const { return mean(0) > 150 && mean(1) > 150; }
 };
+
+// A PNG written by the program's capture, rows from the top.
+Shot readPng(const fs::path& file) {
+    static const bool initialised = [] {
+        ilInit();
+        return true;
+    }();
+    (void)initialised;
+    Shot s;
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    if (ilLoadImage(file.c_str()) && ilGetInteger(IL_IMAGE_WIDTH) == WIDTH && ilGetInteger(IL_IMAGE_HEIGHT) == HEIGHT) {
+        s.rgb.resize(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+        ilCopyPixels(0, 0, 0, WIDTH, HEIGHT, 1, IL_RGB, IL_UNSIGNED_BYTE, s.rgb.data());
+    }
+    ilDeleteImage(image);
+    while (ilGetError() != IL_NO_ERROR) {}
+    return s;
+}
 
 // An X server of its own, so that nothing else on a shared server takes the keys or covers the
 // window. The program's window opens at its top left corner (there is no window manager).
@@ -240,6 +260,40 @@ TEST(Keys, SpaceFreezesAndResumesHomeGoesToTheOpeningTShowsTheOverlay) {
     screen.key("Escape");
     EXPECT_EQ("exit 0", program.waitForExit(30s));
     EXPECT_EQ("", program.err());
+}
+
+TEST(Keys, SeekShowsTheFrameACaptureShowsAtThatTime) {
+    // Page Up from 44 s goes to the orange scene's start, 432 / 11 s: the frame at or after it,
+    // 2357 at 60 frames a second, with the effects and the music's level brought forward to it.
+    char folder[] = "/tmp/ql01-seek-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path frames = fs::path(folder) / "frames";
+    {
+        Screen screen;
+        Program capture(screen, BUILT,
+                        {"-nf", "-w", std::to_string(WIDTH), "-h", std::to_string(HEIGHT), "-from", "39.28", "-to",
+                         "39.29", "-capture", frames.string()});
+        ASSERT_EQ("exit 0", capture.waitForExit(300s)) << capture.err();
+    }
+    const Shot captured = readPng(frames / "frame002357.png");
+    ASSERT_FALSE(captured.rgb.empty()) << "no captured frame 2357";
+    ASSERT_TRUE(captured.orange());
+
+    Screen screen;
+    Program program(screen, BUILT, {"-nf", "-w", std::to_string(WIDTH), "-h", std::to_string(HEIGHT), "-from", "44"});
+    ASSERT_TRUE(screen.waitFor([](const Shot& s) { return s.orangeScene(); }, 120s)) << program.err();
+    screen.key("space");
+    std::this_thread::sleep_for(500ms);
+    const Shot paused = screen.shot();
+    screen.key("Prior");
+    const auto seeked = screen.waitFor([&](const Shot& s) { return s.difference(paused) > 1; }, 30s);
+    ASSERT_TRUE(seeked) << "Page Up changed nothing";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(0, screen.shot().difference(captured)) << "the seek's frame is the captured one";
+
+    screen.key("Escape");
+    EXPECT_EQ("exit 0", program.waitForExit(30s));
+    fs::remove_all(folder);
 }
 
 TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile) {
