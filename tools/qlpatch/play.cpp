@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <list>
 #include <memory>
 #include <thread>
@@ -136,6 +137,7 @@ private:
     void collectRetired();
     void checkFile();
     void reload();
+    void collectRead();
 
     const PlayOptions& options_;
     StatusLine& status_;
@@ -143,6 +145,7 @@ private:
     std::int64_t bufferBlocks_ = 0;
     std::list<std::unique_ptr<LiveScore>> scores_;  // every score the player may touch
     std::unique_ptr<LiveScore> waiting_;            // read again, not yet offered
+    bool readAgain_ = false;
     std::unique_ptr<LivePlayer> player_;
     std::unique_ptr<audio::SDLRenderer> device_;
     std::unique_ptr<KeyWindow> keys_;
@@ -151,6 +154,8 @@ private:
     bool changed_ = false;
     int swapsSeen_ = 0;
     std::int64_t stoppedAt_ = 0;
+    // Last: a read still running is waited for before the player it asks goes away.
+    std::future<std::unique_ptr<LiveScore>> reading_;
 };
 
 bool Session::open() {
@@ -217,19 +222,37 @@ void Session::checkFile() {
     }
 }
 
+// Reading a patch may take a while (music to decode, a long score to skip through): it runs on a
+// thread of its own while this one keeps the running score fed. One read at a time; a change
+// during a read is read after it.
 void Session::reload() {
-    try {
-        auto patch = std::make_unique<Patch>(options_.patch);
-        for (const std::string& warning : patch->warnings())
-            status_.print(stderr, "Warning: " + util::printable(warning));
-        auto score = std::make_unique<LiveScore>(std::move(patch), endBlock_, options_.keys);
+    if (reading_.valid()) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = std::async(std::launch::async, [this] {
+        auto score = std::make_unique<LiveScore>(std::make_unique<Patch>(options_.patch), endBlock_, options_.keys);
         // Most of the way first, then the last few blocks: the player moves on meanwhile.
         score->skipTo(player_->block());
         score->skipTo(player_->block() + bufferBlocks_ + 1);
-        waiting_ = std::move(score);
+        return score;
+    });
+}
+
+void Session::collectRead() {
+    if (!reading_.valid() || reading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    try {
+        auto score = reading_.get();
+        for (const std::string& warning : score->patch().warnings())
+            status_.print(stderr, "Warning: " + util::printable(warning));
+        waiting_ = std::move(score);  // replaces one read before and not yet offered
         feedAll();
     } catch (const util::Error& e) {
         status_.print(stderr, util::printable(e.what()) + " (the previous patch plays on)");
+    }
+    if (readAgain_) {
+        readAgain_ = false;
+        reload();
     }
 }
 
@@ -268,6 +291,7 @@ void Session::run() {
             status_.print(stdout, "qlpatch: " + options_.patch + text);
         }
         if (options_.watch && !ending) checkFile();
+        collectRead();
         status_.show(secondsOf(block), device_->underrunCount());
         std::this_thread::sleep_for(POLL);
     }
