@@ -161,8 +161,6 @@ private:
 bool Session::open() {
     try {
         auto patch = std::make_unique<Patch>(options_.patch);
-        for (const std::string& warning : patch->warnings())
-            std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
         double seconds = options_.seconds;
         if (seconds == 0.0 && !options_.watch && options_.keys.empty()) seconds = patch->defaultSeconds();
         if (seconds > 0.0) {
@@ -172,6 +170,9 @@ bool Session::open() {
         }
         seen_ = FileStamp::of(options_.patch);
         scores_.push_back(std::make_unique<LiveScore>(std::move(patch), endBlock_, options_.keys));
+        // After the keys have their input: it is connected then.
+        for (const std::string& warning : scores_.back()->patch().warnings())
+            std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
         player_ = std::make_unique<LivePlayer>(*scores_.back());
         player_->endAt(endBlock_);
         bufferBlocks_ = options_.bufferFrames / audio::BLOCK_SIZE;
