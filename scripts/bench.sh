@@ -105,6 +105,12 @@ summarise_demo() {
   done
   printf '  %-44s %10s x the chain alone (CPU %s x)   [target <= 1.3 x]  %s\n' \
     "median effect" "$(median "${ratios[@]}")" "$(median "${cpu_ratios[@]}")" "$(verdict "$(median "${ratios[@]}")" 1.3)"
+  # The application's own schedule in a window, a second of each section, no read-back.
+  local live="" section
+  for section in opening street orange levels tunnel balls logo; do
+    live+=$(printf ' %s %.1f,' "$section" "$(field demo "BM_Live/$section/" .fps)")
+  done
+  printf '  %-44s%s\n' "live frames/s in a 1280 x 720 window" "${live%,}"
   # A seek remakes the effects and replays the demo from its start: to the end is the longest.
   printf '  %-44s %10.0f ms (CPU %.0f ms; to the start %.0f ms, CPU %.0f ms)\n' "seek back to the end of the demo" \
     "$(field demo BM_Seek/1243 .real_time)" "$(field demo BM_Seek/1243 .cpu_time)" \
