@@ -627,6 +627,11 @@ TEST_F(QLPatchTest, NeverWritesOverItsInputsAndLeavesNoHalfFile) {
     EXPECT_EQ(readWav(out).left.size(), 4410u);
     EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
     EXPECT_TRUE(temporaries().empty());
+
+    // A device is written to, not replaced.
+    const ToolRun discard = runTool(dir, "-seconds 0.1 -o /dev/null " + shellQuote(patch));
+    EXPECT_EQ(discard.status, 0) << discard.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // A patch reads the same whatever editor wrote it: LF, CR LF or CR-only line endings, with or

@@ -42,6 +42,13 @@ OutputFile::OutputFile(const std::string& path, const std::vector<std::string>& 
                               "; name another output with -o");
         }
     }
+    // A device or a pipe (/dev/null, /dev/stdout) is written as it is: it holds no file to lose,
+    // and renaming over it would replace it.
+    if (fs::exists(target_, ignored) && !fs::is_regular_file(target_, ignored) && !fs::is_directory(target_, ignored)) {
+        temporary_ = target_;
+        committed_ = true;
+        return;
+    }
     std::string name = target_ + ".XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0 || name.size() >= sizeof pendingFile)
@@ -53,12 +60,14 @@ OutputFile::OutputFile(const std::string& path, const std::vector<std::string>& 
 }
 
 OutputFile::~OutputFile() {
+    if (committed_) return;
     for (const int signal : STOP_SIGNALS) std::signal(signal, SIG_DFL);
     pendingFile[0] = '\0';
-    if (!committed_) unlink(temporary_.c_str());
+    unlink(temporary_.c_str());
 }
 
 void OutputFile::commit() {
+    if (committed_) return;
     struct stat old {};
     mode_t mode = 0;
     if (stat(target_.c_str(), &old) == 0) {
@@ -71,6 +80,8 @@ void OutputFile::commit() {
     if (chmod(temporary_.c_str(), mode) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw util::Error("qlpatch: cannot write " + target_ + ": " + std::strerror(errno));
     committed_ = true;
+    for (const int signal : STOP_SIGNALS) std::signal(signal, SIG_DFL);
+    pendingFile[0] = '\0';
 }
 
 }  // namespace qlpatch

@@ -1,7 +1,8 @@
 // The WAV file qlpatch writes, made so that nothing is lost: never one of the patch's own inputs
 // (the same file, also through links), and written under a temporary name beside its place,
 // renamed into place only once the render is complete. A failed or interrupted render leaves
-// no half file, and the file that was there before stays as it was.
+// no half file, and the file that was there before stays as it was. A device or a pipe is
+// written directly.
 #pragma once
 
 #include <string>
