@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -628,10 +629,17 @@ TEST_F(QLPatchTest, NeverWritesOverItsInputsAndLeavesNoHalfFile) {
     EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
     EXPECT_TRUE(temporaries().empty());
 
-    // A device is written to, not replaced.
-    const ToolRun discard = runTool(dir, "-seconds 0.1 -o /dev/null " + shellQuote(patch));
-    EXPECT_EQ(discard.status, 0) << discard.err;
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    // A device, also through a link, is written to, not replaced. (A device of the
+    // test's own: were it replaced, the system's /dev/null would not suffer.)
+    const std::string device = dir.path("null");
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    std::filesystem::create_symlink(device, dir.path("null.wav"));
+    for (const std::string& name : {device, dir.path("null.wav")}) {
+        const ToolRun discard = runTool(dir, "-seconds 0.1 -o " + shellQuote(name) + " " + shellQuote(patch));
+        EXPECT_EQ(discard.status, 0) << discard.err;
+        EXPECT_TRUE(std::filesystem::is_character_file(device));
+    }
+    EXPECT_TRUE(temporaries().empty());
 }
 
 // A patch reads the same whatever editor wrote it: LF, CR LF or CR-only line endings, with or

@@ -33,22 +33,23 @@ constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 OutputFile::OutputFile(const std::string& path, const std::vector<std::string>& inputs) : target_(path) {
     namespace fs = std::filesystem;
     std::error_code ignored;
-    // A link is written through, as opening it would: the file it names is replaced.
-    if (fs::is_symlink(path, ignored) && fs::exists(path, ignored)) target_ = fs::canonical(path, ignored).string();
     for (const std::string& input : inputs) {
-        if (fs::equivalent(target_, input, ignored)) {
+        if (fs::equivalent(path, input, ignored)) {
             throw util::Error("qlpatch: writing " + path + " would overwrite " +
                               (input == inputs.front() ? "the patch " : "the music ") + input +
                               "; name another output with -o");
         }
     }
-    // A device or a pipe (/dev/null, /dev/stdout) is written as it is: it holds no file to lose,
-    // and renaming over it would replace it.
-    if (fs::exists(target_, ignored) && !fs::is_regular_file(target_, ignored) && !fs::is_directory(target_, ignored)) {
-        temporary_ = target_;
+    // A device or a pipe (/dev/null, also through a link) is written as it is: it holds no file
+    // to lose, and renaming over it would replace it.
+    const fs::file_status status = fs::status(path, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+        temporary_ = path;
         committed_ = true;
         return;
     }
+    // A link to a file is written through, as opening it would: the file it names is replaced.
+    if (fs::is_symlink(path, ignored) && fs::exists(status)) target_ = fs::canonical(path, ignored).string();
     std::string name = target_ + ".XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0 || name.size() >= sizeof pendingFile)
