@@ -100,7 +100,8 @@ void KeyWindow::draw() {
         if (BLACK_KEYS[i] == '\0') continue;
         const int width = keyWidth * 3 / 5;
         SDL_Rect r{static_cast<Sint16>(i * keyWidth - width / 2), 0, static_cast<Uint16>(width), HEIGHT * 3 / 5};
-        SDL_FillRect(screen_, &r, held(BLACK_KEYS[i]) ? lit : SDL_MapRGB(screen_->format, 20, 20, 20));
+        SDL_FillRect(screen_, &r,
+                     SDL_MapRGB(screen_->format, held(BLACK_KEYS[i]) ? 190 : 20, held(BLACK_KEYS[i]) ? 90 : 20, 20));
     }
     SDL_Flip(screen_);
 }
