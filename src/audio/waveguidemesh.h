@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/constants.h"
+
 #include "audio/waveguide.h"
 #include "audio/waveguidenode.h"
 
@@ -35,9 +37,19 @@ public:
         for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->scatter();
         return nodes.back()->v;
     }
+    // A block of BLOCK_SIZE samples through the network: out[k] = tick(in[k]), the same values
+    // computed with the same operations, but a stretch of samples at a time: within a stretch no
+    // longer than the shortest line that is written, every read finds what was written before the
+    // stretch, so each junction gathers, and then scatters, the whole stretch in one loop. A
+    // subclass that changes how its nodes gather or scatter overrides this with the tick loop.
+    virtual void process(const float* in, float* out);
 
     std::vector<std::unique_ptr<Waveguide>> waveguides;
     std::vector<std::unique_ptr<WaveguideNode>> nodes;
+
+private:
+    // The junction values of a stretch, BLOCK_SIZE per node.
+    std::vector<float> values_;
 };
 
 }  // namespace audio

@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "audio/inputvalues.h"
+#include "audio/utils.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
 
@@ -18,6 +20,27 @@ constexpr double LOW_ITD_S = 0.279 / 340.0;
 constexpr double BASE_S = 0.00082058826;
 constexpr double LINE_S = 0.0024617647;   // room for three times the base
 constexpr float FLOOR_GAIN = 0.0316228f;  // -30 dB
+
+// Writes a block into the line and reads it back `delay` samples behind each write, as a write
+// followed by DelayLine::read would sample by sample. All the writes come first: a read needs
+// entries at most delay + 2 samples back, and the block's writes reach back to them only if
+// 64 + delay + 3 exceeds the ring, which holds 128 for delays of at most base · 1.5 (55 samples).
+// The entries the block reads are copied out into a straight window, so that the read-out loop
+// vectorises.
+QL_VECTOR_CLONES
+void delayBlock(DelayLine& line, const float* input, float delay, float* output) {
+    const std::int32_t start = line.writeIndex;
+    for (int n = 0; n < BLOCK_SIZE; ++n) line.write(input[n]);
+    const float whole = std::floor(delay);
+    const float t = delay - whole;
+    // The read after write n looks at i = start + 1 + n - whole and at i + 1, i - 1, i - 2.
+    const std::int32_t first = start + 1 - static_cast<std::int32_t>(whole) - 2;
+    float window[BLOCK_SIZE + 3];
+    for (int j = 0; j < BLOCK_SIZE + 3; ++j)
+        window[j] = line.samples[static_cast<std::size_t>((first + j) & line.mask)];
+    for (int n = 0; n < BLOCK_SIZE; ++n) output[n] = hermite(window[n + 3], window[n + 2], window[n + 1], window[n], t);
+}
+
 }  // namespace
 
 PsychoPanner::PsychoPanner() : AudioModule("PsychoPanner"), split_(butterworthLowPass(1500.0)) {
@@ -41,19 +64,24 @@ void PsychoPanner::process() {
     const float* x = audioData(in)->samples.data();
     StereoAnalogData& y = stereoOf(out.data());
     float x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    float lowBand[BLOCK_SIZE], highBand[BLOCK_SIZE];
     for (int n = 0; n < BLOCK_SIZE; ++n) {
-        const float lowBand = split_.b0 * x[n] + split_.b1 * x1 + split_.b2 * x2 + split_.f1 * y1 + split_.f2 * y2;
+        const float v = split_.b0 * x[n] + split_.b1 * x1 + split_.b2 * x2 + split_.f1 * y1 + split_.f2 * y2;
         x2 = x1;
         x1 = x[n];
         y2 = y1;
-        y1 = lowBand;
-        const float highBand = x[n] - lowBand;
-        lines_[0].write(lowBand);
-        lines_[1].write(highBand);
-        lines_[2].write(lowBand);
-        lines_[3].write(highBand);
-        y.left[n] = (lines_[0].read(leftLow) + lines_[1].read(leftHigh)) * gainLeft;
-        y.right[n] = (lines_[2].read(rightLow) + lines_[3].read(rightHigh)) * gainRight;
+        y1 = v;
+        lowBand[n] = v;
+        highBand[n] = x[n] - v;
+    }
+    float ll[BLOCK_SIZE], lh[BLOCK_SIZE], rl[BLOCK_SIZE], rh[BLOCK_SIZE];
+    delayBlock(lines_[0], lowBand, leftLow, ll);
+    delayBlock(lines_[1], highBand, leftHigh, lh);
+    delayBlock(lines_[2], lowBand, rightLow, rl);
+    delayBlock(lines_[3], highBand, rightHigh, rh);
+    for (int n = 0; n < BLOCK_SIZE; ++n) {
+        y.left[n] = (ll[n] + lh[n]) * gainLeft;
+        y.right[n] = (rl[n] + rh[n]) * gainRight;
     }
     x1_ = x1;
     x2_ = x2;

@@ -20,7 +20,7 @@ SnareDrum::SnareDrum() : AudioModule("SnareDrum") {
 void SnareDrum::process() {
     const float* src = static_cast<const AnalogData&>(*in.source()).samples.data();
     float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
-    for (int i = 0; i < BLOCK_SIZE; ++i) dst[i] = mesh_.tick(src[i]);
+    mesh_.process(src, dst);
 }
 
 }  // namespace audio::modules
