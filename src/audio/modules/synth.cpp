@@ -32,7 +32,13 @@ void Synth::process() {
     const std::int32_t t = out.data()->time;
     dispatcher_->processWithin(t);
     for (const auto& v : voices_) v->processWithin(t);
-    mixer_->processWithin(t);
+    // A gain that was changed publishes its value; then everything the mixer reads is up to date
+    // and, since every input of a mixer may stay unconnected, it needs no pull of its own.
+    for (const auto& g : gains_) {
+        if (!g->idle()) g->processWithin(t);
+    }
+    mixer_->out.data()->time = t;
+    mixer_->process();
     const auto& mix = static_cast<const StereoAnalogData&>(*mixer_->out.data());
     auto& y = static_cast<StereoAnalogData&>(*out.data());
     copyBlock(y.left.data(), mix.left.data());

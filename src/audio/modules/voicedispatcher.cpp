@@ -33,7 +33,7 @@ void VoiceDispatcher::process() {
         voicesPerNote = std::clamp(util::roundToInt(std::clamp(u, -1e6f, 1e6f)), 1, std::max(1, n - 1));
     const double spread = floatOr(detune, 0.0f);
 
-    for (auto& out : voiceOutputs_) out->data()->clear();
+    for (auto& out : voiceOutputs_) static_cast<MessageData&>(*out->data()).clear();
     if (n == 0) return;
 
     static_cast<const MessageData&>(*cmd.source()).forEach([&](const Message& m) {
