@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Renders one workload offline with the engine (qlpatch), Pd, scsynth and a plain C++ loop, and
 # prints each one's median real-time factor (audio seconds per wall second) and its ratio to
-# Pd's. The workload: 64 naive saws, summed, one low-pass at 2 kHz, Q 0.707, to stereo, SECONDS
-# (default 60) at 44100 Hz; bench/peers/workload.py writes it for each renderer. Runs are
-# interleaved (ours, Pd, scsynth, loop) for ROUNDS rounds (default 3), so a change in the
-# machine's load falls on all four. Installs Pd and scsynth from Debian when they are missing
+# Pd's, and ours as a share of the plain loop's. The workload: 64 naive saws, summed, one low-pass
+# at 2 kHz, Q 0.707, to stereo, SECONDS (default 60) at 44100 Hz; bench/peers/workload.py writes
+# it for each renderer. The plain loop is the bound: the best single-threaded vectorised loop for
+# the workload, without an engine. Runs are interleaved (ours, Pd, scsynth, loop) for ROUNDS
+# rounds (default 5), so a change in the machine's load falls on all four. Times are of whole
+# processes, start-up included. Pd runs with -nrt: run as root it otherwise takes real-time
+# priority, and on a busy machine its wall time would measure the scheduler rather than the work. Installs Pd and scsynth from Debian when they are missing
 # (they are only needed here, not by the build or the tests). Exits non-zero when a renderer
 # fails, not when the goal is missed: machines differ.
 set -euo pipefail
@@ -12,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build}
 SECONDS_OF_AUDIO=${SECONDS_OF_AUDIO:-60}
-ROUNDS=${ROUNDS:-3}
+ROUNDS=${ROUNDS:-5}
 
 missing=()
 command -v pd >/dev/null || missing+=(puredata-core)
@@ -32,7 +35,7 @@ trap 'rm -rf "$out"' EXIT
 python3 bench/peers/workload.py "$out" "$SECONDS_OF_AUDIO"
 
 run_ours() { "$BUILD/qlpatch" -o "$out/ours.wav" "$out/saws.patch"; }
-run_pd() { pd -nogui -nosound -batch "$out/saws.pd"; }
+run_pd() { pd -nrt -nogui -nosound -batch "$out/saws.pd"; }
 run_scsynth() { SC_SYNTHDEF_PATH="$out" scsynth -N "$out/saws.osc" _ "$out/sc.wav" 44100 WAV int16 -o 2; }
 run_loop() { "$BUILD/bench/bench_peers_loop" "$SECONDS_OF_AUDIO" "$out/loop.raw"; }
 RENDERERS=(ours pd scsynth loop)
@@ -48,6 +51,7 @@ timed() {
     awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$out/time" >>"$out/$1.times"
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= ROUNDS; ++round)); do
     for name in "${RENDERERS[@]}"; do timed "$name"; done
 done
@@ -77,7 +81,8 @@ ratio() { awk -v r="$1" -v p="$2" 'BEGIN { printf("%.2f", (p > 0) ? r / p : 0) }
 
 echo
 echo "Workload: 64 saws, one low-pass, stereo, ${SECONDS_OF_AUDIO} s at 44100 Hz; median of $ROUNDS interleaved runs"
-echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); the CPU columns count user + system time)"
+echo "(load average before the runs: $load_before, at the end: $(cut -d' ' -f1-3 /proc/loadavg);"
+echo " the CPU columns count user + system time)"
 printf '%-9s %9s %12s %7s %9s %12s %7s\n' renderer "wall s" "real-time x" "vs Pd" "CPU s" "real-time x" "vs Pd"
 for name in "${RENDERERS[@]}"; do
     printf '%-9s %9s %12s %7s %9s %12s %7s\n' "$name" \
@@ -87,6 +92,6 @@ done
 for column in 1 2; do
     awk -v what="$([[ $column == 1 ]] && echo wall || echo CPU)" -v o="$(rtf ours $column)" \
         -v p="$(rtf pd $column)" -v l="$(rtf loop $column)" 'BEGIN {
-        printf "goal (%s): ours >= 2 x Pd: %s; ours >= plain loop / 3: %s\n", what,
-            (o >= 2 * p) ? "ok" : "MISSED", (o >= l / 3) ? "ok" : "MISSED" }'
+        printf "goal (%s): ours >= 2 x Pd: %.2f x, %s; ours >= the plain loop: %.0f %% of it, %s\n", what,
+            (p > 0) ? o / p : 0, (o >= 2 * p) ? "ok" : "MISSED", (l > 0) ? 100 * o / l : 0, (o >= l) ? "ok" : "MISSED" }'
 done
