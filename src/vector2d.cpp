@@ -6,7 +6,9 @@
 #include "vector2d.h"
 
 #include "demo/ql01.h"
+#include "util/textfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -169,7 +171,12 @@ const std::vector<OptionInfo>& optionTable() {
          "Missing capture path",
          "write the frames to PATH instead of showing them",
          "none, show on screen",
-         [](ParseState& s, const std::string& v) { s.options.capturePath = v; }},
+         [](ParseState& s, const std::string& v) {
+             if (v.empty()) {
+                 throw InvalidCommandLine("capture path must not be empty");
+             }
+             s.options.capturePath = v;
+         }},
         {{"-fps"},
          "N",
          "Missing fps",
@@ -252,7 +259,7 @@ Options parseCommandLine(const std::vector<std::string>& words) {
     for (std::size_t i = 0; i < words.size();) {
         const OptionInfo* option = findOption(words[i]);
         if (option == nullptr) {
-            throw InvalidCommandLine("Unknown argument : " + words[i]);
+            throw InvalidCommandLine("Unknown argument : " + util::printable(words[i]));
         }
         if (option->value == nullptr) {
             option->apply(state, std::string());
@@ -261,8 +268,13 @@ Options parseCommandLine(const std::vector<std::string>& words) {
             if (i + 1 >= words.size()) {
                 throw InvalidCommandLine(option->missing);
             }
-            // The value word is taken as it stands, even when it starts with '-'.
-            option->apply(state, words[i + 1]);
+            // The value word is taken as it stands, even when it starts with '-'. A message
+            // quoting it shows its control bytes escaped, newlines included.
+            try {
+                option->apply(state, words[i + 1]);
+            } catch (const InvalidCommandLine& e) {
+                throw InvalidCommandLine(util::printable(e.what()));
+            }
             i += 2;
         }
         if (options.help) {
@@ -389,7 +401,16 @@ int main(int argc, char** argv) {
     try {
         return runProgram(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+        // Bytes a message quotes from a file or the command line reach the terminal escaped; a
+        // report of several lines (a shader's compile log) keeps them.
+        const std::string message = e.what();
+        std::string shown;
+        for (std::size_t start = 0; start <= message.size();) {
+            const std::size_t end = std::min(message.find('\n', start), message.size());
+            shown += util::printable(message.substr(start, end - start)) + (end < message.size() ? "\n" : "");
+            start = end + 1;
+        }
+        std::fprintf(stderr, "Error: %s\n", shown.c_str());
         return 1;
     } catch (...) {
         std::fputs("Error: unknown failure\n", stderr);

@@ -147,6 +147,11 @@ TEST(CommandLine, FaultsAndTheirMessages) {
         {{"-to", "3", "-from", "7.5"}, "from must be less than to, not 7.5 and 3"},
         {{"-w", "abc", "-help"}, "integer expected for width, not abc"},
         {{"-w", "-help"}, "integer expected for width, not -help"},
+        {{"-capture", ""}, "capture path must not be empty"},
+        // The bytes of a word are shown with its control bytes escaped, newlines included.
+        {{"-\x1b[2J"}, "Unknown argument : -\\x1b[2J"},
+        {{"-w", "1\x1b]0;title\x07"}, "integer expected for width, not 1\\x1b]0;title\\x07"},
+        {{"-from", "1\nError: 2"}, "float expected for from, not 1\\x0aError: 2"},
     };
     for (const auto& c : cases) {
         try {

@@ -280,6 +280,23 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
     }
 }
 
+TEST(Capture, BytesOfABrokenFileAreShownEscaped) {
+    // A terminal would act on the escape sequence; the message shows it as text.
+    const fs::path app = support::scratchFolder("escapedmagic");
+    fs::copy_file(support::ql01(), app / "ql01");
+    fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
+    std::FILE* f = std::fopen((app / "data/zvl/Greetzs/orvalle.ZVL").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("\x1b[2J\x07ZVL version 1\n", f);
+    std::fclose(f);
+    const auto run = support::runProgram((app / "ql01").string(), "-nf -w 160 -h 90 -to 0.05 -capture " +
+                                                                      support::shellQuote((app / "frames").string()));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("orvalle.ZVL(1) : not a ZVL file (\\x1b[2J\\x07ZVL instead)\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+}
+
 TEST(Capture, MusicCutShortPlaysWithOneWarningNamingTheFileAndTheTime) {
     const fs::path app = support::scratchFolder("cutmusic");
     fs::copy_file(support::ql01(), app / "ql01");
