@@ -204,7 +204,17 @@ int ZVLLogo::segmentCount(double length, const Token& at) const {
     return n;
 }
 
-void ZVLLogo::add(ZVLLine line) {
+void ZVLLogo::add(ZVLLine line, const Token& at) {
+    for (const vec2f& p : {line.p0, line.p1}) {
+        low_ = vec2f(std::min(low_.x, p.x), std::min(low_.y, p.y));
+        high_ = vec2f(std::max(high_.x, p.x), std::max(high_.y, p.y));
+    }
+    // In double precision, where the difference of two floats cannot overflow; a point that
+    // did (a curve bulging past the float range) makes it infinite and is refused too.
+    constexpr double largest = std::numeric_limits<float>::max();
+    const double width = static_cast<double>(high_.x) - low_.x, height = static_cast<double>(high_.y) - low_.y;
+    if (!(width <= largest && height <= largest))
+        throw ZVLException(fileName_, at.line, "the drawing is too large: it must span at most 3.4e38 units each way");
     line.logo = this;
     lines_.add(std::move(line));
 }
@@ -217,7 +227,8 @@ void ZVLLogo::addLine(const vec2f& p0, const vec2f& p1, const Token& at) {
         const vec4f c0 = randomColor();
         const vec4f c1 = randomColor();
         add(ZVLLine(stroke.pointAt(static_cast<float>(i) / n), c0, stroke.pointAt(static_cast<float>(i + 1) / n), c1,
-                    size_));
+                    size_),
+            at);
     }
 }
 
@@ -227,9 +238,13 @@ void ZVLLogo::addCurve(const vec2f& p0, const vec2f& p1, const vec2f& p2, const 
     const int n = segmentCount(length, at);
     vec2f previous = p0;
     for (int i = 1; i <= n; ++i) {
-        const float t = static_cast<float>(i) / n;
-        const vec2f q = p0 * ((t - 0.5f) * (t - 1) / 0.5f) + p1 * (t * (t - 1) / -0.25f) + p2 * (t * (t - 0.5f) / 0.5f);
-        add(ZVLLine(previous, color_, q, color_, size_));
+        // In double precision: a weight reaches 1.125, so the terms of points near the float
+        // limit would overflow on their way to a point inside it.
+        const double t = static_cast<double>(i) / n;
+        const double a = (t - 0.5) * (t - 1) / 0.5, b = t * (t - 1) / -0.25, c = t * (t - 0.5) / 0.5;
+        const vec2f q(static_cast<float>(a * p0.x + b * p1.x + c * p2.x),
+                      static_cast<float>(a * p0.y + b * p1.y + c * p2.y));
+        add(ZVLLine(previous, color_, q, color_, size_), at);
         previous = q;
     }
 }
@@ -244,14 +259,21 @@ void ZVLLogo::fitToUnit() {
             high = vec2f(std::max(high.x, p.x), std::max(high.y, p.y));
         }
     }
-    const vec2f centre((low.x + high.x) / 2, (low.y + high.y) / 2);
-    fileSize_ = high - low;
-    const float larger = fileSize_.x > fileSize_.y ? fileSize_.x : fileSize_.y;
+    // In double precision: the middle and the size of a drawing near the float limit overflow
+    // in single precision.
+    const double centreX = (static_cast<double>(low.x) + high.x) / 2,
+                 centreY = (static_cast<double>(low.y) + high.y) / 2;
+    const double width = static_cast<double>(high.x) - low.x, height = static_cast<double>(high.y) - low.y;
+    fileSize_ = vec2f(static_cast<float>(width), static_cast<float>(height));
+    const double larger = std::max(width, height);
     // A drawing that is a single point stays one, at the origin.
-    const float k = larger > 0 ? 1 / larger : 1;
+    const double k = larger > 0 ? 1 / larger : 1;
+    auto fitted = [&](const vec2f& p) {
+        return vec2f(static_cast<float>((p.x - centreX) * k), static_cast<float>(-(p.y - centreY) * k));
+    };
     for (ZVLLine& l : lines_) {
-        l.p0 = vec2f((l.p0.x - centre.x) * k, -(l.p0.y - centre.y) * k);
-        l.p1 = vec2f((l.p1.x - centre.x) * k, -(l.p1.y - centre.y) * k);
+        l.p0 = fitted(l.p0);
+        l.p1 = fitted(l.p1);
         l.computeDirection();
     }
 }

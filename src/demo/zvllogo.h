@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -113,11 +114,16 @@ private:
                   const Token& at);
     // Segments a stroke of `length` file units is cut into, refusing counts past maxSegments.
     int segmentCount(double length, const Token& at) const;
-    void add(ZVLLine line);
+    // Refuses, naming the line of `at`, a segment that makes the drawing wider or taller than
+    // a float holds: fitting it could not scale it to the unit box.
+    void add(ZVLLine line, const Token& at);
 
     util::Vector<ZVLLine> lines_;
     float totalLength_ = 0;
     util::geometry::vec2f fileSize_;
+    // The corners of the drawing read so far, in file units.
+    util::geometry::vec2f low_{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    util::geometry::vec2f high_{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
     std::string fileName_;
     float size_ = 3;
     util::geometry::vec4f color_{1, 1, 1, 1};

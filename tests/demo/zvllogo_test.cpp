@@ -65,6 +65,11 @@ TEST(ZVLLogo, EveryFaultIsReportedWithTheLineOfItsToken) {
         {"ZVL version 1\nline 0 0 nan 0", "logo.zvl(2) : stroke too long: a logo holds at most 65536 segments"},
         {"ZVL version 1\nline 0 0 500000 0\nline 0 0 200000 0",
          "logo.zvl(3) : stroke too long: a logo holds at most 65536 segments"},
+        // A drawing wider than a float holds could not be fitted to the unit box.
+        {"ZVL version 1\nline -3e38 0 -3e38 0\nline 3e38 5 3e38 5",
+         "logo.zvl(3) : the drawing is too large: it must span at most 3.4e38 units each way"},
+        {"ZVL version 1\nline 0 -3e38 0 -3e38\ncurve3 0 3e38 0 3e38 30 3e38",
+         "logo.zvl(3) : the drawing is too large: it must span at most 3.4e38 units each way"},
         // Magic word, version and number all after comment lines; a "#" inside a word is no comment.
         {"# drawn by hand\n#ZVL version 1\nZVL # the magic\nversion 1 size 3#4", ""},
         {"ZVL version +0 color 255 0 0 size x line 1 2 3 4", ""},
@@ -141,6 +146,33 @@ TEST(ZVLLogo, FittingCentresScalesAndKeepsThePictureUpright) {
     Loaded dot("ZVL version 1 line 7 7 7 7");
     EXPECT_EQ(dot.logo.lines()[0].p0, vec2f(0, 0));
     EXPECT_EQ(dot.logo.fileSize(), vec2f(0, 0));
+}
+
+TEST(ZVLLogo, DrawingNearTheFloatLimitFitsWithoutOverflow) {
+    // Its middle and the points of its curve lie past the float range on the way; its size
+    // does not.
+    const struct {
+        const char* text;
+        vec2f size;
+    } cases[] = {
+        {"ZVL version 1 line 3.3e38 3.3e38 3.3e38 3.3e38 line 3.4e38 -1 3.4e38 -1", vec2f(1e37f, 3.3e38f)},
+        {"ZVL version 1 line -3.4e38 -3.4e38 -3.4e38 -3.4e38 line -3.3e38 -3.3e38 -3.3e38 -3.3e38",
+         vec2f(1e37f, 1e37f)},
+        {"ZVL version 1 curve3 3.4e38 0 3.4e38 20 3.4e38 40 line 0 0 0 0", vec2f(3.4e38f, 40)},
+    };
+    for (const auto& c : cases) {
+        Loaded l(c.text);
+        EXPECT_FLOAT_EQ(l.logo.fileSize().x, c.size.x) << c.text;
+        EXPECT_FLOAT_EQ(l.logo.fileSize().y, c.size.y) << c.text;
+        for (const auto& line : l.logo.lines()) {
+            for (const vec2f& p : {line.p0, line.p1}) {
+                EXPECT_LE(std::fabs(p.x), 0.5f) << c.text;
+                EXPECT_LE(std::fabs(p.y), 0.5f) << c.text;
+            }
+            EXPECT_TRUE(std::isfinite(line.direction.x) && std::isfinite(line.direction.y)) << c.text;
+        }
+        EXPECT_TRUE(std::isfinite(l.logo.totalLength())) << c.text;
+    }
 }
 
 TEST(ZVLLogo, LinesTakeRandomColoursAndCurvesTheCurrentColour) {
