@@ -7,6 +7,7 @@
 #include "audio/audiomodule.h"
 #include "audio/inputpin.h"
 #include "audio/outputpin.h"
+#include "audio/vectorclones.h"
 
 namespace audio {
 
@@ -26,13 +27,14 @@ bool isDenormalBits(float x) {
 
 // The block scan runs on every output of every module each block: it ORs branch-free tests over
 // the whole range (the compiler vectorises it) instead of stopping at the first hit, and looks
-// for both kinds in the one pass. It tests the bits with the sign cleared, as the single-value
-// checks above.
-template <class Range>
-unsigned scanRange(const Range& r) {
+// for both kinds in the one pass, in vector versions. It tests the bits with the sign cleared, as
+// the single-value checks above.
+QL_VECTOR_CLONES
+unsigned scanBlock(const float* block) {
     std::int32_t nan = 0;
     std::int32_t denormal = 0;
-    for (float x : r) {
+    for (int i = 0; i < BLOCK_SIZE; ++i) {
+        const float x = block[i];
         const auto magnitude = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
         nan |= static_cast<std::int32_t>(magnitude > 0x7f800000);
         denormal |= static_cast<std::int32_t>(magnitude > 0) & static_cast<std::int32_t>(magnitude < 0x00800000);
@@ -69,9 +71,9 @@ unsigned FloatData::unusualValues() const {
     return (isNaNBits(value) ? NAN_VALUE : 0u) | (isDenormalBits(value) ? DENORMAL_VALUE : 0u);
 }
 
-unsigned AnalogData::unusualValues() const { return scanRange(samples); }
+unsigned AnalogData::unusualValues() const { return scanBlock(samples.data()); }
 
-unsigned StereoAnalogData::unusualValues() const { return scanRange(left) | scanRange(right); }
+unsigned StereoAnalogData::unusualValues() const { return scanBlock(left.data()) | scanBlock(right.data()); }
 
 std::unique_ptr<AudioData> AudioDataFactory::create(AudioDataType type, OutputPin* owner) {
     std::unique_ptr<AudioData> data;
