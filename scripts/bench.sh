@@ -34,7 +34,19 @@ field() {
 # verdict VALUE LIMIT: "ok" when VALUE <= LIMIT, else "MISSED".
 verdict() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "ok" : "MISSED" }'; }
 
-run_audio() { bench_json audio "$BUILD/bench/bench_audio"; }
+# The soundtrack's score rendered by qlpatch, as `make music` renders it (float WAV), three
+# times: the CPU time (user + system) of each whole run, start-up included.
+score=music/drefin_orange_guy.patch
+score_seconds=$(awk 'BEGIN { printf "%.4f", 230 * 60 / 110 }') # its length, 230 beats at 110 BPM
+run_audio() {
+  bench_json audio "$BUILD/bench/bench_audio"
+  [[ -x "$BUILD/qlpatch" ]] || { echo "bench: $BUILD/qlpatch is missing" >&2; exit 1; }
+  local round TIMEFORMAT='%U %S'
+  for round in 1 2 3; do
+    { time "$BUILD/qlpatch" -float -o "$out/score.wav" "$score" >/dev/null; } 2>&1 |
+      awk '{ print $1 + $2 }' >>"$out/score.times"
+  done
+}
 
 summarise_audio() {
   local block_ns second_cpu_ms core_pct ours oggdec ratio wall_ratio
@@ -47,8 +59,14 @@ summarise_audio() {
   ratio=$(field audio BM_DecodeMusicVsOggdec .cpu_ratio)
   wall_ratio=$(field audio BM_DecodeMusicVsOggdec .wall_ratio)
   printf '  %-44s %10.0f ns CPU (block period 1451 us)\n' "player -> follower -> DAC, one block" "$block_ns"
-  printf '  %-44s %10s %% of one core   [target <= 0.5 %%]  %s\n' \
-    "demo graph, one second of audio" "$core_pct" "$(verdict "$core_pct" 0.5)"
+  printf '  %-44s %10s %% of one core   [target <= 0.1 %%]  %s\n' \
+    "demo graph, one second of audio" "$core_pct" "$(verdict "$core_pct" 0.1)"
+  local score_cpu score_rate
+  score_cpu=$(median $(cat "$out/score.times"))
+  score_rate=$(awk -v a="$score_seconds" -v c="$score_cpu" 'BEGIN { printf "%.1f", a / c }')
+  printf '  %-44s %10s x real time (%.2f s of CPU for %.1f s, median of 3)   [target >= 100 x]  %s\n' \
+    "the soundtrack's score rendered by qlpatch" "$score_rate" "$score_cpu" "$score_seconds" \
+    "$(awk -v r="$score_rate" 'BEGIN { print (r >= 100) ? "ok" : "MISSED" }')"
   printf '  %-44s %10.3f x oggdec (CPU %.3f s vs %.3f s; wall %.3f x)   [target <= 1.05 x]  %s\n' \
     "decoding 125 s of stereo music" "$ratio" "$ours" "$oggdec" "$wall_ratio" "$(verdict "$ratio" 1.05)"
   # The module library: one block of each source and of the biquad, as run in a graph.
