@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "audio/constants.h"
+#include "audio/errors.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/offlinerenderer.h"
@@ -140,6 +141,13 @@ void Demo::load() {
         Audio& a = *audio_;
         a.file = std::make_unique<audio::OGGFile>(music_);
         try {
+            a.file->open();
+            // The player hands out the file's frames at the engine's rate, whatever the file's
+            // own, and reads one or two channels: any other music would play at the wrong speed.
+            if (a.file->rate() != audio::SAMPLE_RATE || a.file->channels() < 1 || a.file->channels() > 2)
+                throw audio::AudioError(music_ + " is sampled at " + std::to_string(a.file->rate()) + " Hz with " +
+                                        std::to_string(a.file->channels()) + " channels; the demo plays music at " +
+                                        std::to_string(audio::SAMPLE_RATE) + " Hz, stereo or mono");
             a.buffer = std::make_unique<audio::OGGBuffer>(*a.file);
         } catch (const util::Error& e) {
             // Vorbis's own messages do not say which file they are about.

@@ -10,6 +10,8 @@
 #include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "support/glwindow.h"
+#include "support/oggfixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -108,6 +110,37 @@ TEST_F(DemoDriver, LoadingWithMusicShowsTheBarAtNinetyNinePercentWhileDecoding) 
     d.renderAudioUntil(1.0, nullptr);
     EXPECT_EQ(d.audioFramesRendered(), 44100);
     EXPECT_GT(d.musicLevel(), 0);
+}
+
+TEST_F(DemoDriver, MusicAtAnotherRateOrWithMoreChannelsIsRefusedNamingTheFile) {
+    // The player plays the file's frames at 44100 Hz and reads at most two channels.
+    const struct {
+        int channels;
+        int rate;
+        const char* synth;
+        bool plays;
+    } cases[] = {
+        {1, 22050, "sine 440", false},
+        {2, 48000, "sine 440 sine 660", false},
+        {3, 44100, "sine 440 sine 550 sine 660", false},
+        {1, 44100, "sine 440", true},
+        {2, 44100, "sine 440 sine 660", true},
+    };
+    support::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz");
+        const std::string file = support::makeOgg(dir.path("music.ogg"), c.channels, 0.5, c.synth, c.rate);
+        demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, file, 2.2f, demo::Demo::AudioOutput::Offline);
+        try {
+            d.load();
+            EXPECT_TRUE(c.plays) << "loaded";
+        } catch (const util::Error& e) {
+            EXPECT_FALSE(c.plays) << e.what();
+            EXPECT_EQ(std::string(e.what()), file + " is sampled at " + std::to_string(c.rate) + " Hz with " +
+                                                 std::to_string(c.channels) +
+                                                 " channels; the demo plays music at 44100 Hz, stereo or mono");
+        }
+    }
 }
 
 TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
