@@ -6,6 +6,7 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -104,6 +105,12 @@ DevilImage& DevilImage::operator=(DevilImage&& other) noexcept {
 bool DevilImage::load(const std::string& filename) {
     bind();
     takeErrors();
+    // A folder would fail to read with a message that does not name it, a device could be
+    // read for ever; a missing file is left to DevIL's own message.
+    std::error_code error;
+    const auto status = std::filesystem::status(filename, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DevilError("devIL : Impossible de charger " + filename + " (not a regular file)");
     if (!jpegSegmentsFit(filename))
         throw DevilError("devIL : Impossible de charger " + filename +
                          " (a JPEG segment runs past the end of the file)");

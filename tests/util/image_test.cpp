@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ TEST(Image, LoadFailuresNameTheFile) {
     const std::string good = dir.write("good.png", support::pngBytes(1, 1, PngColour::rgb, {1, 2, 3}));
     const std::string truncated =
         support::pngBytes(4, 4, PngColour::rgb, std::vector<std::uint8_t>(48, 7)).substr(0, 50);
+    std::filesystem::create_directory(dir.path("folder.jpg"));
     struct Case {
         const char* name;
         std::string path;
@@ -143,6 +145,9 @@ TEST(Image, LoadFailuresNameTheFile) {
         {"missing", dir.path("missing.png"), "devIL : Impossible d'ouvrir " + dir.path("missing.png")},
         {"unknown format", dir.write("notes.xyz", "some notes\n"),
          "devIL : format du fichier " + dir.path("notes.xyz") + " non reconnu"},
+        {"folder named jpg", dir.path("folder.jpg"),
+         "devIL : Impossible de charger " + dir.path("folder.jpg") + " (not a regular file)"},
+        {"device", "/dev/zero", "devIL : Impossible de charger /dev/zero (not a regular file)"},
         {"text named png", dir.write("text.png", "hello, not a picture\n"), ""},
         {"text named jpg", dir.write("text.jpg", "hello, not a picture\n"), ""},
         {"empty png", dir.write("empty.png", ""), ""},
