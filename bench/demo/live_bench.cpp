@@ -60,8 +60,11 @@ void BM_Live(benchmark::State& state, double beat) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-#define LIVE_SECTION(name, beat)                                                                       \
-    BENCHMARK_CAPTURE(BM_Live, name, beat)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime() \
+#define LIVE_SECTION(name, beat)           \
+    BENCHMARK_CAPTURE(BM_Live, name, beat) \
+        ->Iterations(60)                   \
+        ->Unit(benchmark::kMillisecond)    \
+        ->UseRealTime()                    \
         ->MeasureProcessCPUTime()
 
 // Ripples and the first message; the street over the ripples; the orange glow; the framed page
