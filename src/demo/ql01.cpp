@@ -96,6 +96,10 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     for (auto& effect : schedule()) demo_->add(std::move(effect));
 
     openCapture(sound);
+    if (!capture_) {
+        if (const std::string fault = emptySpan("play", span.from, span.to, Transport::STEP_FPS); !fault.empty())
+            throw util::Error(fault);
+    }
     demo_->load();
     if (!capture_) {
         transport_ = std::make_unique<Transport>(*demo_, &QL01::schedule, span,
@@ -104,21 +108,24 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     }
 }
 
+std::string QL01::emptySpan(const char* verb, double from, std::optional<double> to, int fps) const {
+    const double end = demo_->endTime();
+    if (firstCaptureFrame(from, fps) <= lastCaptureFrame(end, to, fps)) return "";
+    auto format = [](const char* pattern, double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, pattern, value);
+        return std::string(text);
+    };
+    return std::string("No frame to ") + verb + " from " + format("%g s", from) + (to ? format(" to %g s", *to) : "") +
+           " at " + std::to_string(fps) + " fps: the demo lasts " + format("%.2f s", end);
+}
+
 void QL01::openCapture(bool sound) {
     if (!capture_) return;
     const int fps = capture_->fps;
     const long long first = firstCaptureFrame(capture_->from, fps);
-    const double end = demo_->endTime();
-    if (first > lastCaptureFrame(end, capture_->to, fps)) {
-        auto format = [](const char* pattern, double value) {
-            char text[64];
-            std::snprintf(text, sizeof text, pattern, value);
-            return std::string(text);
-        };
-        throw CaptureError("No frame to capture from " + format("%g s", capture_->from) +
-                           (capture_->to ? format(" to %g s", *capture_->to) : "") + " at " + std::to_string(fps) +
-                           " fps: the demo lasts " + format("%.2f s", end));
-    }
+    if (const std::string fault = emptySpan("capture", capture_->from, capture_->to, fps); !fault.empty())
+        throw CaptureError(fault);
     const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / fps));
     writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), fps, sound, firstAudio);
 }

@@ -66,6 +66,9 @@ private:
     // Checks that the capture span holds a frame of the demo and opens the writer; before the
     // loading, so a wrong span or path fails at once.
     void openCapture(bool sound);
+    // Why the span from..to holds no frame of the demo at `fps`, for the capture and the
+    // real-time span alike ("No frame to <verb> from ..."); empty when it holds one.
+    std::string emptySpan(const char* verb, double from, std::optional<double> to, int fps) const;
     void capture();
     // Builds every shader program again from its file; without a fault, the effects too (their
     // textures and logos), through a seek to the moment on screen.

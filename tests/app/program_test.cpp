@@ -144,6 +144,8 @@ TEST(Program, CommandLineFaultsReportOneLineAndExitOne) {
         {{"-from", "2", "-to", "1"}, "from must be less than to, not 2 and 1"},
         {{"-nf", "-w", "64", "-h", "64", "-from", "1e18", "-capture", "x"},
          "No frame to capture from 1e+18 s at 60 fps: the demo lasts 124.36 s"},
+        {{"-nf", "-w", "64", "-h", "64", "-from", "124.5"},
+         "No frame to play from 124.5 s at 60 fps: the demo lasts 124.36 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.words));
