@@ -32,15 +32,16 @@ void color(const vec4f& c) { glColor4f(c.x, c.y, c.z, c.w); }
 
 void vertex(const vec2f& p) { glVertex2f(p.x, p.y); }
 
-// atof, stored as single precision; values beyond the float range become infinities instead of
-// an undefined conversion.
-float toFloat(const std::string& text) {
-    const double value = std::atof(text.c_str());
+// Single precision; values beyond the float range become infinities instead of an undefined
+// conversion.
+float toFloat(double value) {
     constexpr double largest = std::numeric_limits<float>::max();
     if (value > largest) return std::numeric_limits<float>::infinity();
     if (value < -largest) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
+
+float toFloat(const std::string& text) { return toFloat(std::atof(text.c_str())); }
 
 // A decimal integer with an optional sign and nothing else.
 bool isInteger(const std::string& text) {
@@ -242,8 +243,7 @@ void ZVLLogo::addCurve(const vec2f& p0, const vec2f& p1, const vec2f& p2, const 
         // limit would overflow on their way to a point inside it.
         const double t = static_cast<double>(i) / n;
         const double a = (t - 0.5) * (t - 1) / 0.5, b = t * (t - 1) / -0.25, c = t * (t - 0.5) / 0.5;
-        const vec2f q(static_cast<float>(a * p0.x + b * p1.x + c * p2.x),
-                      static_cast<float>(a * p0.y + b * p1.y + c * p2.y));
+        const vec2f q(toFloat(a * p0.x + b * p1.x + c * p2.x), toFloat(a * p0.y + b * p1.y + c * p2.y));
         add(ZVLLine(previous, color_, q, color_, size_), at);
         previous = q;
     }
