@@ -25,13 +25,24 @@ void Synth::buildVoices() {
         v.input("CMD").connect(dispatcher_->voiceOutput(i).data());
     }
     dispatcher_->cmd.forwardTo(cmd);
+    // A voice whose only input is the CMD wired above reads nothing but the dispatcher's output,
+    // which the step brings up to date first: it needs no pull of its own.
+    for (const auto& v : voices_) readsOnlyDispatcher_.push_back(v->inputs.size() == 1);
 }
 
 void Synth::process() {
     // The pull marked OUT with this block before the step.
     const std::int32_t t = out.data()->time;
     dispatcher_->processWithin(t);
-    for (const auto& v : voices_) v->processWithin(t);
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        Voice& v = *voices_[i];
+        if (!readsOnlyDispatcher_[i]) {
+            v.processWithin(t);
+            continue;
+        }
+        for (OutputPin* o : v.outputs) o->source()->time = t;
+        v.process();
+    }
     // A gain that was changed publishes its value; then everything the mixer reads is up to date
     // and, since every input of a mixer may stay unconnected, it needs no pull of its own.
     for (const auto& g : gains_) {

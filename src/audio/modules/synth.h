@@ -53,6 +53,8 @@ private:
     std::unique_ptr<VoiceDispatcher> dispatcher_;
     std::unique_ptr<StereoMixer> mixer_;
     std::vector<std::unique_ptr<Variable>> gains_;
+    // Per voice: its only input is CMD, so the step runs it without a pull.
+    std::vector<bool> readsOnlyDispatcher_;
 };
 
 }  // namespace audio::modules
