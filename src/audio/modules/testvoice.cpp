@@ -53,6 +53,7 @@ void TestVoice::process() {
             playing_ = true;
             pitch_ = m.aFloat();
             amplitude_ = m.bFloat();
+            setStep();
         } else if (m.type == Message::VOICE_STOP) {
             playing_ = false;
         } else {
@@ -66,15 +67,20 @@ void TestVoice::process() {
         for (int i = 0; i < BLOCK_SIZE; ++i) dst[i] = 0.0f;
         return;
     }
+    const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
+    sawBlock(dst, start, stepF_, 0.1f * amplitude_);
+    const double end = phase_ + 1.0 + blockAdvance_;
+    phase_ = end - 2.0 * std::floor(end * 0.5) - 1.0;
+}
+
+void TestVoice::setStep() {
+    if (!(std::fabs(pitch_) <= 1e6f)) return;  // silent: process() never uses the step
     const double increment = static_cast<double>(pitch_) * 2.0 / SAMPLE_RATE_D;
     // Whole turns of the saw drop out of the phase; what remains is in [-1, 1]. Up to 22050 Hz
     // there are none to drop, and the library's remainder would cost more than the block's saw.
     const double step = std::fabs(increment) <= 1.0 ? increment : std::remainder(increment, 2.0);
-    const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
-    const auto stepF = static_cast<float>(step + 2.0);    // in [1, 3): keeps every sum positive
-    sawBlock(dst, start, stepF, 0.1f * amplitude_);
-    const double end = phase_ + 1.0 + BLOCK_SIZE * (step + 2.0);
-    phase_ = end - 2.0 * std::floor(end * 0.5) - 1.0;
+    stepF_ = static_cast<float>(step + 2.0);  // in [1, 3): keeps every sum positive
+    blockAdvance_ = BLOCK_SIZE * (step + 2.0);
 }
 
 }  // namespace audio::modules

@@ -31,10 +31,15 @@ public:
     OutputPin out{*this, "OUT", AudioDataType::AUDIO};
 
 private:
+    // The step per sample and per block for pitch_, worked out when a voice start sets it.
+    void setStep();
+
     bool playing_ = false;
     float pitch_ = 0.0f;
     float amplitude_ = 0.0f;
     double phase_;
+    float stepF_ = 2.0f;         // the phase step per sample, plus 2
+    double blockAdvance_ = 0.0;  // 64 steps of the phase, each plus 2
     std::atomic<int> unknown_{0};
 };
 
