@@ -40,8 +40,9 @@ std::string readText(const std::string& path) {
 ToolRun runTool(const support::TempDir& dir, const std::string& args) {
     const std::string out = dir.path("stdout.txt");
     const std::string err = dir.path("stderr.txt");
-    // timeout: a patch that hangs the renderer fails the test instead of the whole run.
-    const std::string command = "timeout 60 " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args +
+    // timeout: a patch that hangs the renderer fails the test instead of the whole run. A
+    // sanitizer build on a loaded machine needs more than a minute for the scheduler's cap.
+    const std::string command = "timeout 240 " + shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " " + args +
                                 " >" + shellQuote(out) + " 2>" + shellQuote(err);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(out), readText(err)};
