@@ -108,9 +108,13 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
             break;
         }
         gain.setParameter("GAIN", Parameter::real(gains[changes % 3]));
+        // A failure stops the changes, and the audio thread is stopped and joined before the
+        // test ends: an ASSERT here would leave it joinable and abort the whole binary.
         const float level = follower.level();
-        ASSERT_GE(level, 0.0f);
-        ASSERT_LE(level, 1.0f);
+        if (level < 0.0f || level > 1.0f) {
+            ADD_FAILURE() << "the follower's level " << level << " is outside 0..1";
+            break;
+        }
         maxLevel = std::max(maxLevel, level);
         ++changes;
         if (changes % 64 == 0) std::this_thread::yield();
@@ -118,8 +122,8 @@ TEST(Concurrency, StressRewiringWhileBlocksRun) {
     stop.store(true);
     audioThread.join();
 
-    ASSERT_GE(blocks.load(), BLOCKS) << "the audio thread stalled";
-    ASSERT_GE(changes, CHANGES);
+    EXPECT_GE(blocks.load(), BLOCKS) << "the audio thread stalled";
+    EXPECT_GE(changes, CHANGES);
     EXPECT_EQ(tornBlocks.load(), 0);
     EXPECT_EQ(badValues.load(), 0);
     EXPECT_GT(maxLevel, 0.5f) << "the control thread saw the follower's level move";

@@ -164,11 +164,12 @@ TEST(Concurrency, OGGPlayerPauseAndSkipFromAnotherThread) {
     OGGPlayer player(music.buffer);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    std::atomic<int> pastTheEnd{0};
     std::thread audioThread([&] {
         std::int32_t t = 0;
         while (!stop.load()) {
             player.processBlock(t++);
-            if (player.positionFrames() > player.lengthFrames()) std::abort();
+            if (player.positionFrames() > player.lengthFrames()) pastTheEnd.fetch_add(1);
             blocks.fetch_add(1);
         }
     });
@@ -188,6 +189,7 @@ TEST(Concurrency, OGGPlayerPauseAndSkipFromAnotherThread) {
     audioThread.join();
     EXPECT_GE(blocksDuring, 500);
     EXPECT_GE(changes, 2000);
+    EXPECT_EQ(pastTheEnd.load(), 0) << "blocks played from beyond the music's end";
     EXPECT_LE(player.positionFrames(), player.lengthFrames());
 }
 

@@ -82,7 +82,9 @@ TEST(Concurrency, VariableSetFromAnotherThreadReachesItsReaderWhole) {
     std::int32_t t = 0;
     for (; !done.load() || t < 2; ++t) {
         adder->processBlock(t);
-        ASSERT_GE(sum(), last) << "values only grow";
+        // EXPECT and leave the loop: the writer must be joined before the test ends.
+        EXPECT_GE(sum(), last) << "values only grow";
+        if (sum() < last) break;
         last = sum();
     }
     writer.join();
