@@ -14,7 +14,7 @@ ogg=$root/data/music/drefin_orange_guy.ogg
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target qlpatch oggencode musicreport >/dev/null
+cmake --build "$build" -j"$(nproc)" --target qlpatch oggencode musicreport >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

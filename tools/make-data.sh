@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-data}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target genatlas gentextures gensilhouettes gentunnel genlogos genscenes
+cmake --build "$build" -j"$(nproc)" --target genatlas gentextures gensilhouettes gentunnel genlogos genscenes
 
 mkdir -p "$root/data/tex" "$root/data/zvl/Greetzs"
 "$build/tools/genatlas" "$root/data/tex/kelso_bold2.png"

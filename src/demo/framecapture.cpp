@@ -1,7 +1,8 @@
 // FrameCapture: PNG through libpng at zlib's fastest level, video through an ffmpeg child
-// process fed raw BGRA (every file name behind "file:", so none reads as an option), sound
-// through WavWriter. Reading back BGRA is what the window holds, so
-// the read-back on the drawing thread is a plain copy; the writers reorder channels and rows.
+// process fed raw yuv420p pictures (every file name behind "file:", so none reads as an
+// option), sound through WavWriter. Reading back BGRA is what the window holds, so the
+// read-back on the drawing thread is a plain copy; the writers reorder channels and rows, or
+// convert to yuv420p.
 #include "demo/framecapture.h"
 
 #include <GL/glew.h>

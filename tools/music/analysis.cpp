@@ -57,7 +57,7 @@ std::vector<double> magnitudes(const std::vector<float>& x, std::ptrdiff_t centr
 const std::vector<Section>& sections() {
     static const std::vector<Section> list = {
         {"intro", 0, 24},   {"groove", 24, 72},  {"break", 72, 88},  {"groove II", 88, 120},
-        {"drop", 120, 136}, {"surge", 136, 150}, {"full", 150, 200}, {"outro", 200, 228},
+        {"drop", 120, 136}, {"surge", 136, 150}, {"full", 150, 200}, {"outro", 200, END_BEAT},
     };
     return list;
 }

@@ -10,6 +10,9 @@ namespace music {
 inline constexpr double RATE = 44100.0;
 inline constexpr double BPM = 110.0;
 inline constexpr double BEAT_SECONDS = 60.0 / BPM;
+// The beat at which the demo ends (its last effects end at 1368 / 11 s); the sections, the
+// report and the spectrogram all take it from here.
+inline constexpr double END_BEAT = 228;
 
 // The demo's timeline in beats, as the music follows it.
 struct Section {

@@ -75,8 +75,8 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
     out << "Measured from `" << path
         << "` as the demo plays it (decoded, then played through the "
            "engine's OGGPlayer, TripleFollower and DAC). Made by `make music`.\n\n";
-    std::snprintf(line, sizeof line, "- Length: %.3f s (%zu frames; the demo ends at 124.364 s, beat 228)\n",
-                  n / music::RATE, n);
+    std::snprintf(line, sizeof line, "- Length: %.3f s (%zu frames; the demo ends at %.3f s, beat %.0f)\n",
+                  n / music::RATE, n, music::END_BEAT * BEAT_SECONDS, music::END_BEAT);
     out << line;
     std::snprintf(line, sizeof line, "- Peak: %.4f (%.2f dBFS) at %.3f s, beat %.2f\n", peak, dbfs(peak),
                   peakAt / music::RATE, peakAt / music::RATE / BEAT_SECONDS);

@@ -115,7 +115,7 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
         std::snprintf(label, sizeof label, "%s %g", sec.name, sec.fromBeat);
         text(p, font, label, x + 4, 15, {0.95f, 0.95f, 0.9f, 1});
     }
-    const int end = xOf(228 * BEAT_SECONDS);
+    const int end = xOf(END_BEAT * BEAT_SECONDS);
     for (int y = 0; y < HEIGHT; ++y) blend(p, end, y, {1, 1, 1, 1}, 0.55f);
     for (double hz : {50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0}) {
         const int row =
@@ -130,7 +130,9 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
 
 std::string spectrogramLegend() {
     return "Time runs left to right over the whole file; white lines mark the sections (label: name and first "
-           "beat) and the end of the demo at beat 228, ticks along the top every beat. Frequency is logarithmic, "
+           "beat) and the end of the demo at beat " +
+           std::to_string(int(END_BEAT)) +
+           ", ticks along the top every beat. Frequency is logarithmic, "
            "30 Hz to 16 kHz; colour from black (-96 dBFS) to pale yellow (-6 dBFS). The green lane under it is the "
            "loudness follower's level (0 to 1) with the 0.8 ripple threshold dotted.";
 }
