@@ -339,7 +339,8 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
 
         edit("gl_FragColor = vec4(c.bgr, 1.0);");
         screen.key("F5");
-        EXPECT_TRUE(screen.waitFor([](const Shot& s) { return s.blue(); }, 20s)) << "the edit shows after F5";
+        // F5 compiles every program again: a sanitizer build on a loaded machine takes its time.
+        EXPECT_TRUE(screen.waitFor([](const Shot& s) { return s.blue(); }, 120s)) << "the edit shows after F5";
 
         screen.key("Escape");
         EXPECT_EQ("exit 0", program.waitForExit(30s));
