@@ -2,6 +2,7 @@
 // DAC's blocks converted to 16-bit stereo, bit for bit what OfflineRenderer hands out.
 #include "audio/sdlrenderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -179,8 +180,12 @@ TEST_F(SDLRendererDisk, OpensWithTheBufferAskedForAndCountsLateBuffers) {
         renderer.play();
         waitForCallbacks(renderer, 6);
         renderer.pause();
+        // A buffer may still be on its way when the pause is asked for: the mixer's lock waits
+        // for it, so both counts hold the same buffers.
+        SDL_LockAudio();
         callbacks = renderer.callbackCount();
         underruns = renderer.underrunCount();
+        SDL_UnlockAudio();
         EXPECT_EQ(renderer.dac().getBlocks(), callbacks * FRAMES / 64);
     }
     EXPECT_EQ(underruns, callbacks - 1);
