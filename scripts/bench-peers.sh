@@ -95,3 +95,8 @@ for column in 1 2; do
         printf "goal (%s): ours >= 2 x Pd: %.2f x, %s; ours >= the plain loop: %.0f %% of it, %s\n", what,
             (p > 0) ? o / p : 0, (o >= 2 * p) ? "ok" : "MISSED", (l > 0) ? 100 * o / l : 0, (o >= l) ? "ok" : "MISSED" }'
 done
+# The medians, kept for the picture `make bench` draws (scripts/bench-chart.sh).
+{
+    for name in "${RENDERERS[@]}"; do echo "$name $(rtf "$name" 1) $(rtf "$name" 2)"; done
+    echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$BUILD/bench-peers.txt"

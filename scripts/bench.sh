@@ -220,4 +220,8 @@ echo "Summary (CPU time where stated; the captures are medians of interleaved ro
 for suite in "${SUITES[@]}"; do
   echo " $suite:"
   "summarise_$suite"
-done
+done | tee "$out/summary.txt"
+# The figures as a picture, docs/bench.png, when the demo's were measured.
+if [[ " ${SUITES[*]} " == *" demo "* ]]; then
+  BUILD=$BUILD bash scripts/bench-chart.sh "$out/summary.txt"
+fi

@@ -116,14 +116,21 @@ if ((total > 2 * stretch)); then
       'BEGIN { s = a + int((k + 0.5) * n / c - m / 2); if (s > a + n - m) s = a + n - m; if (s < a) s = a; print s }')
     probe_target="$probe/stretch$k"
     [[ $target == *.mp4 ]] && probe_target="$probe/stretch$k.mp4"
-    headless "$build/ql01" -nf -w 1280 -h 720 "$@" -fps "$probe_fps" \
-      -from "$(awk -v s="$s" -v f="$probe_fps" 'BEGIN { printf "%.9f", (s - 0.5) / f }')" \
-      -to "$(awk -v s="$s" -v m="$stretch" -v f="$probe_fps" 'BEGIN { printf "%.9f", (s + m - 0.5) / f }')" \
-      -capture "$probe_target" >"$probe/stretch$k.log" 2>&1 || true
-    rm -rf "$probe_target"
-    n=$(captured "$probe/stretch$k.log")
-    t=$(seconds "$probe/stretch$k.log")
-    [[ -n "$n" && -n "$t" ]] || continue
+    # A second try: a virtual X server started beside others' may fail to come up.
+    for try in 1 2; do
+      headless "$build/ql01" -nf -w 1280 -h 720 "$@" -fps "$probe_fps" \
+        -from "$(awk -v s="$s" -v f="$probe_fps" 'BEGIN { printf "%.9f", (s - 0.5) / f }')" \
+        -to "$(awk -v s="$s" -v m="$stretch" -v f="$probe_fps" 'BEGIN { printf "%.9f", (s + m - 0.5) / f }')" \
+        -capture "$probe_target" >"$probe/stretch$k.log" 2>&1 || true
+      rm -rf "$probe_target"
+      n=$(captured "$probe/stretch$k.log")
+      t=$(seconds "$probe/stretch$k.log")
+      [[ -n "$n" && -n "$t" ]] && break
+    done
+    if [[ -z "$n" || -z "$t" ]]; then
+      tail -n 3 "$probe/stretch$k.log" >&2
+      continue
+    fi
     sum_frames=$((sum_frames + n))
     sum_seconds=$(awk -v a="$sum_seconds" -v b="$t" 'BEGIN { print a + b }')
   done
