@@ -52,6 +52,31 @@ TEST(ZVLCheck, RefusesWhatIsNoLogoFileAndEscapesItsBytes) {
     }
 }
 
+// Help in every spelling on standard output; an unknown option, no file, or a logo the demo
+// could not show (no segments) fail.
+TEST(ZVLCheck, OptionsAndALogoWithoutSegments) {
+    support::TempDir dir;
+    const std::string empty = dir.write("empty.zvl", "ZVL version 1\n");
+    const struct {
+        std::string args;
+        int status;
+        std::string start;  // of the output, standard output and error together
+    } cases[] = {
+        {"-h", 0, "usage: zvlcheck FILE...\n"},
+        {"-help", 0, "usage: zvlcheck FILE...\n"},
+        {"--help", 0, "usage: zvlcheck FILE...\n"},
+        {"", 1, "usage: zvlcheck FILE...\n"},
+        {"-x", 1, "zvlcheck: unknown option -x (a file named so: ./-x)\n"},
+        {support::shellQuote(empty), 1, empty + ": no segments: the logo draws nothing, the demo cannot show it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto run = support::runProgram(zvlcheck(), c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output.rfind(c.start, 0), 0u) << run.output;
+    }
+}
+
 TEST(ZVLCheck, EveryGreetingsLogoLoads) {
     std::string files;
     for (const char* name : demo::TunnelEffect::LOGO_FILES)

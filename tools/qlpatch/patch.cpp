@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "audio/constants.h"
 #include "audio/errors.h"
@@ -405,6 +407,28 @@ std::vector<std::string> Patch::warnings() const {
                                                  " is not connected: the module puts out its rest values");
         }
     }
+    // Notes a transposition carries outside MIDI's 0..127: the voices ignore them. Each pattern is
+    // walked once for each transposition it is played at, each note line reported once.
+    std::set<int> reported;
+    std::set<std::pair<const Pattern*, int>> walked;
+    std::function<void(const std::vector<Action>&, int)> walk = [&](const std::vector<Action>& actions, int transpose) {
+        for (const Action& a : actions) {
+            if (a.kind == Action::Kind::PLAY) {
+                const int inner = transpose + a.transpose;
+                if (walked.insert({a.pattern, inner}).second) walk(a.pattern->actions, inner);
+            } else if (a.kind == Action::Kind::MESSAGE && a.pitchedMessage) {
+                const std::int64_t note = std::int64_t(a.message.aInt()) + transpose;
+                if ((note >= 0 && note <= 127) || !reported.insert(a.line).second) continue;
+                const std::string by = transpose == 0 ? " is"
+                                                      : " transposed by " + std::to_string(transpose) + " is " +
+                                                            std::to_string(note) + ",";
+                found.emplace_back(a.line, file_ + ":" + std::to_string(a.line) + ": note " +
+                                               std::to_string(a.message.aInt()) + by +
+                                               " outside 0..127: no voice plays it");
+            }
+        }
+    };
+    walk(actions_, 0);
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> texts;
     for (auto& [line, text] : found) texts.push_back(std::move(text));

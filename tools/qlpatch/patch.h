@@ -49,7 +49,8 @@ public:
     // The files the patch reads: itself, then its music.
     std::vector<std::string> inputFiles() const;
 
-    // "FILE:LINE: ..." for each input the graph needs but the patch leaves unconnected.
+    // "FILE:LINE: ..." for each input the graph needs but the patch leaves unconnected, and for
+    // each note line that some transposition carries outside 0..127.
     std::vector<std::string> warnings() const;
 
     // Renders numFrames frames of what reaches the DAC into a 44100 Hz stereo WAV file, posting
