@@ -24,12 +24,12 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
   sed -n 's/^ *post-processing chain alone, [^ ]* x [^ ]* *\([0-9.]*\) ms a frame.*/ref \1 post chain alone/p' "$summary"
   sed -n 's/^ *\([A-Za-z0-9_]*\) captured with the chain *\([0-9.]*\) ms a frame.*/bar \2 \1/p' "$summary"
   if [[ -f "$peers" ]]; then
-    echo "panel Audio engine, 64 saws and a low-pass rendered offline: real-time factor (wall)"
+    echo "panel Audio engine, 64 saws and a low-pass rendered offline: real-time factor (CPU time)"
     echo "unit x"
-    awk '$1 == "ours" { print "bar " $2 " ql-01 engine (qlpatch)" }
-         $1 == "pd" { print "bar " $2 " Pd" }
-         $1 == "scsynth" { print "bar " $2 " scsynth" }
-         $1 == "loop" { print "ref " $2 " plain C++ loop" }' "$peers"
+    awk '$1 == "ours" { print "bar " $3 " ql-01 engine (qlpatch)" }
+         $1 == "pd" { print "bar " $3 " Pd" }
+         $1 == "scsynth" { print "bar " $3 " scsynth" }
+         $1 == "loop" { print "ref " $3 " plain C++ loop" }' "$peers"
     echo "note Audio engine: make bench-peers of $(date -u -r "$peers" +%Y-%m-%d), medians of interleaved runs," \
       "load average $(sed -n 's/^load //p' "$peers") at its end"
   fi

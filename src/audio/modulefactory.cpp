@@ -7,12 +7,20 @@
 
 namespace audio {
 
-std::unique_ptr<AudioModule> ModuleFactory::create(std::string_view name, const std::vector<std::string>& arguments) {
-    const auto& entries = modules::registeredModules();
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return name == e.name; });
-    if (it == entries.end()) throw NoSuchModuleError(std::string(name));
+namespace {
 
-    std::unique_ptr<AudioModule> module = it->construct();
+const ModuleFactory::Entry& entry(std::string_view name) {
+    const auto& entries = modules::registeredModules();
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const ModuleFactory::Entry& e) { return name == e.name; });
+    if (it == entries.end()) throw NoSuchModuleError(std::string(name));
+    return *it;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioModule> ModuleFactory::create(std::string_view name, const std::vector<std::string>& arguments) {
+    std::unique_ptr<AudioModule> module = entry(name).construct();
     applyArguments(*module, name, arguments);
     return module;
 }
@@ -34,5 +42,7 @@ std::vector<std::string> ModuleFactory::names() {
     std::sort(result.begin(), result.end());
     return result;
 }
+
+std::string ModuleFactory::summary(std::string_view name) { return entry(name).summary; }
 
 }  // namespace audio

@@ -18,7 +18,8 @@ class ModuleFactory {
 public:
     using Constructor = std::unique_ptr<AudioModule> (*)();
     struct Entry {
-        const char* name;  // the class name exactly as spelled, e.g. "LP12"
+        const char* name;     // the class name exactly as spelled, e.g. "LP12"
+        const char* summary;  // what the module does, one sentence
         Constructor construct;
     };
 
@@ -33,6 +34,9 @@ public:
 
     // Every registered class name, sorted.
     static std::vector<std::string> names();
+
+    // What the module named `name` does, one sentence. Raises NoSuchModuleError.
+    static std::string summary(std::string_view name);
 };
 
 namespace modules {

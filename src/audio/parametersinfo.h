@@ -1,5 +1,5 @@
-// The declaration of one module parameter: its name, its value type and the default that the
-// module applies when it is built.
+// The declaration of one module parameter: its name, its value type, the default that the
+// module applies when it is built, and for people (docs/modules.md) its unit and range.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@ struct ParameterInfo {
     std::string name;
     AudioParameterType type = AudioParameterType::INTEGER;
     Parameter defaultValue;
+    std::string unit;   // what the value counts ("ms", "channels"); empty for a plain number
+    std::string range;  // the values the module accepts, as a reader would write them
 };
 
 }  // namespace audio

@@ -43,9 +43,9 @@ public:
     }
     const std::vector<audio::ParameterInfo>& parametersInfo() const override {
         static const std::vector<audio::ParameterInfo> infos = {
-            {"GAIN", audio::AudioParameterType::FLOAT, audio::Parameter::real(1.0f)},
-            {"MODE", audio::AudioParameterType::STRING, audio::Parameter::string("linear")},
-            {"SIZE", audio::AudioParameterType::INTEGER, audio::Parameter::integer(4)},
+            {"GAIN", audio::AudioParameterType::FLOAT, audio::Parameter::real(1.0f), "", "any float"},
+            {"MODE", audio::AudioParameterType::STRING, audio::Parameter::string("linear"), "", "any text"},
+            {"SIZE", audio::AudioParameterType::INTEGER, audio::Parameter::integer(4), "", "any integer"},
         };
         return infos;
     }

@@ -485,6 +485,8 @@ TEST_F(QLPatchTest, CommandLineErrorsAndModuleList) {
          "qlpatch: -seconds x: expected a duration above 0 and at most 3600 seconds"},
         {shellQuote(patch) + " -o", "qlpatch: -o needs a file name"},
         {"-loud " + shellQuote(patch), "qlpatch: unknown option -loud"},
+        {"--list -loud", "qlpatch: --list takes no other argument than --markdown"},
+        {"--markdown", "qlpatch: unknown option --markdown"},
         {shellQuote(dir.path("absent.patch")), dir.path("absent.patch") + ": cannot open the patch file"},
         // The user's bytes come back escaped.
         {shellQuote("-\x1b[2J") + " " + shellQuote(patch), "qlpatch: unknown option -\\x1b[2J"},
@@ -692,6 +694,44 @@ TEST_F(QLPatchTest, WarnsOfUnconnectedInputsByModuleAndPin) {
                            patch +
                            ":2: input f.IN of TripleFollower is not connected: the module puts out its rest values\n");
     EXPECT_EQ(rms(readWav(dir.path("open.wav")).left, 0), 0.0);
+}
+
+// Every spelling of help prints the usage on standard output and succeeds.
+TEST_F(QLPatchTest, HelpInEverySpelling) {
+    for (const char* word : {"-h", "-help", "--help"}) {
+        SCOPED_TRACE(word);
+        const ToolRun run = runTool(dir, word);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("usage: qlpatch ", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// A note that its pattern's transposition (nested plays add up) carries outside 0..127 is
+// named by its line once, whatever the number of plays; notes within the range say nothing.
+TEST_F(QLPatchTest, WarnsOfNotesTransposedOutOfRange) {
+    const std::string patch = writePatch(dir, "high.patch",
+                                         "module synth TestSynth\n"
+                                         "connect synth.OUT dac.IN\n"
+                                         "pattern riff 1\n"
+                                         "  at 0 synth.CMD noteon C9 100\n"
+                                         "  at 0.5 synth.CMD noteoff C9\n"
+                                         "  at 0.5 synth.CMD noteon C0 100\n"
+                                         "end\n"
+                                         "pattern twice 2\n"
+                                         "  play riff 0 transpose 5\n"
+                                         "end\n"
+                                         "play riff 0\n"
+                                         "play twice 1 transpose 4\n"
+                                         "play riff 3 transpose -13\n"
+                                         "at 4 synth.CMD noteon 130 100\n");
+    const ToolRun run = runTool(dir, "-seconds 0.1 " + shellQuote(patch));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string at = "Warning: " + patch + ":";
+    EXPECT_EQ(run.err, at + "4: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
+                           "5: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
+                           "6: note 12 transposed by -13 is -1, outside 0..127: no voice plays it\n" + at +
+                           "14: note 130 is outside 0..127: no voice plays it\n");
 }
 
 }  // namespace

@@ -186,8 +186,8 @@ void draw(const Chart& chart, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "-help" || std::string(argv[1]) == "--help" ||
-                      std::string(argv[1]) == "-h")) {
+    if (argc == 2 &&
+        (std::string(argv[1]) == "-help" || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(USAGE, stdout);
         return 0;
     }

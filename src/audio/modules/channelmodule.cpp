@@ -11,7 +11,8 @@ ChannelModule::ChannelModule(std::string className, std::initializer_list<Kind> 
     : AudioModule(std::move(className)), kinds_(kinds), kindsPerChannel_(static_cast<int>(kinds.size())) {}
 
 const std::vector<ParameterInfo>& ChannelModule::parametersInfo() const {
-    static const std::vector<ParameterInfo> infos = {{"CHANNELS", AudioParameterType::INTEGER, Parameter::integer(2)}};
+    static const std::vector<ParameterInfo> infos = {{"CHANNELS", AudioParameterType::INTEGER, Parameter::integer(2),
+                                                      "channels", "0 to 4096 (below 0 counts as 0)"}};
     return infos;
 }
 

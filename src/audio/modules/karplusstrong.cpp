@@ -12,7 +12,8 @@ namespace audio::modules {
 KarplusStrong::KarplusStrong() : AudioModule("KarplusStrong") { applyDefaults(); }
 
 const std::vector<ParameterInfo>& KarplusStrong::parametersInfo() const {
-    static const std::vector<ParameterInfo> infos = {{"MAXDELAY", AudioParameterType::FLOAT, Parameter::real(500.0f)}};
+    static const std::vector<ParameterInfo> infos = {{"MAXDELAY", AudioParameterType::FLOAT, Parameter::real(500.0f),
+                                                      "ms", "1 sample to about 380000 (six minutes)"}};
     return infos;
 }
 

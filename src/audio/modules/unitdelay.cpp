@@ -16,7 +16,8 @@ std::string UnitDelay::label() const {
 }
 
 const std::vector<ParameterInfo>& UnitDelay::parametersInfo() const {
-    static const std::vector<ParameterInfo> infos = {{"DELAY", AudioParameterType::FLOAT, Parameter::real(10.0f)}};
+    static const std::vector<ParameterInfo> infos = {
+        {"DELAY", AudioParameterType::FLOAT, Parameter::real(10.0f), "ms", "1 sample to about 380000 (six minutes)"}};
     return infos;
 }
 

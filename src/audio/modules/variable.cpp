@@ -13,7 +13,8 @@ Variable::Variable() : AudioModule("Variable") { applyDefaults(); }
 Variable::Variable(float value) : Variable() { setValue(value); }
 
 const std::vector<ParameterInfo>& Variable::parametersInfo() const {
-    static const std::vector<ParameterInfo> infos = {{"VALUE", AudioParameterType::FLOAT, Parameter::real(0.0f)}};
+    static const std::vector<ParameterInfo> infos = {
+        {"VALUE", AudioParameterType::FLOAT, Parameter::real(0.0f), "", "any float"}};
     return infos;
 }
 

@@ -27,7 +27,8 @@ std::string VariableDelay::label() const {
 }
 
 const std::vector<ParameterInfo>& VariableDelay::parametersInfo() const {
-    static const std::vector<ParameterInfo> infos = {{"MAXDELAY", AudioParameterType::FLOAT, Parameter::real(500.0f)}};
+    static const std::vector<ParameterInfo> infos = {{"MAXDELAY", AudioParameterType::FLOAT, Parameter::real(500.0f),
+                                                      "ms", "1 sample to about 380000 (six minutes)"}};
     return infos;
 }
 
