@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "util/textfile.h"
-
 #include "demo/demo.h"
 #include "util/colors.h"
 #include "util/geometry/mat4.h"
@@ -39,17 +37,10 @@ void BallEffect::load() {
         ball.intensity = util::random();
         ball.color = util::hslToRgb(static_cast<float>(i) / BALL_COUNT, 0.4f, 0.5f, 1.0f);
     }
-    const std::string vertexFile = "data/shaders/ball_vertex.glsl", pixelFile = "data/shaders/ball_pixel.glsl";
-    programs_[BALL_COUNT] = std::make_unique<gl::ShaderProgram>(vertexFile, pixelFile);
-    std::vector<std::string> vertexLines, pixelLines;
-    for (const std::string& line : util::readLines(vertexFile)) vertexLines.push_back(line);
-    for (const std::string& line : util::readLines(pixelFile)) pixelLines.push_back(line);
-    for (int n = 0; n < BALL_COUNT; ++n) {
-        std::vector<std::string> lines{"#define BALLS " + std::to_string(n)};
-        lines.insert(lines.end(), pixelLines.begin(), pixelLines.end());
-        programs_[n] = std::make_unique<gl::ShaderProgram>(vertexFile, vertexLines,
-                                                           pixelFile + " (" + std::to_string(n) + " balls)", lines);
-    }
+    for (int n = 0; n <= BALL_COUNT; ++n)
+        programs_[n] =
+            std::make_unique<gl::ShaderProgram>("data/shaders/ball_vertex.glsl", "data/shaders/ball_pixel.glsl",
+                                                std::vector<std::string>{"#define BALLS " + std::to_string(n)});
     tileColors_.reserve(BALL_COUNT);
     tilePositions_.reserve(BALL_COUNT);
     tileIntensities_.reserve(BALL_COUNT);

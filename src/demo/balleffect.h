@@ -63,7 +63,7 @@ public:
 
 private:
     std::vector<Ball> balls_;
-    // programs_[n] draws n balls; programs_[BALL_COUNT] is built straight from the files.
+    // programs_[n] draws n balls.
     std::array<std::unique_ptr<gl::ShaderProgram>, BALL_COUNT + 1> programs_;
     std::vector<util::geometry::vec4f> colors_;
     std::vector<util::geometry::vec3f> positions_;

@@ -20,10 +20,21 @@ std::vector<std::string> linesOf(const std::string& fileName) {
     return lines;
 }
 
+std::vector<std::string> withPrelude(std::vector<std::string> prelude, const std::string& fileName) {
+    std::vector<std::string> lines = linesOf(fileName);
+    prelude.insert(prelude.end(), lines.begin(), lines.end());
+    return prelude;
+}
+
 }  // namespace
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile)
-    : ShaderProgram(vertexFile, linesOf(vertexFile), pixelFile, linesOf(pixelFile)) {
+    : ShaderProgram(vertexFile, pixelFile, {}) {}
+
+ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile,
+                             std::vector<std::string> pixelPrelude)
+    : ShaderProgram(vertexFile, linesOf(vertexFile), pixelFile, withPrelude(pixelPrelude, pixelFile)) {
+    pixelPrelude_ = std::move(pixelPrelude);
     fromFiles_ = true;
     files_.push_back(this);
 }
@@ -75,7 +86,8 @@ ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
       pixelName_(std::move(other.pixelName_)),
       fromFiles_(std::exchange(other.fromFiles_, false)),
       vertexLines_(std::move(other.vertexLines_)),
-      pixelLines_(std::move(other.pixelLines_)) {
+      pixelLines_(std::move(other.pixelLines_)),
+      pixelPrelude_(std::move(other.pixelPrelude_)) {
     other.textures_.clear();
     other.samplers_.clear();
     other.samplerNames_.clear();
@@ -98,6 +110,7 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
         fromFiles_ = std::exchange(other.fromFiles_, false);
         vertexLines_ = std::move(other.vertexLines_);
         pixelLines_ = std::move(other.pixelLines_);
+        pixelPrelude_ = std::move(other.pixelPrelude_);
         other.textures_.clear();
         other.samplers_.clear();
         other.samplerNames_.clear();
@@ -244,7 +257,7 @@ void ShaderProgram::passUniformsTo(ShaderProgram& fresh) const {
 bool ShaderProgram::reload() {
     if (!fromFiles_) return false;
     std::vector<std::string> vertexLines = linesOf(vertexName_);
-    std::vector<std::string> pixelLines = linesOf(pixelName_);
+    std::vector<std::string> pixelLines = withPrelude(pixelPrelude_, pixelName_);
     if (vertexLines == vertexLines_ && pixelLines == pixelLines_) return false;
     ShaderProgram fresh(vertexName_, vertexLines, pixelName_, pixelLines);
     std::vector<GLint> samplers(samplers_.size(), -1);

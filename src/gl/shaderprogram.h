@@ -34,6 +34,9 @@ public:
     // Reads, compiles and links the two files. Throws CompileError naming the file that fails,
     // LinkError naming both, or the text reader's error for a file that cannot be opened.
     ShaderProgram(const std::string& vertexFile, const std::string& pixelFile);
+    // The same with `pixelPrelude` put before the pixel file's text at every build, reloads
+    // included: a #define choosing one of several builds of one file.
+    ShaderProgram(const std::string& vertexFile, const std::string& pixelFile, std::vector<std::string> pixelPrelude);
     // The same from sources already in memory; the names are used in the messages only.
     ShaderProgram(const std::string& vertexName, const std::vector<std::string>& vertexLines,
                   const std::string& pixelName, const std::vector<std::string>& pixelLines);
@@ -121,6 +124,7 @@ private:
     bool fromFiles_ = false;
     std::vector<std::string> vertexLines_;
     std::vector<std::string> pixelLines_;
+    std::vector<std::string> pixelPrelude_;
 
     // Every live program built from files, for reloadAll.
     static inline std::vector<ShaderProgram*> files_;

@@ -443,6 +443,24 @@ TEST_F(ShaderProgramTest, ReloadPutsTheEditedTextInPlaceWithItsUniformsAndTextur
     expectColour({0, 0.5f, 0.5f, 0.5f}, drawAndRead(), "a uniform set after the edit");
 }
 
+// Several builds of one file, each with its own #define, are all built again from the edited file.
+TEST_F(ShaderProgramTest, ReloadKeepsEachBuildsPrelude) {
+    const std::string vertex = writeFile("prelude_vertex.glsl", PASS_VERTEX);
+    const std::string pixel = writeFile("prelude_pixel.glsl", {"void main() { gl_FragColor = vec4(LEVEL); }"});
+    ShaderProgram quarter(vertex, pixel, {"#define LEVEL 0.25"});
+    ShaderProgram half(vertex, pixel, {"#define LEVEL 0.5"});
+    half.use();
+    expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), "one build");
+    quarter.use();
+    expectColour({0.25f, 0.25f, 0.25f, 0.25f}, drawAndRead(), "the other build");
+    writeFile("prelude_pixel.glsl", {"void main() { gl_FragColor = vec4(LEVEL, 0.0, LEVEL, 1.0); }"});
+    EXPECT_EQ(2, ShaderProgram::reloadAll().reloaded);
+    quarter.use();
+    expectColour({0.25f, 0, 0.25f, 1}, drawAndRead(), "the other build after the edit");
+    half.use();
+    expectColour({0.5f, 0, 0.5f, 1}, drawAndRead(), "one build after the edit");
+}
+
 TEST_F(ShaderProgramTest, FailedReloadKeepsTheRunningProgramAndSaysWhereItFails) {
     const std::string vertex = writeFile("kept_vertex.glsl", PASS_VERTEX);
     const Lines good = {"uniform float level;", "void main() { gl_FragColor = vec4(level); }"};
