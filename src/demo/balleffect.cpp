@@ -114,6 +114,7 @@ void BallEffect::draw() {
             tilePositions_.clear();
             tileIntensities_.clear();
             for (size_t i = 0; i < positions_.size(); ++i) {
+                // The radius is the shader's: 0.2 + 0.08 intensity.
                 if (!reaches(positions_[i], 0.2f + 0.08f * intensities_[i], x0, y0, x1, y1)) continue;
                 tileColors_.push_back(colors_[i]);
                 tilePositions_.push_back(positions_[i]);
