@@ -10,8 +10,10 @@ CTEST    := ctest --output-on-failure --no-tests=error -j$(JOBS)
 FUZZ_SECONDS ?= 60
 # Options passed to the demo by `make run`, e.g. make run ARGS="-nf -w 1280 -h 720".
 ARGS     ?=
+# The build tree of `make data`.
+DATA_TREE ?= build-data
 
-.PHONY: all deps build run test test-asan test-tsan bench bench-peers fuzz data music contact-sheet format format-check clean
+.PHONY: all deps build run test test-asan asan-tree fuzz-smoke fuzz-tree test-tsan tsan-tree bench bench-peers fuzz data music contact-sheet format format-check clean
 
 all: build
 
@@ -28,22 +30,37 @@ run: build
 test: build
 	@$(XVFB) env $(HEADLESS) $(CTEST) --test-dir build
 
-# AddressSanitizer + UndefinedBehaviorSanitizer; leaks inside the X and GL libraries are
-# suppressed (scripts/lsan.supp says why).
-test-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=address,undefined >/dev/null
-	@cmake --build build-asan -j$(JOBS)
+# AddressSanitizer + UndefinedBehaviorSanitizer over every test but those labelled
+# "determinism" (byte-for-byte renders that make test runs; tests/CMakeLists.txt); leaks inside
+# the X and GL libraries are suppressed (scripts/lsan.supp says why).
+test-asan: asan-tree
 	@$(XVFB) env $(HEADLESS) \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  LD_PRELOAD="$$(bash scripts/preload-mesa.sh)" \
-	  $(CTEST) --test-dir build-asan
+	  $(CTEST) --test-dir build-asan -LE '^determinism$$'
 
-test-tsan: deps
+asan-tree: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+
+tsan-tree: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j$(JOBS) --target test_audio
-	@env $(HEADLESS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  $(CTEST) --test-dir build-tsan -R '^(Concurrency|Stress)'
+	@cmake --build build-tsan -j$(JOBS) --target threaded_tests
+
+# Every fuzz target once over its seed corpus (fuzz/corpus/NAME) and no further: the inputs
+# that once found a fault still pass. CI runs it.
+fuzz-smoke: fuzz-tree
+	@bash scripts/fuzz.sh build-fuzz 0
+
+# ThreadSanitizer over every test labelled "threads": each case that runs code of ours on a
+# second thread carries the label (THREADS in tests/CMakeLists.txt says how). Only the binaries
+# holding such cases are built. Mesa's and the X libraries' own threads are not instrumented:
+# scripts/tsan.supp says what is left aside there.
+test-tsan: tsan-tree
+	@$(XVFB) env $(HEADLESS) \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp \
+	  $(CTEST) --test-dir build-tsan -L '^threads$$'
 
 bench: build
 	@bash scripts/bench.sh
@@ -53,20 +70,23 @@ bench-peers: build
 
 # Every libFuzzer target of fuzz/, built with clang in build-fuzz and run FUZZ_SECONDS each
 # (scripts/fuzz.sh); e.g. make fuzz FUZZ_SECONDS=600.
-fuzz: deps
+fuzz: fuzz-tree
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-tree: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
-	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 # Rewrites docs/contact-sheet.png, the README's thumbnails of the sections, from the golden
 # frames listed in docs/contact-sheet.txt.
 contact-sheet: deps
 	@bash scripts/contact-sheet.sh
 
-# Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md).
+# Regenerates the committed pictures, glyph atlas and music in data/ (tools/datagen/README.md),
+# with the generators built in DATA_TREE (CI passes build, which it has built already).
 data: deps
-	@bash tools/make-data.sh
+	@bash tools/make-data.sh $(DATA_TREE)
 
 # Renders the soundtrack from music/drefin_orange_guy.patch, encodes data/music/drefin_orange_guy.ogg
 # and prints its report (music/README.md, with music/spectrogram.png).
@@ -82,4 +102,4 @@ format-check: deps
 	@bash scripts/format.sh --check
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-data

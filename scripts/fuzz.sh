@@ -4,6 +4,7 @@
 # seeds stay as they are. A crash, hang or memory blow-up stops the run with the input saved in
 # the build tree (crash-*, timeout-*, oom-*) and a non-zero exit status. A dictionary
 # fuzz/NAME.dict, when there is one, gives the fuzzer the words of the input format.
+# SECONDS 0 runs each target once over its seed corpus and no further (make fuzz-smoke).
 #
 # Usage: scripts/fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
@@ -26,7 +27,13 @@ for target in "${targets[@]}"; do
   [[ -d fuzz/corpus/$name ]] && cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
-  echo "fuzz: $name for $seconds s"
-  LSAN_OPTIONS=suppressions="$suppressions":print_suppressions=0 "$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+  if ((seconds > 0)); then
+    echo "fuzz: $name for $seconds s"
+    length=(-max_total_time="$seconds")
+  else
+    echo "fuzz: $name over its seed corpus"
+    length=(-runs=0)
+  fi
+  LSAN_OPTIONS=suppressions="$suppressions":print_suppressions=0 "$target" "$corpus" "${dict[@]}" "${length[@]}" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
     -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1
 done
