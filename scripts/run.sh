@@ -96,13 +96,13 @@ frame_span() {
   echo "$first $last"
 }
 
-# Timing: up to six stretches of 60 frames spread evenly over the span, each a capture of its
+# Timing: up to six stretches of 120 frames spread evenly over the span, each a capture of its
 # own as the whole will be (size, sound, encoder); a short span is rendered without timing.
 probe_fps=${fps:-60}
 span=$(frame_span "$probe_fps")
 read -r first last <<<"$span"
 total=$((last - first + 1))
-stretch=60
+stretch=120
 count=$((total / 600))
 ((count > 6)) && count=6
 ((count < 1)) && count=1
