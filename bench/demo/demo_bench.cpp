@@ -8,13 +8,11 @@
 // passes into the same targets with programs that only copy their input.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "benchwindow.h"
 #include "demo/balleffect.h"
 #include "demo/demo.h"
 #include "demo/fade.h"
@@ -35,21 +33,15 @@ namespace {
 using util::geometry::vec2d;
 using util::geometry::vec4f;
 
-constexpr int WIDTH = 1280;
-constexpr int HEIGHT = 720;
+constexpr int WIDTH = support::BENCH_WIDTH;
+constexpr int HEIGHT = support::BENCH_HEIGHT;
 constexpr double BEAT = 60 / static_cast<double>(demo::TEMPO_BPM);
 
 // One demo for every benchmark: the effects sit on separate stretches of demo time, and a
 // stretch with nothing active measures the chain alone.
 struct Bench {
     Bench() {
-        // The data folder is beside the build tree's executables: two levels up from this one.
-        std::error_code error;
-        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error && chdir(self.parent_path().parent_path().c_str()) != 0) std::perror("chdir");
-        support::GLWindow::open(WIDTH, HEIGHT);
-        demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(WIDTH, HEIGHT, 16.0f / 9.0f),
-                                            demo::QL01::musicFile, 2.2f, demo::Demo::AudioOutput::Offline);
+        demo = support::openBenchDemo();
         demo->add(std::make_unique<demo::Scene10>(vec2d(0, 432 / 11.0), 0));
         demo->add(std::make_unique<demo::Scene20>(vec2d(40, 40 + 48 * BEAT), 0));
         demo->add(std::make_unique<demo::Scene30>(vec2d(70, 70 + 32 * BEAT), 0));

@@ -4,11 +4,9 @@
 // longest one; a seek to the start costs the making alone.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 
+#include "benchwindow.h"
 #include "demo/demo.h"
 #include "demo/ql01.h"
 #include "demo/transport.h"
@@ -16,18 +14,9 @@
 
 namespace {
 
-constexpr int WIDTH = 1280;
-constexpr int HEIGHT = 720;
-
 struct Seeking {
     Seeking() {
-        // The data folder is beside the build tree's executables: two levels up from this one.
-        std::error_code error;
-        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error && chdir(self.parent_path().parent_path().c_str()) != 0) std::perror("chdir");
-        support::GLWindow::open(WIDTH, HEIGHT);
-        demo = std::make_unique<demo::Demo>(demo::QL01::pictureRectangle(WIDTH, HEIGHT, 16.0f / 9.0f),
-                                            demo::QL01::musicFile, 2.2f, demo::Demo::AudioOutput::Offline);
+        demo = support::openBenchDemo();
         for (auto& e : demo::QL01::schedule()) demo->add(std::move(e));
         demo->load();
         transport = std::make_unique<demo::Transport>(*demo, &demo::QL01::schedule, demo::Transport::Span{}, nullptr);
