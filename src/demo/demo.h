@@ -13,6 +13,7 @@
 
 #include "demo/bitmapfont.h"
 #include "demo/effect.h"
+#include "demo/resources.h"
 #include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "gl/texture2d.h"
@@ -101,6 +102,8 @@ public:
     gl::FBO& sceneTarget() { return *sceneTarget_; }
     float ratio() const { return ratio_; }
     BitmapFont& font() { return *font_; }
+    // What effects share: programs and pictures made once and kept while the driver lives.
+    Resources& resources() { return resources_; }
     // The loudness follower between the music player and the output; its level is the music's
     // loudness in [0, 1], 0 without music (the follower never runs then).
     audio::modules::TripleFollower& follower();
@@ -117,6 +120,8 @@ private:
     static std::unique_ptr<gl::Texture2D> makeTarget(int width, int height, gl::IFormat format, gl::Filter filter);
     static std::unique_ptr<gl::FBO> makeFBO(gl::Texture2D& texture);
 
+    // Before the effects, so that it outlives them.
+    Resources resources_;
     std::vector<std::unique_ptr<Effect>> effects_;
     bool finished_ = false;
     bool started_ = false;

@@ -19,17 +19,16 @@ vec4f interpolateKeys(float t, std::span<const vec4f> keys) {
 }
 
 Fade::Fade(util::geometry::vec2d interval, int layer, std::vector<vec4f> keys)
-    : Effect("Fade", interval, layer),
-      keys_(std::move(keys)),
-      color_(interpolateKeys(0, keys_)),
-      program_("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl") {}
+    : Effect("Fade", interval, layer), keys_(std::move(keys)), color_(interpolateKeys(0, keys_)) {}
+
+void Fade::load() { program_ = &demo()->resources().program("put"); }
 
 void Fade::update(double) {
     color_ = interpolateKeys(static_cast<float>(static_cast<double>(keys_.size()) * progress()), keys_);
 }
 
 void Fade::draw() {
-    beginFlatPass(program_, Space::Square, Blending::Over, false);
+    beginFlatPass(*program_, Space::Square, Blending::Over, false);
     glColor4f(color_.x, color_.y, color_.z, color_.w);
     glBegin(GL_QUADS);
     glVertex2f(-1, -1);

@@ -17,10 +17,9 @@ util::geometry::vec4f interpolateKeys(float t, std::span<const util::geometry::v
 
 class Fade : public Effect {
 public:
-    // Builds its shader program at once (the schedule is built with the GL context current).
     Fade(util::geometry::vec2d interval, int layer, std::vector<util::geometry::vec4f> keys);
 
-    void load() override {}
+    void load() override;
     // Keys are spaced 1/n of the interval apart, so the last key is held for the final n-th.
     void update(double dt) override;
     void draw() override;
@@ -31,7 +30,7 @@ public:
 private:
     std::vector<util::geometry::vec4f> keys_;
     util::geometry::vec4f color_;
-    gl::ShaderProgram program_;
+    gl::ShaderProgram* program_ = nullptr;
 };
 
 }  // namespace demo

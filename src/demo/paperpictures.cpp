@@ -43,17 +43,6 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
     }
 }
 
-std::shared_ptr<PaperPictures> PaperPictures::shared(std::weak_ptr<PaperPictures>& slot,
-                                                     const std::vector<std::string>& files,
-                                                     std::array<int, SAMPLER_COUNT> pictureOfSampler) {
-    std::shared_ptr<PaperPictures> pictures = slot.lock();
-    if (!pictures) {
-        pictures = std::make_shared<PaperPictures>(files, pictureOfSampler);
-        slot = pictures;
-    }
-    return pictures;
-}
-
 void PaperPictures::use(const std::array<float, SAMPLER_COUNT>& amounts) {
     program_.bindTextures();
     for (int i = 0; i < SAMPLER_COUNT; ++i) glUniform1f(amountLocations_[i], amounts[i]);

@@ -1,7 +1,7 @@
 // The textured cut-outs of the paper scenes: the program of "data/shaders/puttexture_*.glsl"
 // with four pictures on the samplers "tex0" ... "tex3", blended by "amountTex0" ...
-// "amountTex3" and tinted by the vertex colour. One instance is shared by every figure of a
-// scene, created by the first figure.
+// "amountTex3" and tinted by the vertex colour. The demo's Resources hold one instance for each
+// set of pictures, shared by every figure of the scenes that show it.
 #pragma once
 
 #include <array>
@@ -22,12 +22,6 @@ public:
     // "tex<i>" reads. Throws the errors of the shader and picture files, naming them, and
     // NotFoundUniformError for a program without one of the eight names.
     PaperPictures(const std::vector<std::string>& files, std::array<int, SAMPLER_COUNT> pictureOfSampler);
-
-    // The instance held in `slot` while any holder keeps it, else a new one put there: the first
-    // figure of a scene creates the pictures, the others share them.
-    static std::shared_ptr<PaperPictures> shared(std::weak_ptr<PaperPictures>& slot,
-                                                 const std::vector<std::string>& files,
-                                                 std::array<int, SAMPLER_COUNT> pictureOfSampler);
 
     // Makes the program current with its pictures bound and sets the four amounts.
     void use(const std::array<float, SAMPLER_COUNT>& amounts);

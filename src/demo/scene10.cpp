@@ -49,7 +49,7 @@ constexpr Message MESSAGES[] = {
 Scene10::Scene10(util::geometry::vec2d interval, int layer) : Effect("Scene10", interval, layer) {}
 
 void Scene10::load() {
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    program_ = &demo()->resources().program("put");
     ripples_.fill(vec4f(0, 0, FREE_SLOT, 0));
 }
 

@@ -34,7 +34,7 @@ private:
     void spawn(float x, float y);
     float musicLevel() const;
 
-    std::unique_ptr<gl::ShaderProgram> program_;
+    gl::ShaderProgram* program_ = nullptr;
     int nextRipple_ = 0;
     std::array<util::geometry::vec4f, RIPPLE_COUNT> ripples_{};
     float lastSpawnTime_ = -10;

@@ -22,7 +22,7 @@ Scene20::Scene20(util::geometry::vec2d interval, int layer) : Effect("Scene20", 
 Scene20::~Scene20() = default;
 
 void Scene20::load() {
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    program_ = &demo()->resources().program("put");
     std::vector<std::unique_ptr<scene20::Silhouette>> figures;
     for (int i = 0; i < SILHOUETTE_COUNT; ++i) figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
     objects_.push_back(std::make_unique<scene20::Tour>(*this));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "demo/demo.h"
 #include "demo/paperpictures.h"
 #include "demo/scene20.h"
 #include "util/math.h"
@@ -16,9 +17,6 @@ using util::geometry::vec3f;
 using util::geometry::vec4f;
 
 namespace {
-
-// Shared by every figure of every first paper scene while one exists.
-std::weak_ptr<PaperPictures> sharedPictures;
 
 constexpr int DOT_SEGMENTS = 40;
 constexpr float DOT_RADIUS = 0.022f;
@@ -40,12 +38,13 @@ const std::array<util::geometry::vec2f, DOT_SEGMENTS + 1>& unitCircle() {
 
 }  // namespace
 
-Silhouette::Silhouette(Scene20& scene, float walk) : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
-    pictures_ = PaperPictures::shared(sharedPictures,
-                                      {"data/tex/silhouette1.png", "data/tex/silhouette2.png",
-                                       "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
-                                      {0, 1, 2, 3});
-}
+Silhouette::Silhouette(Scene20& scene, float walk)
+    : PaperObject(vec3f(-10, 0, 0)),
+      walk(walk),
+      scene_(scene),
+      pictures_(scene.demo()->resources().paperPictures({"data/tex/silhouette1.png", "data/tex/silhouette2.png",
+                                                         "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
+                                                        {0, 1, 2, 3})) {}
 
 Silhouette::~Silhouette() = default;
 
@@ -108,13 +107,13 @@ void Silhouette::drawShape() {
     } else {
         amounts[static_cast<size_t>(kind)] = 1;
     }
-    pictures_->use(amounts);
+    pictures_.use(amounts);
     glColor4f(color.x, color.y, color.z, color.w);
     // The pictures face left: the first quad mirrors them to walk right (u = 1 at x = -0.1,
     // u = 0 at x = 0.1), and the second is the figure's reflection below its feet. Only the
     // columns where the pictures have ink are drawn.
-    const float ua = pictures_->inkLeft();
-    const float ub = pictures_->inkRight();
+    const float ua = pictures_.inkLeft();
+    const float ub = pictures_.inkRight();
     const float xa = 0.1f - 0.2f * ua;
     const float xb = 0.1f - 0.2f * ub;
     glBegin(GL_QUADS);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "demo/paperobject.h"
 #include "util/geometry/vec4.h"
@@ -19,8 +18,9 @@ namespace scene20 {
 
 class Silhouette : public PaperObject {
 public:
-    // The first figure constructed loads the program and the four pictures; the others share
-    // them. walk: position along the path in [0, 1]; at or below -0.1 the figure is inactive.
+    // The program and the four pictures come from the demo's resources, loaded for the first
+    // figure and shared by the others. walk: position along the path in [0, 1]; at or below
+    // -0.1 the figure is inactive.
     Silhouette(Scene20& scene, float walk);
     ~Silhouette() override;
 
@@ -46,7 +46,7 @@ private:
     void drawDot(float alpha);
 
     Scene20& scene_;
-    std::shared_ptr<PaperPictures> pictures_;
+    PaperPictures& pictures_;
 };
 
 }  // namespace scene20

@@ -17,7 +17,7 @@ Scene30::Scene30(util::geometry::vec2d interval, int layer) : Effect("Scene30", 
 Scene30::~Scene30() = default;
 
 void Scene30::load() {
-    program_ = std::make_unique<gl::ShaderProgram>("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
+    program_ = &demo()->resources().program("put");
     for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
         auto figure = std::make_unique<scene30::Silhouette>(*this, -1.0f);
         silhouettes_[i] = figure.get();

@@ -43,7 +43,7 @@ public:
 private:
     void startFigure();
 
-    std::unique_ptr<gl::ShaderProgram> program_;
+    gl::ShaderProgram* program_ = nullptr;
     std::vector<std::unique_ptr<PaperObject>> objects_;
     std::array<scene30::Silhouette*, SILHOUETTE_COUNT> silhouettes_{};
     int nextSilhouette_ = 0;

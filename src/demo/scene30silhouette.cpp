@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo.h"
 #include "demo/paperpictures.h"
 #include "demo/scene30.h"
 #include "util/math.h"
@@ -18,17 +19,16 @@ using util::geometry::vec4f;
 
 namespace {
 
-// Shared by every figure of every second paper scene while one exists.
-std::weak_ptr<PaperPictures> sharedPictures;
-
 constexpr float PATH_END = 1.4333333f;
 
 }  // namespace
 
-Silhouette::Silhouette(Scene30& scene, float walk) : PaperObject(vec3f(-10, 0, 0)), walk(walk), scene_(scene) {
-    pictures_ =
-        PaperPictures::shared(sharedPictures, {"data/tex/silhouette1.png", "data/tex/chocopaf.png"}, {0, 1, 0, 1});
-}
+Silhouette::Silhouette(Scene30& scene, float walk)
+    : PaperObject(vec3f(-10, 0, 0)),
+      walk(walk),
+      scene_(scene),
+      pictures_(scene.demo()->resources().paperPictures({"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
+                                                        {0, 1, 0, 1})) {}
 
 Silhouette::~Silhouette() = default;
 
@@ -67,14 +67,14 @@ void Silhouette::update(float dt, float) {
 void Silhouette::drawShape() {
     if (!active()) return;
     const bool first = kind == FIRST_PICTURE || kind == KEEPS_PICTURE;
-    pictures_->use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
+    pictures_.use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});
     glColor4f(color.x, color.y, color.z, color.w);
     // The pictures face left: mirrored while walking right (u = 1 at x = -0.2, u = 0 at
     // x = 0.2), as they are while walking left. Only the columns where the pictures have ink
     // are drawn.
     const float side = facingLeft ? 1 : -1;
-    const float ua = pictures_->inkLeft();
-    const float ub = pictures_->inkRight();
+    const float ua = pictures_.inkLeft();
+    const float ub = pictures_.inkRight();
     const float xa = side * (0.4f * ua - 0.2f);
     const float xb = side * (0.4f * ub - 0.2f);
     glBegin(GL_QUADS);

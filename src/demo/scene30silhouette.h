@@ -4,8 +4,6 @@
 // except the orange figure, which keeps the first.
 #pragma once
 
-#include <memory>
-
 #include "demo/paperobject.h"
 #include "util/geometry/vec4.h"
 
@@ -24,8 +22,9 @@ public:
     static constexpr int SECOND_PICTURE = 1;
     static constexpr int KEEPS_PICTURE = 4;
 
-    // The first figure constructed loads the program and the two pictures ("tex0" and "tex2"
-    // read the first, "tex1" and "tex3" the second); the others share them. At or below walk
+    // The program and the two pictures ("tex0" and "tex2" read the first, "tex1" and "tex3" the
+    // second) come from the demo's resources, loaded for the first figure and shared by the
+    // others. At or below walk
     // -0.1 the figure is inactive.
     Silhouette(Scene30& scene, float walk);
     ~Silhouette() override;
@@ -50,7 +49,7 @@ public:
 
 private:
     Scene30& scene_;
-    std::shared_ptr<PaperPictures> pictures_;
+    PaperPictures& pictures_;
 };
 
 }  // namespace scene30

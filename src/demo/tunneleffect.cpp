@@ -69,7 +69,7 @@ void TunnelEffect::load() {
 
     for (int i = 0; i < LOGO_COUNT; ++i)
         logos_[i] = std::make_unique<ZVLLogo>(std::string("data/zvl/Greetzs/") + LOGO_FILES[i]);
-    ZVLLogo::program();
+    logoProgram_ = &demo()->resources().program("put");
 
     particles_ = std::make_unique<ParticleSet>(PARTICLE_COUNT, "data/tex/particle2.png");
     particles_->scatter();
@@ -218,7 +218,7 @@ void TunnelEffect::draw() {
         if (b > 32 && (b - 32) % 4 == 2) {
             glPushMatrix();
             glScalef(2, 2, 1);
-            currentLogo_->draw(vec4f(5, 5, 5, 1), 0.01f + 0.03f * level, true);
+            currentLogo_->draw(*logoProgram_, vec4f(5, 5, 5, 1), 0.01f + 0.03f * level, true);
             glPopMatrix();
         }
     }

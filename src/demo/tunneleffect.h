@@ -51,6 +51,8 @@ private:
     void drawCredits(float level, float bf);
 
     std::unique_ptr<gl::ShaderProgram> program_;
+    // The logos' flat-colour program, shared through the demo's resources.
+    gl::ShaderProgram* logoProgram_ = nullptr;
     std::unique_ptr<gl::Texture2D> texture_;
     std::unique_ptr<InterestingTunnelPath> path_;
     float position_ = 0;

@@ -308,15 +308,8 @@ void ZVLLogo::randomPoint(vec2f& position, vec4f& color, float& angle) const {
     angle = line->angle();
 }
 
-gl::ShaderProgram& ZVLLogo::program() {
-    // Never deleted: it lives as long as the GL context, whose end it must not outlast.
-    static gl::ShaderProgram* shared = nullptr;
-    if (!shared) shared = new gl::ShaderProgram("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
-    return *shared;
-}
-
-void ZVLLogo::draw(const vec4f& c, float w, bool additive) const {
-    program().use();
+void ZVLLogo::draw(gl::ShaderProgram& program, const vec4f& c, float w, bool additive) const {
+    program.use();
     gl::GL::enable({GL_BLEND});
     gl::GL::blend(gl::BlendMode::ADD, gl::BlendFactor::SRC_ALPHA,
                   additive ? gl::BlendFactor::ONE : gl::BlendFactor::ONE_MINUS_SRC_ALPHA, gl::BlendMode::MAX,

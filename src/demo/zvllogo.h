@@ -88,11 +88,9 @@ public:
     // leaves the logo as it is.
     void load(const std::string& fileName);
     // Strokes of width w (fitted units), colours multiplied by c, blended additively or over,
-    // in the caller's model-view transform. Makes the shared program current and leaves it so.
-    void draw(const util::geometry::vec4f& c, float w, bool additive) const;
-    // Builds the shared drawing program, once for all logos; owners call it in their load step
-    // so that a missing shader file fails there. draw() builds it too if it was not.
-    static gl::ShaderProgram& program();
+    // in the caller's model-view transform, through `program`, a flat-colour program like the
+    // demo's "put" (the vertex colour as it is), which it makes current and leaves so.
+    void draw(gl::ShaderProgram& program, const util::geometry::vec4f& c, float w, bool additive) const;
 
     // The segment at trunc(u x count), u drawn from util::random; null for an empty logo
     // (after the same draw).

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "demo/apprunner.h"
+#include "demo/demo.h"
 #include "support/glwindow.h"
 
 namespace {
@@ -39,7 +40,11 @@ float spread(const demo::ParticleSet& set) {
 }
 
 TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
+    // The driver lends the logos' program.
+    demo::Demo driver(demo::Viewport{0, 0, support::GLWindow::DEFAULT_WIDTH, support::GLWindow::DEFAULT_HEIGHT}, "",
+                      2.2f);
     demo::TunnelEffect tunnel(vec2d(START, 1200 / 11.0), 0);
+    tunnel.setDemo(&driver);
     tunnel.ensureLoaded();
     EXPECT_EQ(tunnel.position(), 50);
     EXPECT_EQ(tunnel.currentLogo(), nullptr);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "gl/shaderprogram.h"
 #include "gl/state.h"
 #include "support/glwindow.h"
 #include "util/colors.h"
@@ -247,10 +248,11 @@ TEST_F(ZVLLogoDrawing, StrokesHaveTheirFullWidthInAnyDirection) {
         {"ZVL version 1 color 255 255 255 curve3 0 0 50 0 100 0", true, 8},
         {"ZVL version 1 color 255 255 255 curve3 0 0 50 50 100 100", false, 8 * std::sqrt(2.0)},
     };
+    gl::ShaderProgram put("data/shaders/put_vertex.glsl", "data/shaders/put_pixel.glsl");
     for (const auto& c : cases) {
         Loaded l(c.text);
         support::GLWindow::beginPlainFrame();
-        l.logo.draw(vec4f(1, 1, 1, 1), 0.25f, false);
+        l.logo.draw(put, vec4f(1, 1, 1, 1), 0.25f, false);
         const auto pixels = support::GLWindow::readPixels(0, 0, 64, 64);
         int lit = 0;
         for (int i = 0; i < 64; ++i) lit += pixels[c.column ? i * 64 + 32 : 32 * 64 + i].r > 0.5f;
