@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/tempdir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,15 +175,13 @@ private:
 // The program on that screen, with its output in files.
 class Program {
 public:
-    Program(const Screen& screen, const fs::path& executable, const std::vector<std::string>& words)
-        : out_(fs::temp_directory_path() / ("ql01-keys-" + std::to_string(getpid()) + "-" + std::to_string(count_++))) {
-        fs::create_directories(out_);
+    Program(const Screen& screen, const fs::path& executable, const std::vector<std::string>& words) {
         pid_ = fork();
         if (pid_ == 0) {
             setenv("DISPLAY", screen.name().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const int err = open((out_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(out_.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
             std::vector<char*> argv{const_cast<char*>(executable.c_str())};
             for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -195,7 +195,6 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        fs::remove_all(out_);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -213,11 +212,10 @@ public:
         if (!status_) return "running";
         return WIFEXITED(*status_) ? "exit " + std::to_string(WEXITSTATUS(*status_)) : "killed";
     }
-    std::string err() const { return readFile(out_ / "err"); }
+    std::string err() const { return readFile(out_.path("err")); }
 
 private:
-    static inline int count_ = 0;
-    fs::path out_;
+    support::TempDir out_;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -265,9 +263,8 @@ TEST(Keys, SpaceFreezesAndResumesHomeGoesToTheOpeningTShowsTheOverlay) {
 TEST(Keys, SeekShowsTheFrameACaptureShowsAtThatTime) {
     // Page Up from 44 s goes to the orange scene's start, 432 / 11 s: the frame at or after it,
     // 2357 at 60 frames a second, with the effects and the music's level brought forward to it.
-    char folder[] = "/tmp/ql01-seek-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const fs::path frames = fs::path(folder) / "frames";
+    const support::TempDir folder;
+    const fs::path frames = folder.folder() / "frames";
     {
         Screen screen;
         Program capture(screen, BUILT,
@@ -293,14 +290,12 @@ TEST(Keys, SeekShowsTheFrameACaptureShowsAtThatTime) {
 
     screen.key("Escape");
     EXPECT_EQ("exit 0", program.waitForExit(30s));
-    fs::remove_all(folder);
 }
 
 TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile) {
     // A copy of the program with shaders of its own: the edits must not reach other tests.
-    char folder[] = "/tmp/ql01-reload-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const fs::path home = folder;
+    const support::TempDir folder;
+    const fs::path& home = folder.folder();
     fs::copy_file(BUILT, home / "ql01");
     fs::create_directories(home / "data");
     for (const auto& entry : fs::directory_iterator(fs::path(QL_BINARY_DIR) / "data")) {
@@ -345,7 +340,6 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
         screen.key("Escape");
         EXPECT_EQ("exit 0", program.waitForExit(30s));
     }
-    fs::remove_all(home);
 }
 
 }  // namespace

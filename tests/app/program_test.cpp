@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/tempdir.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,18 +48,15 @@ class Program {
 public:
     explicit Program(const Words& words, const Environment& environment = {},
                      const std::string& path = std::string(QL_BINARY_DIR) + "/ql01") {
-        char dir[] = "/tmp/ql01-app-XXXXXX";
-        if (mkdtemp(dir) == nullptr) throw std::runtime_error("no temporary folder");
-        dir_ = dir;
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
             // Started from elsewhere: the program finds its own folder. A process group of its
             // own, as a terminal gives a command, so that signalGroup reaches its children too.
             setpgid(0, 0);
-            if (chdir(dir_.c_str()) != 0) _exit(127);
-            const int out = open((dir_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (chdir(dir_.folder().c_str()) != 0) _exit(127);
+            const int out = open(dir_.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(dir_.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(err, 2);
             for (const auto& [name, value] : environment) {
@@ -80,9 +79,6 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        std::remove((dir_ + "/out").c_str());
-        std::remove((dir_ + "/err").c_str());
-        rmdir(dir_.c_str());
     }
 
     // The wait status once the program has ended within `limit`.
@@ -103,11 +99,11 @@ public:
     // As a terminal's Ctrl-C: the program and every child it started.
     void signalGroup(int number) { kill(-pid_, number); }
     pid_t pid() const { return pid_; }
-    std::string out() const { return readFile(dir_ + "/out"); }
-    std::string err() const { return readFile(dir_ + "/err"); }
+    std::string out() const { return readFile(dir_.path("out")); }
+    std::string err() const { return readFile(dir_.path("err")); }
 
 private:
-    std::string dir_;
+    support::TempDir dir_;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -208,9 +204,8 @@ TEST(Program, MissingOrIncompleteDataFolderIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        char folder[] = "/tmp/ql01-data-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        const fs::path app = folder;
+        const support::TempDir folder;
+        const fs::path& app = folder.folder();
         fs::copy_file(fs::path(QL_BINARY_DIR) / "ql01", app / "ql01");
         fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
         for (const std::string& removed : c.removed) fs::remove_all(app / removed);
@@ -219,7 +214,6 @@ TEST(Program, MissingOrIncompleteDataFolderIsNamed) {
         Program program({"-nf", "-nosound", "-w", "320", "-h", "200"}, {}, (app / "ql01").string());
         EXPECT_EQ(describe(program.waitFor(30s)), "exit 1");
         EXPECT_EQ(program.err().rfind("Error: " + expected, 0), 0u) << program.err();
-        fs::remove_all(app);
     }
 }
 
@@ -341,9 +335,8 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     // A capture reads the keyboard between frames as the real-time loop does, and the frames it
     // writes show that events after the press have been read: a program still loading would
     // pass a mere wait.
-    char folder[] = "/tmp/ql01-escape-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string frames = std::string(folder) + "/frames";
+    const support::TempDir folder;
+    const std::string frames = folder.path("frames");
     auto written = [&] {
         int count = 0;
         std::error_code error;
@@ -368,7 +361,6 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     display.sendKey(*window, XK_Escape, false);
     EXPECT_EQ(describe(program.waitFor(60s)), "exit 0");
     EXPECT_EQ(program.out(), "");
-    std::filesystem::remove_all(folder);
 }
 
 // A long capture stopped by a signal sent to it alone or, as a terminal's Ctrl-C, to it and the
@@ -388,9 +380,8 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
                                         << c.target);
         const bool video = fs::path(c.target).extension() == ".mp4";
         if (video && !ffmpeg) continue;
-        char folder[] = "/tmp/ql01-stopped-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        const fs::path target = fs::path(folder) / c.target;
+        const support::TempDir folder;
+        const fs::path target = folder.folder() / c.target;
         Program program({"-nf", "-w", "160", "-h", "90", "-capture", target.string()});
         // Some frames in: the PNG files, or the encoder's output growing.
         const fs::path growing = video ? fs::path(target.string() + ".video.mp4") : target / "frame000020.png";
@@ -449,7 +440,6 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
             const std::string decode = "ffmpeg -v error -i '" + target.string() + "' -f null - 2>&1";
             EXPECT_EQ(std::system(decode.c_str()), 0);
         }
-        fs::remove_all(folder);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/shell.h"
+#include "support/tempdir.h"
 
 namespace support {
 
@@ -40,14 +41,6 @@ inline RunResult runProgram(const std::string& program, const std::string& args,
 }
 
 inline std::string ql01() { return std::string(QL_BINARY_DIR) + "/ql01"; }
-
-// A fresh empty folder under the build tree for one test's files.
-inline std::filesystem::path scratchFolder(const std::string& name) {
-    const auto path = std::filesystem::path(QL_BINARY_DIR) / "test-scratch" / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-}
 
 // An 8-bit RGB picture, first row at the top.
 struct Picture {

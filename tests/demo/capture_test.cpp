@@ -18,6 +18,7 @@
 #include <string>
 
 #include "demo/apprunner.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ std::string frameName(long long n) {
     return name;
 }
 
-// Captures frames first..last (at 60 fps) of a windowed run into a fresh folder.
-fs::path capture(const std::string& name, long long first, long long last, const std::string& extra = "",
+// Captures frames first..last (at 60 fps) of a windowed run into the scratch folder `dir`.
+fs::path capture(const support::TempDir& dir, long long first, long long last, const std::string& extra = "",
                  const std::string& xvfb = "") {
-    const fs::path folder = support::scratchFolder(name);
+    const fs::path& folder = dir.folder();
     char span[96];
     std::snprintf(span, sizeof span, "-from %.9f -to %.9f", (first - 0.25) / 60.0, (last + 0.5) / 60.0);
     const auto run = support::runProgram(
@@ -48,7 +49,8 @@ fs::path capture(const std::string& name, long long first, long long last, const
 // golden frame `golden`, or rewrites that file when QL_UPDATE_GOLDEN is set.
 void matchGoldenFrame(const std::string& golden, double beatNumber) {
     const auto n = static_cast<long long>(std::llround(beatNumber * BEAT * 60));
-    const fs::path folder = capture("golden-" + fs::path(golden).stem().string(), n, n, "-w 640 -h 360");
+    const support::TempDir dir;
+    const fs::path folder = capture(dir, n, n, "-w 640 -h 360");
     const Picture got = support::readPicture(folder / frameName(n));
     ASSERT_EQ(got.width, 640) << "frame " << n << " missing";
     const fs::path file = fs::path(QL_SOURCE_DIR) / "tests/demo/golden" / golden;
@@ -100,8 +102,9 @@ TEST(Capture, OrangeBallsAndFinalLogoMatchGoldenFrames) {
 TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
     // Frame 700 (11.67 s) from a capture that starts at it and from one that starts earlier
     // and draws the frames before it: the effects and the sound were advanced identically.
-    const fs::path late = capture("determinism-late", 700, 701, "-w 320 -h 180");
-    const fs::path early = capture("determinism-early", 640, 701, "-w 320 -h 180");
+    const support::TempDir lateDir, earlyDir;
+    const fs::path late = capture(lateDir, 700, 701, "-w 320 -h 180");
+    const fs::path early = capture(earlyDir, 640, 701, "-w 320 -h 180");
     for (long long n : {700, 701}) {
         const Picture a = support::readPicture(late / frameName(n));
         const Picture b = support::readPicture(early / frameName(n));
@@ -131,7 +134,8 @@ TEST(Capture, FrameIsTheSameWhereverTheCaptureStarts) {
 TEST(Capture, OpeningSectionEndsThroughTheBlackFade) {
     // The fade over the end of the first two scenes (38.18 s to 41.45 s, four keys) is fully
     // black a quarter into its interval, at 39 s.
-    const fs::path folder = support::scratchFolder("opening-end");
+    const support::TempDir dir;
+    const fs::path& folder = dir.folder();
     const auto run = support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -from 38.999 -to 39.21 -capture " +
                                                               support::shellQuote(folder.string()));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -148,7 +152,8 @@ TEST(Capture, OpeningSectionEndsThroughTheBlackFade) {
 TEST(Capture, RunEndsWithTheFirstFrameAtOrAfterTheLastEffect) {
     // The balls and the logo end together at 1368 / 11 s (124.36 s): frame 7462 at 60 frames
     // per second is the first at or after it, and the last one written.
-    const fs::path folder = support::scratchFolder("schedule-end");
+    const support::TempDir dir;
+    const fs::path& folder = dir.folder();
     const auto run = support::runProgram(
         support::ql01(), "-nf -w 160 -h 90 -nosound -from 124.3 -capture " + support::shellQuote(folder.string()));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -177,10 +182,9 @@ TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.ratio);
-        const std::string name = "letterbox-" + std::to_string(c.width) + "x" + std::to_string(c.height) + "-" +
-                                 std::string(c.ratio == std::string("4/3") ? "4_3" : "16_9");
+        const support::TempDir dir;
         const fs::path folder =
-            capture(name, 30, 30,
+            capture(dir, 30, 30,
                     "-nosound -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) + " -r " + c.ratio,
                     "1920x1200x24");
         const Picture p = support::readPicture(folder / frameName(30));
@@ -204,7 +208,8 @@ TEST(Capture, LetterboxBarsAreBlackAroundThePicture) {
 }
 
 TEST(Capture, UnwritablePathIsAClearError) {
-    const fs::path blocker = support::scratchFolder("unwritable") / "file";
+    const support::TempDir dir;
+    const fs::path blocker = dir.folder() / "file";
     {
         std::FILE* f = std::fopen(blocker.c_str(), "w");
         std::fclose(f);
@@ -220,7 +225,8 @@ TEST(Capture, UnwritablePathIsAClearError) {
 }
 
 TEST(Capture, SpanWithoutAFrameIsAnErrorNamingTheDemoLength) {
-    const fs::path folder = support::scratchFolder("emptyspan") / "frames";
+    const support::TempDir dir;
+    const fs::path folder = dir.folder() / "frames";
     // Past the end of the demo, and a span inside it too short to hold a frame at 60 fps.
     for (const char* span : {"-from 1000", "-from 2000 -to 2001", "-from 1.001 -to 1.002"}) {
         SCOPED_TRACE(span);
@@ -262,7 +268,8 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.broken ? " broken" : " missing"));
         // A copy of the program and its data, since it reads data/ beside itself.
-        const fs::path app = support::scratchFolder("datafault");
+        const support::TempDir dir;
+        const fs::path& app = dir.folder();
         fs::copy_file(support::ql01(), app / "ql01");
         fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
         fs::remove(app / c.file);
@@ -282,7 +289,8 @@ TEST(Capture, MissingOrBrokenDataFileEndsWithAnErrorNamingIt) {
 
 TEST(Capture, BytesOfABrokenFileAreShownEscaped) {
     // A terminal would act on the escape sequence; the message shows it as text.
-    const fs::path app = support::scratchFolder("escapedmagic");
+    const support::TempDir dir;
+    const fs::path& app = dir.folder();
     fs::copy_file(support::ql01(), app / "ql01");
     fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
     std::FILE* f = std::fopen((app / "data/zvl/Greetzs/orvalle.ZVL").c_str(), "wb");
@@ -298,7 +306,8 @@ TEST(Capture, BytesOfABrokenFileAreShownEscaped) {
 }
 
 TEST(Capture, MusicCutShortPlaysWithOneWarningNamingTheFileAndTheTime) {
-    const fs::path app = support::scratchFolder("cutmusic");
+    const support::TempDir dir;
+    const fs::path& app = dir.folder();
     fs::copy_file(support::ql01(), app / "ql01");
     fs::copy(fs::path(QL_BINARY_DIR) / "data", app / "data", fs::copy_options::recursive);
     const fs::path music = app / "data/music/drefin_orange_guy.ogg";
@@ -329,7 +338,8 @@ TEST(Capture, VideoHasPictureAndSound) {
                  {"-w 321 -h 181", "321:181", "codec_type=video|width=322|height=182|nb_frames=30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const fs::path video = support::scratchFolder("video") / "clip.mp4";
+        const support::TempDir dir;
+        const fs::path video = dir.folder() / "clip.mp4";
         const auto run =
             support::runProgram(support::ql01(), std::string("-nf ") + c.size + " -from 4 -to 4.5 -capture " +
                                                      support::shellQuote(video.string()));
@@ -350,7 +360,8 @@ TEST(Capture, VideoHasPictureAndSound) {
                                               " -vf 'select=eq(n\\,15),format=rgb24,crop=" + std::string(c.window) +
                                               ":0:0' -frames:v 1 " + support::shellQuote(decoded.string()));
         ASSERT_EQ(decode.status, 0) << decode.output;
-        const fs::path frames = capture("video-frame", 255, 255, c.size);
+        const support::TempDir framesDir;
+        const fs::path frames = capture(framesDir, 255, 255, c.size);
         const Picture png = support::readPicture(frames / frameName(255));
         const Picture fromVideo = support::readPicture(decoded);
         const support::Difference d = support::compare(fromVideo, png);

@@ -13,6 +13,7 @@
 #include "demo/apprunner.h"
 #include "gl/fbo.h"
 #include "support/glwindow.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ TEST(FrameCapture, PngHasTheFramesPixelsTopRowFirst) {
     for (const auto* row : {bottom, top})
         for (int x = 0; x < 3; ++x) frame.pixels.insert(frame.pixels.end(), row[x], row[x] + 4);
     const auto png = FrameCapture::encodePng(frame, 3, 2);
-    const fs::path file = support::scratchFolder("encode-png") / "frame.png";
+    const support::TempDir dir;
+    const fs::path file = dir.folder() / "frame.png";
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(png.data(), 1, png.size(), f);
@@ -90,7 +92,8 @@ protected:
 };
 
 TEST_F(FrameCaptureWindow, EveryFrameLandsUnderItsNumber) {
-    const fs::path folder = support::scratchFolder("capture-order");
+    const support::TempDir dir;
+    const fs::path& folder = dir.folder();
     const int size = support::GLWindow::DEFAULT_WIDTH;
     {
         FrameCapture capture(folder.string(), size, size, 60, false, 0);
@@ -111,7 +114,8 @@ TEST_F(FrameCaptureWindow, EveryFrameLandsUnderItsNumber) {
 }
 
 TEST_F(FrameCaptureWindow, FrameThatCannotBeWrittenIsAnError) {
-    const fs::path folder = support::scratchFolder("capture-lost");
+    const support::TempDir dir;
+    const fs::path& folder = dir.folder();
     const int size = support::GLWindow::DEFAULT_WIDTH;
     FrameCapture capture(folder.string(), size, size, 60, true, 0);
     fs::remove_all(folder);

@@ -12,6 +12,7 @@
 #include "demo/scene30.h"
 #include "demo/tunneleffect.h"
 #include "support/glwindow.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST(QL01, CapturedTunnelFrameIsTheLiveFrame) {
     const double paperTime = 60, tunnelTime = 82.5;
     d.update(tunnelTime, 1 / 60.0);
 
-    const fs::path folder = support::scratchFolder("live-and-captured");
+    const support::TempDir dir;
+    const fs::path& folder = dir.folder();
     demo::FrameCapture writer(folder.string(), WIDTH, HEIGHT, 60, false, 0);
     struct State {
         std::array<GLfloat, 4> clearColour;

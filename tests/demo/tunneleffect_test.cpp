@@ -21,6 +21,7 @@
 #include "demo/apprunner.h"
 #include "demo/demo.h"
 #include "support/glwindow.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST(TunnelCapture, CreditsAndLogoFlashMatchGoldenFrames) {
     } cases[] = {{10.5, "tunnel-credits.png"}, {34.5, "tunnel-flash.png"}};
     for (const auto& c : cases) {
         const auto n = static_cast<long long>(std::llround((START + c.localBeat * BEAT) * 60));
-        const fs::path folder = support::scratchFolder(std::string("tunnel-") + c.golden);
+        const support::TempDir dir;
+        const fs::path& folder = dir.folder();
         char args[160];
         std::snprintf(args, sizeof args, "-nf -w 640 -h 360 -from %.9f -to %.9f -capture ", (n - 0.25) / 60.0,
                       (n + 0.5) / 60.0);

@@ -14,6 +14,7 @@
 #include "gl/texture2d.h"
 #include "support/glcalls.h"
 #include "support/glwindow.h"
+#include "support/tempdir.h"
 #include "util/error.h"
 
 namespace {
@@ -38,10 +39,6 @@ class ShaderProgramTest : public support::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        dir_ = std::filesystem::path(QL_BINARY_DIR) / "tests" / "gl_shaders" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         gl::FBO::screen().bind();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -50,14 +47,11 @@ protected:
         glDisable(GL_BLEND);
     }
 
-    void TearDown() override {
-        ShaderProgram::none().use();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { ShaderProgram::none().use(); }
 
     // Writes a shader file from its lines, each ended by a line feed.
     std::string writeFile(const std::string& name, const Lines& lines) {
-        std::string path = (dir_ / name).string();
+        std::string path = dir_.path(name);
         std::ofstream out(path, std::ios::binary);
         for (const std::string& line : lines) out << line << '\n';
         return path;
@@ -86,7 +80,7 @@ protected:
         return texture;
     }
 
-    std::filesystem::path dir_;
+    support::TempDir dir_;
 };
 
 // Watches the GL program and shader names made while it lives: a program abandoned by a
@@ -185,7 +179,7 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFileThatFailsWithGLsLog) {
             ShaderProgram program(vertex, pixel);
             ADD_FAILURE() << c.name << ": compiled";
         } catch (const gl::CompileError& e) {
-            const std::string prefix = "CompileError : Cannot compile " + (dir_ / c.failing).string() + "\nLOG :\n";
+            const std::string prefix = "CompileError : Cannot compile " + dir_.path(c.failing) + "\nLOG :\n";
             const std::string message = e.what();
             EXPECT_EQ(prefix, message.substr(0, prefix.size())) << c.name;
             EXPECT_NE(std::string::npos, message.find(c.culprit, prefix.size()))
@@ -234,7 +228,7 @@ TEST_F(ShaderProgramTest, LinkErrorNamesBothFiles) {
 
 TEST_F(ShaderProgramTest, MissingShaderFileFailsNamingTheFile) {
     std::string vertex = writeFile("only_vertex.glsl", PASS_VERTEX);
-    std::string missing = (dir_ / "absent_pixel.glsl").string();
+    std::string missing = dir_.path("absent_pixel.glsl");
     try {
         ShaderProgram program(vertex, missing);
         FAIL() << "built without its pixel shader";

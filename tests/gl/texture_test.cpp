@@ -17,6 +17,7 @@
 #include "gl/texture1d.h"
 #include "gl/texture3d.h"
 #include "support/glwindow.h"
+#include "support/tempdir.h"
 #include "util/devilimage.h"
 
 namespace {
@@ -92,11 +93,10 @@ protected:
         return GLWindow::readPixel(static_cast<int>(at * window().width()), window().height() / 2);
     }
 
-    std::filesystem::path scratch(const std::string& name) {
-        auto dir = std::filesystem::path(QL_BINARY_DIR) / "tests" / "gl_textures";
-        std::filesystem::create_directories(dir);
-        return dir / name;
-    }
+    std::filesystem::path scratch(const std::string& name) const { return scratch_.folder() / name; }
+
+private:
+    support::TempDir scratch_;
 };
 
 TEST_F(TextureTest, NewTextureHasNoSizeNearestFilteringAndEdgeClamping) {

@@ -1,5 +1,6 @@
 // A scratch folder for the files a test writes, under the system's temporary folder; removed
-// with everything in it when the test ends.
+// with everything in it when the TempDir goes out of scope, however the test ends. Every test
+// that writes files gets its folder here, so parallel runs and builds never share one.
 #pragma once
 
 #include <cstdlib>
@@ -25,6 +26,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    const std::filesystem::path& folder() const { return path_; }
     std::string path(const std::string& name) const { return (path_ / name).string(); }
 
     // Writes the bytes exactly as given and returns the file's path.
