@@ -1,9 +1,14 @@
 // The orange glow's time functions and point simulation: the zoom that settles within two
 // beats, the weights that rotate with the beat, the camera that backs away in the last quarter,
-// and the order in which it draws from the program-wide generator.
+// the points scattered by the program-wide generator and swinging on their springs. The golden
+// frames pin what the scene looks like; these pin what holds for any scatter.
 #include "demo/orangeeffect.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "support/glwindow.h"
 #include "util/random.h"
@@ -91,37 +96,68 @@ TEST(OrangeEffect, PointAtTheOriginIsSeenAtTheCameraDistance) {
     }
 }
 
+// The points hang on undamped springs of 0.3 / s² around the centre: one let go at rest a unit
+// out swings through the centre to the other side in pi / sqrt(0.3) = 5.7 s, the weak random
+// push (0.03 of a bell-shaped draw per second) bending its course by a hundredth at most. With
+// damping it would fall short; without the spring it would not come back.
+TEST(OrangeEffect, PointsSwingOnUndampedSpringsAroundTheCentre) {
+    AtTime at(0);
+    OrangeEffect::Ball& b = at.effect.balls()[0];
+    b.position = vec3f(1, 0, 0);
+    b.velocity = vec3f(0, 0, 0);
+    const double halfPeriod = 3.14159265 / std::sqrt(0.3);
+    for (int n = 0; n < static_cast<int>(halfPeriod / 0.001); ++n) at.effect.update(0.001);
+    EXPECT_NEAR(b.position.x, -1, 0.02);
+    EXPECT_NEAR(b.velocity.x, 0, 0.02);
+    EXPECT_NEAR(b.position.y, 0, 0.01);
+    EXPECT_NEAR(b.position.z, 0, 0.01);
+}
+
 class OrangeEffectGL : public support::GLTest {};
 
-TEST_F(OrangeEffectGL, LoadScattersThePointsFromTheGeneratorAndUpdateKeepsItsOrder) {
-    util::setRandomState(12345);
-    OrangeEffect effect(vec2d(0, 10), 0);
-    effect.load();
-    util::setRandomState(12345);
-    for (const auto& b : effect.balls()) {
-        const float px = util::bellRandom(), py = util::bellRandom();
-        const float vx = util::bellRandom(), vy = util::bellRandom();
-        EXPECT_EQ(b.position, vec3f(px, py, 0));
-        EXPECT_EQ(b.velocity, vec3f(vx, vy, 0));
-    }
-    EXPECT_EQ(util::randomState(), [] {
-        util::setRandomState(12345);
-        for (int i = 0; i < OrangeEffect::BALL_COUNT * 4 * 3; ++i) util::random();
-        return util::randomState();
-    }());
+// Load scatters the points from the program-wide generator: from any state they start near the
+// centre, in the picture plane and moving within it, no two alike, and over the whole scene at
+// 60 frames a second they keep swinging around the centre and stay close to that plane. The
+// same state gives the same scatter and motion again (a seek's fresh copy of the effects relies
+// on it), another state another scatter.
+TEST_F(OrangeEffectGL, LoadScattersThePointsNearTheCentreInThePicturePlane) {
+    std::vector<std::vector<OrangeEffect::Ball>> scatters;
+    for (const std::uint32_t state : {0u, 12345u, 0xdeadbeefu}) {
+        SCOPED_TRACE(testing::Message() << "generator state " << state);
+        util::setRandomState(state);
+        OrangeEffect effect(vec2d(432 / 11.0, 528 / 11.0), 0);
+        effect.load();
+        const std::vector<OrangeEffect::Ball> start = effect.balls();
+        ASSERT_EQ(start.size(), static_cast<size_t>(OrangeEffect::BALL_COUNT));
+        for (size_t i = 0; i < start.size(); ++i) {
+            const OrangeEffect::Ball& b = start[i];
+            EXPECT_TRUE(std::abs(b.position.x) < 1 && std::abs(b.position.y) < 1 && b.position.z == 0)
+                << "point " << i << " at " << b.position.toString();
+            EXPECT_TRUE(std::abs(b.velocity.x) < 1 && std::abs(b.velocity.y) < 1 && b.velocity.z == 0)
+                << "point " << i << " moving " << b.velocity.toString();
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(b.position == start[j].position) << "points " << j << ", " << i;
+        }
+        for (const auto& other : scatters) EXPECT_FALSE(other[0].position == start[0].position);
+        scatters.push_back(start);
 
-    // One step: the push (x, y, z drawn in that order) scaled by 0.03 dt, then the spring.
-    const OrangeEffect::Ball before = effect.balls()[0];
-    const std::uint32_t state = util::randomState();
-    const float dt = 0.02f;
-    effect.update(dt);
-    util::setRandomState(state);
-    const float gx = util::bellRandom(), gy = util::bellRandom(), gz = util::bellRandom();
-    const vec3f v = before.velocity + vec3f(gx, gy, gz) * (dt * 0.03f) - before.position * (0.3f * dt);
-    const OrangeEffect::Ball& after = effect.balls()[0];
-    EXPECT_NEAR(after.velocity.x, v.x, 1e-6);
-    EXPECT_NEAR(after.velocity.z, v.z, 1e-6);
-    EXPECT_NEAR(after.position.y, before.position.y + v.y * dt, 1e-6);
+        // The whole scene, 8.7 s: a point's swing reaches at most sqrt(2 + 2 / 0.3) = 2.94 from the
+        // centre, and the push moves it out of the plane by a few thousandths.
+        for (int frame = 0; frame < 96 * 60 / 11; ++frame) effect.update(1 / 60.0);
+        const std::vector<OrangeEffect::Ball> end = effect.balls();
+        for (size_t i = 0; i < end.size(); ++i) {
+            EXPECT_LT(length(end[i].position), 2.95f) << "point " << i << " at " << end[i].position.toString();
+            EXPECT_LT(std::abs(end[i].position.z), 0.05f) << "point " << i << " at " << end[i].position.toString();
+        }
+
+        util::setRandomState(state);
+        OrangeEffect again(vec2d(432 / 11.0, 528 / 11.0), 0);
+        again.load();
+        for (int frame = 0; frame < 96 * 60 / 11; ++frame) again.update(1 / 60.0);
+        for (size_t i = 0; i < end.size(); ++i) {
+            EXPECT_TRUE(again.balls()[i].position == end[i].position) << "point " << i;
+            EXPECT_TRUE(again.balls()[i].velocity == end[i].velocity) << "point " << i;
+        }
+    }
 }
 
 }  // namespace
