@@ -197,8 +197,8 @@ TEST_F(BallPicture, BallIsLitWhereItIsAndDarkFarFromIt) {
     };
     EXPECT_GT(brightnessAt(pixels, middle), brightnessAt(ground, middle) + 0.25f);
     for (int x = 0; x < WIDTH; ++x) {
-        if (std::abs(x - middle) >= 25)
-            EXPECT_NEAR(brightnessAt(pixels, x), brightnessAt(ground, x), 1.5f / 255) << "column " << x;
+        if (std::abs(x - middle) < 25) continue;
+        EXPECT_NEAR(brightnessAt(pixels, x), brightnessAt(ground, x), 1.5f / 255) << "column " << x;
     }
     for (const int direction : {-1, 1}) {
         for (int x = middle + 12 * direction; x + direction >= 0 && x + direction < WIDTH; x += direction)
