@@ -18,6 +18,7 @@
 #include "demo/fade.h"
 #include "demo/logofinaleffect.h"
 #include "demo/orangeeffect.h"
+#include "demo/postchain.h"
 #include "demo/ql01.h"
 #include "demo/scene10.h"
 #include "demo/scene20.h"
@@ -158,11 +159,12 @@ struct FloorChain {
     std::array<Pass, 4> passes;
 };
 
-// The real chain on a stretch with no effect, and its floor; glFinish waits for the drawing.
+// The chain at the bench demo's picture, and its floor; glFinish waits for the drawing.
 void BM_PostChain(benchmark::State& state) {
-    Bench& b = bench();
+    const demo::Viewport picture = bench().demo->viewport();
+    static demo::PostChain chain(picture, 2.2f);
     for (auto _ : state) {
-        b.demo->render(200);
+        chain.run(false);
         glFinish();
         support::GLWindow::swap();
     }

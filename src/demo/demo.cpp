@@ -1,4 +1,4 @@
-// Demo: loading sequence, demo clock, active-effect bookkeeping and the post-processing chain.
+// Demo: loading sequence, demo clock, active-effect bookkeeping and the music.
 #include "demo/demo.h"
 
 #include <GL/glew.h>
@@ -23,7 +23,6 @@
 namespace demo {
 
 using gl::Filter;
-using gl::IFormat;
 using gl::Wrap;
 
 struct Demo::Audio {
@@ -40,74 +39,17 @@ struct Demo::Audio {
     long long heldBlocks = 0;
 };
 
-std::unique_ptr<gl::Texture2D> Demo::makeTarget(int width, int height, IFormat format, Filter filter) {
-    auto texture = std::make_unique<gl::Texture2D>(format);
-    texture->setMinFilter(filter);
-    texture->setMagFilter(filter);
-    texture->setImage(0, width, height, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
-    return texture;
-}
-
-std::unique_ptr<gl::FBO> Demo::makeFBO(gl::Texture2D& texture) {
-    auto fbo = std::make_unique<gl::FBO>();
-    fbo->color(0).attach(texture, 0);
-    fbo->drawBuffers({0});
-    return fbo;
-}
-
 Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioOutput)
-    : width_(viewport.width),
-      height_(viewport.height),
-      ratio_(static_cast<float>(viewport.width) / static_cast<float>(viewport.height)),
-      gammaFactor_(gamma / 2.2f),
-      music_(std::move(music)),
-      hasMusic_(!music_.empty()),
+    : music_(std::move(music)),
       audioOutput_(audioOutput),
-      viewport_(viewport) {
+      loadingTexture_(gl::loadTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR,
+                                      Wrap::CLAMP_TO_EDGE, true)),
+      chain_(viewport, gamma) {
     // Effects draw colours above 1 on purpose; GL would clamp vertex colours to [0, 1].
     if (GLEW_ARB_color_buffer_float) {
         glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE);
         glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FALSE);
     }
-
-    loadingTexture_ = std::make_unique<gl::Texture2D>(gl::loadTexture(
-        "data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::CLAMP_TO_EDGE, true));
-    paperTexture_ = std::make_unique<gl::Texture2D>(
-        gl::loadTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false));
-
-    sceneTexture_ = makeTarget(width_, height_, IFormat::RGBA16F, Filter::NEAREST);
-    sceneTarget_ = makeFBO(*sceneTexture_);
-
-    tonemappedTexture_ = makeTarget(width_, height_, IFormat::RGBA, Filter::LINEAR);
-    tonemapProgram_ = std::make_unique<gl::ShaderProgram>("data/shaders/tonemapping_vertex.glsl",
-                                                          "data/shaders/tonemapping_pixel.glsl");
-    tonemapProgram_->setTexture("tex", 0, *sceneTexture_);
-    tonemapTarget_ = makeFBO(*tonemappedTexture_);
-
-    const int quarterW = width_ >> 2;
-    const int quarterH = height_ >> 2;
-    bloomTexture1_ = makeTarget(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
-    bloomProgram_ =
-        std::make_unique<gl::ShaderProgram>("data/shaders/bloom_vertex.glsl", "data/shaders/bloom_pixel.glsl");
-    bloomProgram_->setTexture("tex", 0, *tonemappedTexture_);
-    bloomProgram_->setUniform("invTexHeight", 0.25f / static_cast<float>(tonemappedTexture_->height()));
-    bloomTarget1_ = makeFBO(*bloomTexture1_);
-
-    bloomTexture2_ = makeTarget(quarterW, quarterH, IFormat::RGBA, Filter::LINEAR);
-    bloom2Program_ =
-        std::make_unique<gl::ShaderProgram>("data/shaders/bloom2_vertex.glsl", "data/shaders/bloom2_pixel.glsl");
-    bloom2Program_->setTexture("tex", 0, *bloomTexture1_);
-    bloom2Program_->setUniform("invTexWidth", 1.0f / static_cast<float>(bloomTexture1_->width()));
-    bloomTarget2_ = makeFBO(*bloomTexture2_);
-
-    finalProgram_ =
-        std::make_unique<gl::ShaderProgram>("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl");
-    finalProgram_->setTexture("tonemappedTexture", 0, *tonemappedTexture_);
-    finalProgram_->setTexture("bloomTexture", 1, *bloomTexture2_);
-    finalProgram_->setTexture("paperTexture", 2, *paperTexture_);
-    finalProgram_->setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_->width()));
-    finalProgram_->setUniform("invGamma", 1.0f / gammaFactor_);
-
     audio_ = std::make_unique<Audio>();
     randomAtStart_ = util::randomState();
 }
@@ -126,17 +68,15 @@ double Demo::endTime() const {
 }
 
 void Demo::load() {
-    if (progress_ >= 1) return;
+    if (loaded_) return;
     drawLoadingScreen(0);
     font_ = std::make_unique<BitmapFont>("data/tex/kelso_bold2.png", "data/tex/font2.jpg");
     const auto n = static_cast<int>(effects_.size());
     for (int i = 0; i < n; ++i) {
-        progress_ = static_cast<float>(i) / static_cast<float>(n);
-        drawLoadingScreen(progress_);
+        drawLoadingScreen(static_cast<float>(i) / static_cast<float>(n));
         effects_[i]->ensureLoaded();
     }
-    progress_ = 0.99f;
-    if (hasMusic_) {
+    if (!music_.empty()) {
         drawLoadingScreen(0.99f);
         Audio& a = *audio_;
         a.file = std::make_unique<audio::OGGFile>(music_);
@@ -172,23 +112,24 @@ void Demo::load() {
             a.music->playThrough(a.offline->dac());
         }
     }
-    // Above 1 rather than equal to it: the demo runs only once progress is at least 1.
-    progress_ = 1.0001f;
-    drawLoadingScreen(progress_);
+    loaded_ = true;
+    drawLoadingScreen(1);
 }
 
 void Demo::drawLoadingScreen(float progress) {
-    Effect::beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio_, Effect::Space::Height,
+    const float ratio = this->ratio();
+    const Viewport& viewport = this->viewport();
+    Effect::beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, Effect::Space::Height,
                           Effect::Blending::Off, true);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 
-    const float left = -0.8f * ratio_;
-    const float right = 0.8f * ratio_;
+    const float left = -0.8f * ratio;
+    const float right = 0.8f * ratio;
 
     glActiveTexture(GL_TEXTURE0);
-    loadingTexture_->bind();
+    loadingTexture_.bind();
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
@@ -238,13 +179,13 @@ void Demo::start(double time) {
 }
 
 void Demo::update(double time, double dt) {
-    if (progress_ < 1) return;
+    if (!loaded_) return;
     start(time);
     updateAt(time - startTime_, dt);
 }
 
 void Demo::updateAt(double t, double dt) {
-    if (progress_ < 1) return;
+    if (!loaded_) return;
     bool allOver = true;
     for (auto& e : effects_) {
         if (e->isActiveAt(t)) {
@@ -263,29 +204,17 @@ void Demo::sortByLayer(Effect** effects, int count) {
             if (effects[j]->compare(*effects[i]) < 0) std::swap(effects[i], effects[j]);
 }
 
-void Demo::drawQuad() {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-}
-
 void Demo::render(double time) { renderAt(time - startTime_); }
 
 void Demo::renderAt(double t) {
-    if (progress_ < 1) return;
+    if (!loaded_) return;
     std::array<Effect*, MAX_ACTIVE> active{};
     int n = 0;
     for (auto& e : effects_)
         if (e->isActiveAt(t) && n < MAX_ACTIVE) active[n++] = e.get();
 
-    glViewport(0, 0, width_, height_);
+    // The scene target is the picture's size.
+    glViewport(0, 0, viewport().width, viewport().height);
     bool paper = false;
     sortByLayer(active.data(), n);
     for (int i = 0; i < n; ++i) {
@@ -295,32 +224,7 @@ void Demo::renderAt(double t) {
         e.setTime(t);
         e.draw();
     }
-
-    using Space = Effect::Space;
-    using Blending = Effect::Blending;
-    Effect::beginFlatPass(*tonemapTarget_, *tonemapProgram_, ratio_, Space::Square, Blending::Off, true);
-    glColor4f(1, 1, 1, 1);
-    glViewport(0, 0, width_, height_);
-    drawQuad();
-
-    // The first bloom pass averages 4-column bands of the tone-mapped picture through linear
-    // filtering; the final pass reads it texel for texel, where the nearest texel is the same
-    // colour and Mesa's software renderer fetches it in less time (4 ms a frame at 1280 x 720).
-    tonemappedTexture_->setMinFilter(gl::Filter::LINEAR);
-    tonemappedTexture_->setMagFilter(gl::Filter::LINEAR);
-    Effect::beginFlatPass(*bloomTarget1_, *bloomProgram_, ratio_, Space::Square, Blending::Off, true);
-    glViewport(0, 0, width_ >> 2, height_ >> 2);
-    drawQuad();
-
-    Effect::beginFlatPass(*bloomTarget2_, *bloom2Program_, ratio_, Space::Square, Blending::Off, true);
-    drawQuad();
-
-    tonemappedTexture_->setMinFilter(gl::Filter::NEAREST);
-    tonemappedTexture_->setMagFilter(gl::Filter::NEAREST);
-    Effect::beginFlatPass(gl::FBO::screen(), *finalProgram_, ratio_, Space::Square, Blending::Off, true);
-    finalProgram_->setUniform("paper", paper);
-    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    drawQuad();
+    chain_.run(paper);
 }
 
 void Demo::skip(float seconds) {

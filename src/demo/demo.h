@@ -1,7 +1,6 @@
-// The demo driver: runs the timeline of effects on the demo clock behind a loading screen,
-// renders the active effects into a floating-point scene target and turns that into the
-// picture through tone mapping, two quarter-size bloom passes and a final pass (bloom, paper
-// overlay, gamma). It also owns the bitmap font and the music's audio graph.
+// The demo driver: runs the timeline of effects on the demo clock behind a loading screen and
+// renders the active effects into the post chain's scene target, which the chain turns into the
+// picture. It also owns the bitmap font and the music's audio graph.
 #pragma once
 
 #include <array>
@@ -13,9 +12,9 @@
 
 #include "demo/bitmapfont.h"
 #include "demo/effect.h"
+#include "demo/postchain.h"
 #include "demo/resources.h"
 #include "gl/fbo.h"
-#include "gl/shaderprogram.h"
 #include "gl/texture2d.h"
 
 namespace audio::modules {
@@ -23,15 +22,6 @@ class TripleFollower;
 }
 
 namespace demo {
-
-// Where the picture goes in the window, in window pixels, y from the bottom as GL counts.
-struct Viewport {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Viewport&) const = default;
-};
 
 class Demo {
 public:
@@ -41,15 +31,16 @@ public:
 
     static constexpr int MAX_ACTIVE = 16;
 
-    // music: file name, empty for no sound. Builds the render targets and the four programs of
-    // the post-processing chain; throws the image and shader errors of the files it reads.
+    // music: file name, empty for no sound. Builds the post chain at the viewport's size; throws
+    // the image and shader errors of the files it reads.
     Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioOutput = AudioOutput::Device);
     ~Demo();
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
     void add(std::unique_ptr<Effect> effect);
-    // The loading sequence with its progress bar; once only.
+    // The loading sequence with its progress bar; once only. Until it has finished, the demo
+    // neither updates nor renders.
     void load();
     // Starts the demo clock (and the music) at frame-counter time `time`; once only.
     void start(double time);
@@ -81,7 +72,7 @@ public:
     bool finished() const { return finished_; }
     float bpm() const { return TEMPO_BPM; }
     float beatLength() const { return 60.0f / bpm(); }
-    float progress() const { return progress_; }
+    bool loaded() const { return loaded_; }
     // The latest end of any effect: the demo time at which the run is over.
     double endTime() const;
     const std::vector<std::unique_ptr<Effect>>& effects() const { return effects_; }
@@ -94,13 +85,14 @@ public:
     // Audio frames produced so far by the offline graph.
     long long audioFramesRendered() const;
 
-    // Called with the progress value of every loading frame, after it is drawn and before it is
-    // presented, so that an observer can read the back buffer.
+    // Called with the progress value of every loading frame, from 0 to 1 for the full bar, after
+    // it is drawn and before it is presented, so that an observer can read the back buffer.
     void setLoadingObserver(std::function<void(float)> observer) { loadingObserver_ = std::move(observer); }
 
     // What effects use.
-    gl::FBO& sceneTarget() { return *sceneTarget_; }
-    float ratio() const { return ratio_; }
+    gl::FBO& sceneTarget() { return chain_.sceneTarget(); }
+    // The picture's width over its height.
+    float ratio() const { return static_cast<float>(viewport().width) / static_cast<float>(viewport().height); }
     BitmapFont& font() { return *font_; }
     // What effects share: programs and pictures made once and kept while the driver lives.
     Resources& resources() { return resources_; }
@@ -108,7 +100,7 @@ public:
     // loudness in [0, 1], 0 without music (the follower never runs then).
     audio::modules::TripleFollower& follower();
     float musicLevel() const;
-    const Viewport& viewport() const { return viewport_; }
+    const Viewport& viewport() const { return chain_.viewport(); }
 
     // Sorts active effects by layer with the exchange sort whose order of equal layers the
     // timeline relies on.
@@ -116,43 +108,22 @@ public:
 
 private:
     void drawLoadingScreen(float progress);
-    void drawQuad();
-    static std::unique_ptr<gl::Texture2D> makeTarget(int width, int height, gl::IFormat format, gl::Filter filter);
-    static std::unique_ptr<gl::FBO> makeFBO(gl::Texture2D& texture);
 
     // Before the effects, so that it outlives them.
     Resources resources_;
     std::vector<std::unique_ptr<Effect>> effects_;
+    bool loaded_ = false;
     bool finished_ = false;
     bool started_ = false;
-    int width_;
-    int height_;
-    float ratio_;
-    float gammaFactor_;
     std::string music_;
-    bool hasMusic_;
     AudioOutput audioOutput_;
-    Viewport viewport_;
     std::unique_ptr<BitmapFont> font_;
-    std::unique_ptr<gl::Texture2D> loadingTexture_;
-    std::unique_ptr<gl::Texture2D> sceneTexture_;
-    std::unique_ptr<gl::FBO> sceneTarget_;
-    std::unique_ptr<gl::Texture2D> tonemappedTexture_;
-    std::unique_ptr<gl::ShaderProgram> tonemapProgram_;
-    std::unique_ptr<gl::FBO> tonemapTarget_;
-    std::unique_ptr<gl::Texture2D> bloomTexture1_;
-    std::unique_ptr<gl::FBO> bloomTarget1_;
-    std::unique_ptr<gl::ShaderProgram> bloomProgram_;
-    std::unique_ptr<gl::Texture2D> bloomTexture2_;
-    std::unique_ptr<gl::FBO> bloomTarget2_;
-    std::unique_ptr<gl::ShaderProgram> bloom2Program_;
-    std::unique_ptr<gl::Texture2D> paperTexture_;
-    std::unique_ptr<gl::ShaderProgram> finalProgram_;
+    gl::Texture2D loadingTexture_;
+    PostChain chain_;
     // The music player, the loudness follower and the output they play through.
     struct Audio;
     std::unique_ptr<Audio> audio_;
     double startTime_ = 0;
-    float progress_ = 0;
     // The program-wide random state when the driver was made, before the schedule's effects:
     // where a rewind makes and loads their copies.
     std::uint32_t randomAtStart_ = 0;

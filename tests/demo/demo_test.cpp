@@ -1,8 +1,11 @@
 // The demo driver on the real GL: the loading sequence and its progress bar, the demo clock,
-// which effects are updated and drawn when, their drawing order, and the end of the run.
+// which effects are updated and drawn when, their drawing order, and the end of the run; the
+// post chain it draws through, which puts the picture in its viewport only.
 #include "demo/demo.h"
 
 #include <gtest/gtest.h>
+
+#include "demo/postchain.h"
 
 #include <string>
 #include <vector>
@@ -62,7 +65,7 @@ TEST_F(DemoDriver, RunsEffectsOnTheDemoClockInLayerOrder) {
     d.render(7);
     d.load();
     d.load();  // once only
-    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1.0001f}));
+    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(log, (std::vector<std::string>{"A load", "B load", "C load", "Never load"}));
     log.clear();
 
@@ -104,7 +107,7 @@ TEST_F(DemoDriver, LoadingWithMusicShowsTheBarAtNinetyNinePercentWhileDecoding) 
     std::vector<float> bar;
     d.setLoadingObserver([&](float p) { bar.push_back(p); });
     d.load();
-    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.5f, 0.99f, 1.0001f}));
+    EXPECT_EQ(bar, (std::vector<float>{0, 0, 0.5f, 0.99f, 1}));
     // The music plays from the first update on: a second of it moves the loudness level.
     d.update(3, 0.1);
     d.renderAudioUntil(1.0, nullptr);
@@ -135,6 +138,7 @@ TEST_F(DemoDriver, MusicAtAnotherRateOrWithMoreChannelsIsRefusedNamingTheFile) {
             d.load();
             EXPECT_TRUE(c.plays) << "loaded";
         } catch (const util::Error& e) {
+            EXPECT_FALSE(d.loaded()) << "a failed load leaves the demo stopped";
             EXPECT_FALSE(c.plays) << e.what();
             EXPECT_EQ(std::string(e.what()), file + " is sampled at " + std::to_string(c.rate) + " Hz with " +
                                                  std::to_string(c.channels) +
@@ -187,7 +191,7 @@ TEST_F(DemoDriver, LoadingBarGrowsWithTheShareOfEffectsLoaded) {
         rows.push_back(support::GLWindow::readPixels(0, HEIGHT / 2, WIDTH, 1));
     });
     d.load();
-    ASSERT_EQ(progress, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1.0001f}));
+    ASSERT_EQ(progress, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f, 1}));
     const auto& empty = rows[0];
     const float left = 0.1f * WIDTH;
     const float span = 0.8f * WIDTH;
@@ -324,6 +328,45 @@ TEST_F(DemoDriver, PaperIsLaidOverThePictureOnlyWhenAnEffectAsks) {
         } else {
             EXPECT_EQ(lowest, 1.0f);
         }
+    }
+}
+
+TEST_F(DemoDriver, PostChainPutsThePictureInItsViewportOnly) {
+    // A uniform scene: every window pixel inside the viewport shows it, every other one keeps
+    // the window's black. Odd sizes and offsets included, which the quarter-size bloom rounds.
+    const demo::Viewport cases[] = {
+        {0, 0, WIDTH, HEIGHT},
+        {20, 0, 120, HEIGHT},
+        {0, 7, WIDTH, 75},
+        {3, 5, 101, 61},
+    };
+    for (const auto& v : cases) {
+        SCOPED_TRACE(testing::Message() << "viewport " << v.width << " x " << v.height << " at " << v.x << ", " << v.y);
+        demo::PostChain chain(v, 2.2f);
+        EXPECT_EQ(chain.sceneTarget().color(0).texture()->width(), v.width);
+        EXPECT_EQ(chain.sceneTarget().color(0).texture()->height(), v.height);
+        gl::FBO::screen().use();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        chain.sceneTarget().use();
+        glClearColor(0.5f, 0.25f, 0.75f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        chain.run(false);
+        gl::FBO::screen().bind();
+        const auto pixels = support::GLWindow::readPixels(0, 0, WIDTH, HEIGHT);
+        int wrong = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                const auto& p = pixels[static_cast<size_t>(y) * WIDTH + x];
+                const bool inside = x >= v.x && x < v.x + v.width && y >= v.y && y < v.y + v.height;
+                const bool right = inside ? std::abs(p.r - 0.5f) < 2.5f / 255 && std::abs(p.g - 0.25f) < 2.5f / 255 &&
+                                                std::abs(p.b - 0.75f) < 2.5f / 255
+                                          : p.r == 0 && p.g == 0 && p.b == 0;
+                if (!right && wrong++ < 5)
+                    ADD_FAILURE() << (inside ? "inside" : "outside") << " at " << x << ", " << y << ": "
+                                  << support::toString(p);
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

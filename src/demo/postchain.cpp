@@ -1,0 +1,100 @@
+// PostChain: the targets and programs of the post-processing chain and the four passes a frame.
+#include "demo/postchain.h"
+
+#include <GL/glew.h>
+
+#include "demo/effect.h"
+
+namespace demo {
+
+using gl::Filter;
+using gl::IFormat;
+using gl::Wrap;
+
+gl::Texture2D PostChain::makeTarget(int width, int height, IFormat format, Filter filter) {
+    gl::Texture2D texture(format);
+    texture.setMinFilter(filter);
+    texture.setMagFilter(filter);
+    texture.setImage(0, width, height, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
+    return texture;
+}
+
+PostChain::PostChain(Viewport viewport, float gamma)
+    : viewport_(viewport),
+      paperTexture_(gl::loadTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false)),
+      sceneTexture_(makeTarget(viewport.width, viewport.height, IFormat::RGBA16F, Filter::NEAREST)),
+      tonemappedTexture_(makeTarget(viewport.width, viewport.height, IFormat::RGBA, Filter::LINEAR)),
+      tonemapProgram_("data/shaders/tonemapping_vertex.glsl", "data/shaders/tonemapping_pixel.glsl"),
+      bloomTexture1_(makeTarget(viewport.width >> 2, viewport.height >> 2, IFormat::RGBA, Filter::LINEAR)),
+      bloomProgram_("data/shaders/bloom_vertex.glsl", "data/shaders/bloom_pixel.glsl"),
+      bloomTexture2_(makeTarget(viewport.width >> 2, viewport.height >> 2, IFormat::RGBA, Filter::LINEAR)),
+      bloom2Program_("data/shaders/bloom2_vertex.glsl", "data/shaders/bloom2_pixel.glsl"),
+      finalProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl") {
+    const auto into = [](gl::FBO& fbo, gl::Texture2D& texture) {
+        fbo.color(0).attach(texture, 0);
+        fbo.drawBuffers({0});
+    };
+    into(sceneTarget_, sceneTexture_);
+
+    tonemapProgram_.setTexture("tex", 0, sceneTexture_);
+    into(tonemapTarget_, tonemappedTexture_);
+
+    bloomProgram_.setTexture("tex", 0, tonemappedTexture_);
+    bloomProgram_.setUniform("invTexHeight", 0.25f / static_cast<float>(tonemappedTexture_.height()));
+    into(bloomTarget1_, bloomTexture1_);
+
+    bloom2Program_.setTexture("tex", 0, bloomTexture1_);
+    bloom2Program_.setUniform("invTexWidth", 1.0f / static_cast<float>(bloomTexture1_.width()));
+    into(bloomTarget2_, bloomTexture2_);
+
+    finalProgram_.setTexture("tonemappedTexture", 0, tonemappedTexture_);
+    finalProgram_.setTexture("bloomTexture", 1, bloomTexture2_);
+    finalProgram_.setTexture("paperTexture", 2, paperTexture_);
+    finalProgram_.setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_.width()));
+    finalProgram_.setUniform("invGamma", 1.0f / (gamma / 2.2f));
+}
+
+void PostChain::drawQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+void PostChain::run(bool paper) {
+    using Space = Effect::Space;
+    using Blending = Effect::Blending;
+    // Every pass covers its target in Space::Square, where the ratio plays no part.
+    constexpr float RATIO = 1;
+    Effect::beginFlatPass(tonemapTarget_, tonemapProgram_, RATIO, Space::Square, Blending::Off, true);
+    glColor4f(1, 1, 1, 1);
+    glViewport(0, 0, viewport_.width, viewport_.height);
+    drawQuad();
+
+    // The first bloom pass averages 4-column bands of the tone-mapped picture through linear
+    // filtering; the final pass reads it texel for texel, where the nearest texel is the same
+    // colour and Mesa's software renderer fetches it in less time (4 ms a frame at 1280 x 720).
+    tonemappedTexture_.setMinFilter(Filter::LINEAR);
+    tonemappedTexture_.setMagFilter(Filter::LINEAR);
+    Effect::beginFlatPass(bloomTarget1_, bloomProgram_, RATIO, Space::Square, Blending::Off, true);
+    glViewport(0, 0, viewport_.width >> 2, viewport_.height >> 2);
+    drawQuad();
+
+    Effect::beginFlatPass(bloomTarget2_, bloom2Program_, RATIO, Space::Square, Blending::Off, true);
+    drawQuad();
+
+    tonemappedTexture_.setMinFilter(Filter::NEAREST);
+    tonemappedTexture_.setMagFilter(Filter::NEAREST);
+    Effect::beginFlatPass(gl::FBO::screen(), finalProgram_, RATIO, Space::Square, Blending::Off, true);
+    finalProgram_.setUniform("paper", paper);
+    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    drawQuad();
+}
+
+}  // namespace demo
