@@ -18,20 +18,9 @@ namespace {
 
 constexpr float FREE_SLOT = -10000;
 
-// One ring band: a quad strip between two radii, each edge with its own alpha.
-void drawBand(int segments, float r0, float a0, float r1, float a1) {
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i <= segments; ++i) {
-        const double angle = 2 * std::numbers::pi * i / segments;
-        const auto c = static_cast<float>(std::cos(angle));
-        const auto s = static_cast<float>(std::sin(angle));
-        glColor4f(0, 0, 0, a0);
-        glVertex2f(r0 * c, r0 * s);
-        glColor4f(0, 0, 0, a1);
-        glVertex2f(r1 * c, r1 * s);
-    }
-    glEnd();
-}
+// Sides of the polygon that covers a ring of outer radius `radius`: about one a quarter of a
+// height unit of its rim, at least 16. The rings themselves are worked out for each pixel.
+int coverSides(float radius) { return std::max(16, static_cast<int>(std::ceil(2 * std::numbers::pi * radius / 0.25))); }
 
 struct Message {
     int firstBeat;
@@ -49,7 +38,7 @@ constexpr Message MESSAGES[] = {
 Scene10::Scene10(util::geometry::vec2d interval, int layer) : Effect("Scene10", interval, layer) {}
 
 void Scene10::load() {
-    program_ = &demo()->resources().program("put");
+    rippleProgram_ = &demo()->resources().program("ripple");
     ripples_.fill(vec4f(0, 0, FREE_SLOT, 0));
 }
 
@@ -96,25 +85,42 @@ void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
     const float radius = 2 * z;
     if (radius < 0) return;
     const float alpha = 0.6f * w;
-    const int segments = std::max(20, static_cast<int>(std::lround(radius * 2 * std::numbers::pi / 0.02)));
     const float band = 0.03f + 0.03f * musicLevel;
+    // The knots, outward to inward: where the dark band fades out, its radius, then 0.3, 0.1
+    // and 0 of its strength further in; a knot that would fall inside the centre stays there.
+    const float outer = radius + band;
+    const float k1 = std::max(radius - band, 0.0f);
+    const float k2 = std::max(radius - 3 * band, 0.0f);
+    const float k3 = std::max(radius - 8 * band, 0.0f);
+    // A piece of no length adds its whole step: it ends at the centre, where the piece above
+    // it ends too.
+    auto inverse = [](float from, float to) { return to > from ? 1 / (to - from) : 1.0f; };
+    auto low = [](float from, float to) { return to > from ? from : -1.0f; };
+    glMultiTexCoord4f(GL_TEXTURE1, radius, low(k1, radius), low(k2, k1), low(k3, k2));
+    glMultiTexCoord4f(GL_TEXTURE2, 1 / band, inverse(k1, radius), inverse(k2, k1), inverse(k3, k2));
+    glMultiTexCoord4f(GL_TEXTURE3, -alpha, 0.7f * alpha, 0.2f * alpha, 0.1f * alpha);
 
+    // The cover: a band of polygons whose outer edge lies around the outer circle and whose
+    // inner corners lie on the innermost knot, so every pixel the rings darken is in it.
+    const int sides = coverSides(outer);
+    const auto out = static_cast<float>(outer / std::cos(std::numbers::pi / sides));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslatef(x, y, 0);
-    drawBand(segments, radius, alpha, radius + band, 0);
-    const float r1 = std::max(radius - band, 0.0f);
-    drawBand(segments, radius, alpha, r1, 0.3f * alpha);
-    if (r1 > 0) {
-        const float r2 = std::max(radius - 3 * band, 0.0f);
-        drawBand(segments, r1, 0.3f * alpha, r2, 0.1f * alpha);
-        if (r2 > 0) drawBand(segments, r2, 0.1f * alpha, std::max(radius - 8 * band, 0.0f), 0);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= sides; ++i) {
+        const double angle = 2 * std::numbers::pi * i / sides;
+        const auto c = static_cast<float>(std::cos(angle));
+        const auto s = static_cast<float>(std::sin(angle));
+        glVertex2f(out * c, out * s);
+        glVertex2f(k3 * c, k3 * s);
     }
+    glEnd();
     glPopMatrix();
 }
 
 void Scene10::draw() {
-    beginFlatPass(*program_, Space::Height, Blending::Over, false);
+    beginFlatPass(*rippleProgram_, Space::Height, Blending::Over, false);
 
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

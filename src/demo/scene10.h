@@ -22,10 +22,6 @@ public:
     void draw() override;
     bool usesPaper() const override { return true; }
 
-    // Rings of a ripple of growth z and strength w centred on (x, y): a dark band of radius
-    // 2 z that fades outward quickly and inward slowly; nothing for a negative z.
-    static void drawRipple(float x, float y, float z, float w, float musicLevel);
-
     // x, y = centre, z = growth (negative = free slot), w = strength.
     const std::array<util::geometry::vec4f, RIPPLE_COUNT>& ripples() const { return ripples_; }
     int spawnCount() const { return spawnCount_; }
@@ -33,8 +29,12 @@ public:
 private:
     void spawn(float x, float y);
     float musicLevel() const;
+    // Rings of a ripple of growth z and strength w centred on (x, y): a dark band of radius
+    // 2 z that fades outward quickly and inward slowly; nothing for a negative z. The ripple
+    // program must be current. Sets texture coordinates 1 to 3.
+    void drawRipple(float x, float y, float z, float w, float musicLevel);
 
-    gl::ShaderProgram* program_ = nullptr;
+    gl::ShaderProgram* rippleProgram_ = nullptr;
     int nextRipple_ = 0;
     std::array<util::geometry::vec4f, RIPPLE_COUNT> ripples_{};
     float lastSpawnTime_ = -10;

@@ -38,10 +38,10 @@ TEST_F(ResourcesTest, EffectsShareOneFlatProgramThatOutlivesARewind) {
     for (auto& e : flatEffects()) d.add(std::move(e));
     support::GLCallCount<glCreateProgram> created;
     d.load();
-    EXPECT_EQ(2, created.calls()) << "the font's program and one flat-colour program for the scene and three fades";
+    EXPECT_EQ(3, created.calls()) << "the font's program, the ripples' and one flat-colour program for three fades";
     gl::ShaderProgram& put = d.resources().program("put");
     const GLuint id = put.getId();
-    EXPECT_EQ(2, created.calls()) << "asked for again, the program is not built again";
+    EXPECT_EQ(3, created.calls()) << "asked for again, the program is not built again";
 
     created.reset();
     d.rewind(flatEffects);
