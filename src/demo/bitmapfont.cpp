@@ -107,27 +107,24 @@ void BitmapFont::drawGlyph(float x, float y, float scale, unsigned char c, const
     const float t1 = t0 + 0.06125f;
     const float rim = 0.005f;
 
-    glColor4f(0, 0, 0, 1);
-    glTexCoord2f(s0, t0);
-    glVertex2f(x - rim, y1 + rim);
-    glTexCoord2f(s1, t0);
-    glVertex2f(x1 + rim, y1 + rim);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1 + rim, y - rim);
-    glTexCoord2f(s0, t1);
-    glVertex2f(x - rim, y - rim);
-
-    glColor4f(left.x, left.y, left.z, left.w);
-    glTexCoord2f(s0, t0);
-    glVertex2f(x, y1);
-    glColor4f(right.x, right.y, right.z, right.w);
-    glTexCoord2f(s1, t0);
-    glVertex2f(x1, y1);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y);
-    glColor4f(left.x, left.y, left.z, left.w);
-    glTexCoord2f(s0, t1);
-    glVertex2f(x, y);
+    // One quad, the rim's: the rim's atlas coordinates span it, the letter's span the letter's
+    // own quad inside it and run on past it, and so does the colour ramp.
+    const float rs = (s1 - s0) * rim / w;
+    const float rt = (t1 - t0) * rim / h;
+    const vec4f step = (right - left) * (rim / w);
+    const vec4f outerLeft = left - step;
+    const vec4f outerRight = right + step;
+    glMultiTexCoord4f(GL_TEXTURE2, s0, t0, s1, t1);
+    auto corner = [](const vec4f& colour, float s, float t, float gs, float gt, float vx, float vy) {
+        glColor4f(colour.x, colour.y, colour.z, colour.w);
+        glMultiTexCoord2f(GL_TEXTURE1, gs, gt);
+        glTexCoord2f(s, t);
+        glVertex2f(vx, vy);
+    };
+    corner(outerLeft, s0, t0, s0 - rs, t0 - rt, x - rim, y1 + rim);
+    corner(outerRight, s1, t0, s1 + rs, t0 - rt, x1 + rim, y1 + rim);
+    corner(outerRight, s1, t1, s1 + rs, t1 + rt, x1 + rim, y - rim);
+    corner(outerLeft, s0, t1, s0 - rs, t1 + rt, x - rim, y - rim);
 }
 
 }  // namespace demo

@@ -34,8 +34,8 @@ public:
     void drawText(float cx, float cy, float width, const util::geometry::vec4f& startColour,
                   const util::geometry::vec4f& endColour, std::string_view text);
 
-    // One character: its black rim, then the glyph with a left-to-right colour ramp. Called
-    // between glBegin(GL_QUADS) and glEnd.
+    // One character, its black rim and the glyph over it with a left-to-right colour ramp, as
+    // one quad. Called between glBegin(GL_QUADS) and glEnd; sets texture coordinates 0 to 2.
     void drawGlyph(float x, float y, float scale, unsigned char c, const util::geometry::vec4f& left,
                    const util::geometry::vec4f& right) const;
 
