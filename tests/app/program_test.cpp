@@ -370,11 +370,17 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
     Display display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     const bool ffmpeg = std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+    // clang-format off
     const struct {
         int signal;
         bool group;
         const char* target;
-    } cases[] = {{SIGINT, false, "frames"}, {SIGTERM, true, "frames"}, {SIGINT, true, "demo.mp4"}};
+    } cases[] = {
+        {SIGINT, false, "frames"},
+        {SIGTERM, true, "frames"},
+        {SIGINT, true, "demo.mp4"},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.group ? " to the group" : "") << ", "
                                         << c.target);

@@ -78,9 +78,18 @@ TEST(DspUtils, ClampAndPower) {
 }
 
 TEST(DelayLine, SizeIsNextPowerOfTwoWithInterpolationRoom) {
+    // clang-format off
     const std::pair<float, int> cases[] = {
-        {0.0f, 4}, {0.5f, 8}, {4.0f, 8}, {124.0f, 128}, {124.5f, 256}, {441.0f, 512}, {-3.0f, 1}, {-10.0f, 1},
+        {0.0f, 4},
+        {0.5f, 8},
+        {4.0f, 8},
+        {124.0f, 128},
+        {124.5f, 256},
+        {441.0f, 512},
+        {-3.0f, 1},
+        {-10.0f, 1},
     };
+    // clang-format on
     for (const auto& [delay, size] : cases) EXPECT_EQ(delayLineSize(delay), size) << "delay " << delay;
     EXPECT_THROW(delayLineSize(1e9f), AudioError);
     EXPECT_THROW(delayLineSize(std::nanf("")), AudioError);

@@ -25,7 +25,13 @@ TEST(OGGFile, ReportsChannelsAndRateOfTheStream) {
         int channels;
         int rate;
     };
-    const Case cases[] = {{1, 44100}, {2, 44100}, {2, 22050}};
+    // clang-format off
+    const Case cases[] = {
+        {1, 44100},
+        {2, 44100},
+        {2, 22050},
+    };
+    // clang-format on
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz");

@@ -37,16 +37,24 @@ TEST(WavWriter, FileLeftToTheDestructorHasTheSizesOfItsData) {
     }
     const auto b = support::readBytes(path);
     ASSERT_EQ(b.size(), 44u + 12u);
+    // clang-format off
     const struct {
         std::size_t offset;
         std::uint32_t value;
         int bytes;
         const char* field;
     } fields[] = {
-        {4, 36 + 12, 4, "RIFF size"}, {16, 16, 4, "fmt size"}, {20, 1, 2, "integer PCM"},
-        {22, 2, 2, "channels"},       {24, 44100, 4, "rate"},  {28, 44100 * 4, 4, "bytes a second"},
-        {32, 4, 2, "bytes a frame"},  {34, 16, 2, "bits"},     {40, 12, 4, "data size"},
+        {4, 36 + 12, 4, "RIFF size"},
+        {16, 16, 4, "fmt size"},
+        {20, 1, 2, "integer PCM"},
+        {22, 2, 2, "channels"},
+        {24, 44100, 4, "rate"},
+        {28, 44100 * 4, 4, "bytes a second"},
+        {32, 4, 2, "bytes a frame"},
+        {34, 16, 2, "bits"},
+        {40, 12, 4, "data size"},
     };
+    // clang-format on
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");

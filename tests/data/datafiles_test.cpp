@@ -119,11 +119,23 @@ TEST(GlyphAtlas, MeasuredWidthsFollowTheLetterShapes) {
         int c;
         int lo, hi;
     };
+    // clang-format off
     const Case cases[] = {
-        {'i', 8, 12},        {'l', 8, 12},         {'m', 40, 50},         {'W', 44, 56}, {'0', 25, 33},
-        {'A', 30, 40},       {'!', 8, 13},         {'.', 8, 13},          {' ', 12, 18}, {160, 12, 18},
-        {0, cw / 2, cw / 2}, {10, cw / 2, cw / 2}, {127, cw / 2, cw / 2},
+        {'i', 8, 12},
+        {'l', 8, 12},
+        {'m', 40, 50},
+        {'W', 44, 56},
+        {'0', 25, 33},
+        {'A', 30, 40},
+        {'!', 8, 13},
+        {'.', 8, 13},
+        {' ', 12, 18},
+        {160, 12, 18},
+        {0, cw / 2, cw / 2},
+        {10, cw / 2, cw / 2},
+        {127, cw / 2, cw / 2},
     };
+    // clang-format on
     const auto widths = glyphWidths(atlas);
     for (const Case& k : cases) {
         const int w = widths[k.c];
@@ -162,11 +174,15 @@ TEST(Pictures, HaveTheirSizesToneAndTiling) {
         float lumaLo, lumaHi;
         bool tiles;
     };
+    // clang-format off
     const Case cases[] = {
-        {"tex/loading.jpg", 1024, 768, 0.02f, 0.15f, false}, {"tex/paper.jpg", 1024, 1024, 0.85f, 0.97f, true},
-        {"tex/font2.jpg", 256, 256, 0.75f, 0.98f, true},     {"tex/hex_r.jpg", 512, 512, 0.3f, 0.7f, true},
+        {"tex/loading.jpg", 1024, 768, 0.02f, 0.15f, false},
+        {"tex/paper.jpg", 1024, 1024, 0.85f, 0.97f, true},
+        {"tex/font2.jpg", 256, 256, 0.75f, 0.98f, true},
+        {"tex/hex_r.jpg", 512, 512, 0.3f, 0.7f, true},
         {"tex/orangegrain.jpg", 256, 256, 0.4f, 0.6f, true},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
         const Picture p = load(DATA + k.file);

@@ -33,10 +33,21 @@ TEST(BitmapFont, GlyphWidthIsTheRightmostInkedColumn) {
     atlas.set('.', 4, 4, 0x00FFFFFF);  // colour without alpha does not
     atlas.set(255, 3, 7);              // last cell of the grid
     const auto widths = demo::BitmapFont::measureGlyphs(atlas.pixels.data(), atlas.size, atlas.size);
+    // clang-format off
     const struct {
         int c;
         int width;
-    } cases[] = {{'A', 5}, {'i', 0}, {'w', 7}, {'~', 6}, {'.', 4}, {' ', 4}, {0, 4}, {255, 3}};
+    } cases[] = {
+        {'A', 5},
+        {'i', 0},
+        {'w', 7},
+        {'~', 6},
+        {'.', 4},
+        {' ', 4},
+        {0, 4},
+        {255, 3},
+    };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(widths[c.c], c.width) << "character " << c.c;
 }
 
@@ -70,10 +81,18 @@ TEST_F(BitmapFontFile, AtlasWhoseSideIsNotAPowerOfTwoIsMeasuredOnThePicture) {
     const demo::BitmapFont font(atlas, "data/tex/font2.jpg");
     EXPECT_EQ(font.cellWidth(), cell);
     EXPECT_EQ(font.cellHeight(), cell);
+    // clang-format off
     const struct {
         int c;
         int width;
-    } cases[] = {{'A', 40}, {'i', 0}, {255, 47}, {' ', 24}, {0, 24}};
+    } cases[] = {
+        {'A', 40},
+        {'i', 0},
+        {255, 47},
+        {' ', 24},
+        {0, 24},
+    };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(font.glyphWidths()[c.c], c.width) << "character " << c.c;
 }
 

@@ -214,7 +214,12 @@ TEST(Capture, UnwritablePathIsAClearError) {
         std::FILE* f = std::fopen(blocker.c_str(), "w");
         std::fclose(f);
     }
-    const struct { std::string path; } cases[] = {{(blocker / "frames").string()}, {(blocker / "video.mp4").string()}};
+    // clang-format off
+    const struct { std::string path; } cases[] = {
+        {(blocker / "frames").string()},
+        {(blocker / "video.mp4").string()},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         const auto run =
             support::runProgram(support::ql01(), "-nf -w 160 -h 90 -nosound -capture " + support::shellQuote(c.path));

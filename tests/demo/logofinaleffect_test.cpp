@@ -11,10 +11,18 @@ namespace {
 
 TEST(LogoFinalEffect, FadesInOverFourSeconds) {
     demo::LogoFinalEffect logo(util::geometry::vec2d(1296 / 11.0, 1368 / 11.0), 1);
+    // clang-format off
     const struct {
         double seconds;
         float alpha;
-    } cases[] = {{0, 0}, {1, 0.15625f}, {2, 0.5f}, {4, 1}, {6, 1}};
+    } cases[] = {
+        {0, 0},
+        {1, 0.15625f},
+        {2, 0.5f},
+        {4, 1},
+        {6, 1},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         logo.setTime(logo.start() + c.seconds);
         EXPECT_NEAR(logo.alpha(), c.alpha, 1e-5) << c.seconds << " s";

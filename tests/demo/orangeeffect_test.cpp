@@ -53,13 +53,18 @@ TEST(OrangeEffect, ZoomStartsAtTwentyAndSettlesAfterTwoBeatsPlusTheMusic) {
 }
 
 TEST(OrangeEffect, WeightsRotateThroughThePointsWithTheBeat) {
+    // clang-format off
     const struct {
         double beats;
         int weights[OrangeEffect::BALL_COUNT];
     } cases[] = {
-        {0.0, {4, 6, 8, 10, 12}}, {0.99, {4, 6, 8, 10, 12}}, {1.0, {6, 8, 10, 12, 4}},
-        {3.5, {10, 12, 4, 6, 8}}, {5.0, {4, 6, 8, 10, 12}},
+        {0.0, {4, 6, 8, 10, 12}},
+        {0.99, {4, 6, 8, 10, 12}},
+        {1.0, {6, 8, 10, 12, 4}},
+        {3.5, {10, 12, 4, 6, 8}},
+        {5.0, {4, 6, 8, 10, 12}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         // Until beat 4 a point's intensity is its weight, whatever its place.
         const AtTime at(c.beats * BEAT + 1e-6, vec3f(0.3f, -0.2f, 0.1f));
@@ -76,15 +81,19 @@ TEST(OrangeEffect, WeightsRotateThroughThePointsWithTheBeat) {
 }
 
 TEST(OrangeEffect, PointAtTheOriginIsSeenAtTheCameraDistance) {
+    // clang-format off
     const struct {
         double beats;
         float distance;
         float intensity0;  // point 0 at the origin
     } cases[] = {
-        {0, 1, 4},   {6, 1, 0},  // halfway from the weight (6 at beat 6) to weight x depth: zero
-        {8, 1, -10},             // weight 10 x depth -1
-        {12, 1, -8}, {14, 5000.5f, -12 * 5000.5f},
+        {0, 1, 4},
+        {6, 1, 0},    // halfway from the weight (6 at beat 6) to weight x depth: zero
+        {8, 1, -10},  // weight 10 x depth -1
+        {12, 1, -8},
+        {14, 5000.5f, -12 * 5000.5f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const AtTime at(c.beats * BEAT);
         EXPECT_NEAR(at.effect.cameraDistance(), c.distance, c.distance * 1e-5) << "beat " << c.beats;

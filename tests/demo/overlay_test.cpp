@@ -17,13 +17,20 @@ namespace {
 using util::geometry::vec2d;
 
 TEST(OverlayClock, ShowsMinutesSecondsAndHundredthsCutNotRounded) {
+    // clang-format off
     const struct {
         double seconds;
         const char* shown;
     } cases[] = {
-        {0, "0:00.00"},        {9.87654, "0:09.87"}, {59.999, "0:59.99"}, {60, "1:00.00"},
-        {124.3636, "2:04.36"}, {44.0, "0:44.00"},    {-0.5, "0:00.00"},
+        {0, "0:00.00"},
+        {9.87654, "0:09.87"},
+        {59.999, "0:59.99"},
+        {60, "1:00.00"},
+        {124.3636, "2:04.36"},
+        {44.0, "0:44.00"},
+        {-0.5, "0:00.00"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.shown, Overlay::clock(c.seconds)) << c.seconds;
 }
 

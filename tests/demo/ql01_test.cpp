@@ -24,6 +24,7 @@ TEST(QL01, PictureRectangleLetterboxesToTheRatio) {
     const float r16_9 = static_cast<float>(16.0 / 9.0);
     const float r4_3 = static_cast<float>(4.0 / 3.0);
     const float r16_10 = 1.6f;
+    // clang-format off
     const struct {
         int width, height;
         float ratio;
@@ -32,12 +33,18 @@ TEST(QL01, PictureRectangleLetterboxesToTheRatio) {
     } cases[] = {
         // The single-precision ratios lie just above the fractions: a screen of that exact
         // shape loses one row.
-        {1920, 1080, r16_9, "16/9", {0, 0, 1920, 1079}},  {1280, 720, r16_9, "16/9", {0, 0, 1280, 719}},
-        {1024, 768, r4_3, "4/3", {0, 0, 1024, 767}},      {1280, 1024, 1.25f, "5/4", {0, 0, 1280, 1024}},
-        {1280, 1024, r16_9, "16/9", {0, 152, 1280, 719}}, {1920, 1080, r4_3, "4/3", {240, 0, 1440, 1080}},
-        {1280, 1024, r4_3, "4/3", {0, 32, 1280, 959}},    {1920, 1200, r16_10, "16/10", {0, 0, 1920, 1199}},
-        {1920, 1200, r16_9, "16/9", {0, 60, 1920, 1079}}, {1281, 720, r16_9, "16/9", {0, 0, 1280, 720}},
+        {1920, 1080, r16_9, "16/9", {0, 0, 1920, 1079}},
+        {1280, 720, r16_9, "16/9", {0, 0, 1280, 719}},
+        {1024, 768, r4_3, "4/3", {0, 0, 1024, 767}},
+        {1280, 1024, 1.25f, "5/4", {0, 0, 1280, 1024}},
+        {1280, 1024, r16_9, "16/9", {0, 152, 1280, 719}},
+        {1920, 1080, r4_3, "4/3", {240, 0, 1440, 1080}},
+        {1280, 1024, r4_3, "4/3", {0, 32, 1280, 959}},
+        {1920, 1200, r16_10, "16/10", {0, 0, 1920, 1199}},
+        {1920, 1200, r16_9, "16/9", {0, 60, 1920, 1079}},
+        {1281, 720, r16_9, "16/9", {0, 0, 1280, 720}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Viewport got = demo::QL01::pictureRectangle(c.width, c.height, c.ratio);
         EXPECT_EQ(got, c.expected) << c.width << " x " << c.height << " at " << c.ratioName << ": got (" << got.x

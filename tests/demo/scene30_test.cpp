@@ -25,14 +25,19 @@ constexpr float BEAT = 60.0f / 110;
 constexpr float END = 43.0f / 30;
 
 TEST(Scene30Path, UpperLevelToTheRightThenLowerLevelBack) {
+    // clang-format off
     const struct {
         float walk;
         float x, y;
     } cases[] = {
-        {0.0f, -END, 0.4f},   {0.25f, 0, 0.4f},
-        {0.4999f, END, 0.4f}, {0.5f, END, -0.6f},  // exactly half: already the lower level's right end
-        {0.75f, 0, -0.6f},    {1.0f, -END, -0.6f},
+        {0.0f, -END, 0.4f},
+        {0.25f, 0, 0.4f},
+        {0.4999f, END, 0.4f},
+        {0.5f, END, -0.6f},  // exactly half: already the lower level's right end
+        {0.75f, 0, -0.6f},
+        {1.0f, -END, -0.6f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const vec3f got = Silhouette::pathPosition(c.walk);
         EXPECT_NEAR(got.x, c.x, 1e-3) << "walk " << c.walk;

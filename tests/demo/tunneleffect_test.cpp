@@ -79,10 +79,20 @@ TEST_F(TunnelEffectTest, FliesAndAttachesALogoEveryFourBeatsFromBeat32) {
 }
 
 TEST(TunnelEffect, CreditsSlideInDuringTheFirstBeatAndOutDuringTheLast) {
+    // clang-format off
     const struct {
         float beat;
         float x;
-    } cases[] = {{8, 2.5f}, {8.5f, 1.71875f}, {9, 0}, {10.5f, 0}, {11, 0}, {11.5f, -1.71875f}, {12, -2.5f}};
+    } cases[] = {
+        {8, 2.5f},
+        {8.5f, 1.71875f},
+        {9, 0},
+        {10.5f, 0},
+        {11, 0},
+        {11.5f, -1.71875f},
+        {12, -2.5f},
+    };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_NEAR(demo::TunnelEffect::creditX(c.beat, 2, 2.5f), c.x, 1e-5) << "beat " << c.beat;
 }
@@ -91,10 +101,15 @@ TEST(TunnelCapture, CreditsAndLogoFlashMatchGoldenFrames) {
     // Local beat 10.5: the second credits window at rest; 34.5: the first logo flashing over
     // the swarm that writes it.
     const bool update = std::getenv("QL_UPDATE_GOLDEN") != nullptr;
+    // clang-format off
     const struct {
         double localBeat;
         const char* golden;
-    } cases[] = {{10.5, "tunnel-credits.png"}, {34.5, "tunnel-flash.png"}};
+    } cases[] = {
+        {10.5, "tunnel-credits.png"},
+        {34.5, "tunnel-flash.png"},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         const auto n = static_cast<long long>(std::llround((START + c.localBeat * BEAT) * 60));
         const support::TempDir dir;

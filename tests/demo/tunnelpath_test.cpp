@@ -56,10 +56,21 @@ TEST(TunnelPath, SamplesHitTheSlicesAndClampAtBothEnds) {
     util::setRandomState(12345);
     const InterestingTunnelPath path(20, 10, vec3f(0, 0, 0), vec3f(0, 1, 0), vec3f(0, 0, -1));
     const auto& s = path.slices();
+    // clang-format off
     const struct {
         float t;
         int slice;
-    } cases[] = {{0, 0}, {-3, 0}, {1, 1}, {7, 7}, {18, 18}, {19, 19}, {19.5f, 19}, {1000, 19}};
+    } cases[] = {
+        {0, 0},
+        {-3, 0},
+        {1, 1},
+        {7, 7},
+        {18, 18},
+        {19, 19},
+        {19.5f, 19},
+        {1000, 19},
+    };
+    // clang-format on
     for (const auto& c : cases) {
         const std::string at = "t = " + std::to_string(c.t);
         expectNear(path.positionAt(c.t), s[c.slice].position, 1e-3f, at);
@@ -70,10 +81,16 @@ TEST(TunnelPath, SamplesHitTheSlicesAndClampAtBothEnds) {
     }
     // Halfway between slices the Catmull-Rom spline is (-V0 + 9 V1 + 9 V2 - V3) / 16; at the
     // ends the missing neighbour repeats the end slice.
+    // clang-format off
     const struct {
         float t;
         int i0, i1, i2, i3;
-    } halves[] = {{7.5f, 6, 7, 8, 9}, {0.5f, 0, 0, 1, 2}, {18.5f, 17, 18, 19, 19}};
+    } halves[] = {
+        {7.5f, 6, 7, 8, 9},
+        {0.5f, 0, 0, 1, 2},
+        {18.5f, 17, 18, 19, 19},
+    };
+    // clang-format on
     for (const auto& h : halves) {
         const float expected = (-s[h.i0].radius + 9 * s[h.i1].radius + 9 * s[h.i2].radius - s[h.i3].radius) / 16;
         EXPECT_NEAR(path.radiusAt(h.t), expected, 1e-5f) << "t = " << h.t;

@@ -208,14 +208,22 @@ TEST_F(QLPatchTest, ScoresStepAndRampValuesAndPlayPatternsTransposed) {
         return std::vector<float>(wav.left.begin() + std::ptrdiff_t(from * 44100),
                                   wav.left.begin() + std::ptrdiff_t(to * 44100));
     };
+    // clang-format off
     const struct {
         double from, to;
         double hz, rms;
     } cases[] = {
-        {0.01, 0.99, 440.0, 0.354}, {1.01, 1.49, 659.26, 0.354}, {1.51, 1.99, 369.99, 0.354},
-        {2.01, 2.24, 427.5, 0.354}, {2.26, 2.49, 542.5, 0.354},  {2.51, 2.99, 600.0, 0.354},
-        {3.01, 3.49, 600.0, 0.270}, {3.51, 3.99, 600.0, 0.101},  {4.01, 4.19, 0.0, 0.0},
+        {0.01, 0.99, 440.0, 0.354},
+        {1.01, 1.49, 659.26, 0.354},
+        {1.51, 1.99, 369.99, 0.354},
+        {2.01, 2.24, 427.5, 0.354},
+        {2.26, 2.49, 542.5, 0.354},
+        {2.51, 2.99, 600.0, 0.354},
+        {3.01, 3.49, 600.0, 0.270},
+        {3.51, 3.99, 600.0, 0.101},
+        {4.01, 4.19, 0.0, 0.0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " s");
         const std::vector<float> x = window(c.from, c.to);

@@ -41,15 +41,22 @@ TEST(VariableFrameCounter, PublishesAverageRateOncePerIntervalAndRestartsCountin
     util::VariableFrameCounter counter(1.0, clock);
     // Frames at 0, 300, 600, 900 ms: under a second, nothing published; the fifth at 1200 ms
     // publishes the five frames counted over 1.2 s.
+    // clang-format off
     const struct {
         std::uint32_t stepMs;
         bool published;
         double dt;
         double fps;
     } frames[] = {
-        {0, false, 1.0 / 30.0, 0.0}, {300, false, 0.3, 0.0},     {300, false, 0.3, 0.0},    {300, false, 0.3, 0.0},
-        {300, true, 0.3, 5 / 1.2},   {100, false, 0.1, 5 / 1.2}, {900, true, 0.9, 2 / 1.0},
+        {0, false, 1.0 / 30.0, 0.0},
+        {300, false, 0.3, 0.0},
+        {300, false, 0.3, 0.0},
+        {300, false, 0.3, 0.0},
+        {300, true, 0.3, 5 / 1.2},
+        {100, false, 0.1, 5 / 1.2},
+        {900, true, 0.9, 2 / 1.0},
     };
+    // clang-format on
     std::uint32_t elapsedMs = 0;
     for (std::size_t i = 0; i < std::size(frames); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
@@ -97,13 +104,21 @@ TEST(VariableFrameCounter, KeepsCountingAcrossTheWrapOfTheMillisecondCounter) {
 }
 
 TEST(FixedFrameCounter, SleepsTheRestOfTheStepLessTenMilliseconds) {
+    // clang-format off
     const struct {
         double fps;
         std::uint32_t elapsedMs;  // since the previous tick
         std::vector<int> delays;
     } cases[] = {
-        {50, 5, {5}}, {50, 9, {1}}, {50, 10, {}}, {50, 25, {}}, {50, 0, {10}}, {60, 5, {1}}, {30, 3, {20}},
+        {50, 5, {5}},
+        {50, 9, {1}},
+        {50, 10, {}},
+        {50, 25, {}},
+        {50, 0, {10}},
+        {60, 5, {1}},
+        {30, 3, {20}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fps << " fps, " << c.elapsedMs << " ms elapsed");
         ManualClock clock;

@@ -43,6 +43,7 @@ TEST_F(Random, SequenceStartsFromZeroState) {
 
 TEST_F(Random, StaysBelowOneNearTheTopOfTheRange) {
     const float belowOne = std::nextafter(1.0f, 0.0f);
+    // clang-format off
     struct Case {
         std::uint32_t state;
         float expected;
@@ -50,8 +51,10 @@ TEST_F(Random, StaysBelowOneNearTheTopOfTheRange) {
         {0xFFFFFFFFu, belowOne},  // rounds to 1.0 in float
         {0xFFFFFF80u, belowOne},  // the lowest state that does
         {0xFFFFFF7Fu, belowOne},  // rounds down to it anyway
-        {0x80000000u, 0.5f},     {0u, 0.0f},
+        {0x80000000u, 0.5f},
+        {0u, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         util::setRandomState(stateBefore(c.state));
         EXPECT_EQ(util::random(), c.expected) << std::hex << c.state;

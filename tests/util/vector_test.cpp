@@ -14,7 +14,17 @@ struct CapacityStep {
 TEST(Vector, CapacityGrowsToTwiceAndOne) {
     util::Vector<int> vector;
     EXPECT_EQ(vector.capacity(), 16);
-    const CapacityStep growth[] = {{1, 16}, {16, 16}, {17, 33}, {33, 33}, {34, 67}, {67, 67}, {68, 135}};
+    // clang-format off
+    const CapacityStep growth[] = {
+        {1, 16},
+        {16, 16},
+        {17, 33},
+        {33, 33},
+        {34, 67},
+        {67, 67},
+        {68, 135},
+    };
+    // clang-format on
     for (const CapacityStep& step : growth) {
         while (vector.size() < step.count) vector.add(vector.size());
         EXPECT_EQ(vector.capacity(), step.capacity) << "count " << step.count;
@@ -28,7 +38,19 @@ TEST(Vector, CapacityShrinksWhenLessThanHalfIsUsed) {
     util::Vector<int> vector;
     for (int i = 0; i < 17; ++i) vector.add(i);
     ASSERT_EQ(vector.capacity(), 33);
-    const CapacityStep shrink[] = {{16, 33}, {15, 33}, {14, 16}, {8, 16}, {7, 16}, {6, 7}, {2, 7}, {1, 3}, {0, 3}};
+    // clang-format off
+    const CapacityStep shrink[] = {
+        {16, 33},
+        {15, 33},
+        {14, 16},
+        {8, 16},
+        {7, 16},
+        {6, 7},
+        {2, 7},
+        {1, 3},
+        {0, 3},
+    };
+    // clang-format on
     for (const CapacityStep& step : shrink) {
         while (vector.size() > step.count) vector.removeAt(0);
         EXPECT_EQ(vector.capacity(), step.capacity) << "count " << step.count;
@@ -50,7 +72,15 @@ TEST(Vector, ClearDropsTheStorage) {
     vector.clear();
     EXPECT_EQ(vector.capacity(), 0);
     EXPECT_EQ(vector.size(), 0);
-    const CapacityStep regrowth[] = {{1, 1}, {2, 3}, {4, 7}, {8, 15}, {16, 31}};
+    // clang-format off
+    const CapacityStep regrowth[] = {
+        {1, 1},
+        {2, 3},
+        {4, 7},
+        {8, 15},
+        {16, 31},
+    };
+    // clang-format on
     for (const CapacityStep& step : regrowth) {
         while (vector.size() < step.count) vector.insert(vector.size(), 0);
         EXPECT_EQ(vector.capacity(), step.capacity) << "count " << step.count;
@@ -60,9 +90,18 @@ TEST(Vector, ClearDropsTheStorage) {
 }
 
 TEST(Vector, RequestedCapacityRoundsUpToAPowerOfTwo) {
+    // clang-format off
     struct Case {
         int requested, capacity;
-    } cases[] = {{0, 1}, {1, 1}, {5, 8}, {16, 16}, {17, 32}, {1000, 1024}};
+    } cases[] = {
+        {0, 1},
+        {1, 1},
+        {5, 8},
+        {16, 16},
+        {17, 32},
+        {1000, 1024},
+    };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(util::Vector<int>(c.requested).capacity(), c.capacity) << c.requested;
     EXPECT_THROW(util::Vector<int>((1 << 30) + 1), util::Error);
     EXPECT_THROW(util::Vector<int>(-1), util::Error);

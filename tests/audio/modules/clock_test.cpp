@@ -28,7 +28,14 @@ TEST(Clock, BeatsFallOnTimeAndNoneAreLost) {
         float bpm;  // NaN: unconnected
         int firstBlock;
     };
-    const Case cases[] = {{NAN, 318}, {130.0f, 318}, {110.0f, 375}, {60.0f, 689}};
+    // clang-format off
+    const Case cases[] = {
+        {NAN, 318},
+        {130.0f, 318},
+        {110.0f, 375},
+        {60.0f, 689},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm);
         Clock clock;
@@ -53,7 +60,16 @@ TEST(Clock, AbsurdTemposStayBounded) {
         float bpm;
         int beatsPerBlock;
     };
-    const Case cases[] = {{0.0f, 0}, {-120.0f, 0}, {NAN, 0}, {INFINITY, 0}, {1e9f, 15}, {1e6f, 15}};
+    // clang-format off
+    const Case cases[] = {
+        {0.0f, 0},
+        {-120.0f, 0},
+        {NAN, 0},
+        {INFINITY, 0},
+        {1e9f, 15},
+        {1e6f, 15},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm);
         Clock clock;

@@ -58,9 +58,31 @@ TEST(AzertyKeyboard, KeysToNotes) {
         char key;
         int note;
     };
-    const Case cases[] = {{'a', 36}, {'w', 37}, {'s', 38}, {'e', 39}, {'d', 40}, {'f', 41},  {'t', 42},
-                          {'g', 43}, {'y', 44}, {'h', 45}, {'u', 46}, {'j', 47}, {'k', 48},  {'o', 49},
-                          {'l', 50}, {'p', 51}, {';', 52}, {'z', -1}, {'A', -1}, {'\0', -1}, {' ', -1}};
+    // clang-format off
+    const Case cases[] = {
+        {'a', 36},
+        {'w', 37},
+        {'s', 38},
+        {'e', 39},
+        {'d', 40},
+        {'f', 41},
+        {'t', 42},
+        {'g', 43},
+        {'y', 44},
+        {'h', 45},
+        {'u', 46},
+        {'j', 47},
+        {'k', 48},
+        {'o', 49},
+        {'l', 50},
+        {'p', 51},
+        {';', 52},
+        {'z', -1},
+        {'A', -1},
+        {'\0', -1},
+        {' ', -1},
+    };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(keys.noteOf(c.key), c.note) << "key '" << c.key << "'";
     keys.setOctave(5);
     EXPECT_EQ(keys.noteOf('k'), 72);

@@ -31,10 +31,16 @@ TEST(UnitDelay, MovesAnImpulseByExactlyTheDelay) {
         std::size_t samples, lineSize;
         const char* label;
     };
+    // clang-format off
     const Case cases[] = {
-        {"10", 441, 512, "ud  10"},  {"0", 1, 8, "ud   0"},       {"-4", 1, 8, "ud  -4"},
-        {"0.001", 1, 8, "ud 0.001"}, {"20", 882, 1024, "ud  20"}, {"500", 22050, 32768, "ud 500"},
+        {"10", 441, 512, "ud  10"},
+        {"0", 1, 8, "ud   0"},
+        {"-4", 1, 8, "ud  -4"},
+        {"0.001", 1, 8, "ud 0.001"},
+        {"20", 882, 1024, "ud  20"},
+        {"500", 22050, 32768, "ud 500"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Rig rig("UnitDelay", {c.argument});
         rig.signal("IN", impulse);
@@ -63,10 +69,16 @@ TEST(VariableDelay, FollowsItsInputUpToTheMaximum) {
         float delayMs, maxMs;
         double samples;
     };
+    // clang-format off
     const Case cases[] = {
-        {10.0f, 500.0f, 441.0}, {600.0f, 20.0f, 882.0},  // capped at the maximum exactly
-        {0.0f, 500.0f, 1.0},    {-5.0f, 500.0f, 1.0},   {NAN, 500.0f, 1.0}, {0.5f, 0.001f, 1.0},
+        {10.0f, 500.0f, 441.0},
+        {600.0f, 20.0f, 882.0},  // capped at the maximum exactly
+        {0.0f, 500.0f, 1.0},
+        {-5.0f, 500.0f, 1.0},
+        {NAN, 500.0f, 1.0},
+        {0.5f, 0.001f, 1.0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Rig rig("VariableDelay", {std::to_string(c.maxMs)});
         rig.constant("DELAY", c.delayMs).signal("IN", impulse);

@@ -30,17 +30,22 @@ TEST(Biquad, GainAtAndAroundTheCutoff) {
         const char* filter;
         float cutoffHz, q, hz, gain, tolerance;
     };
+    // clang-format off
     const Case cases[] = {
         {"LP12", 1000, 0.707f, 1000, 0.707f, 0.01f},      // the cutoff is the -3 dB point
         {"LP12", 1000, 0.707f, 100, 1.0f, 0.01f},         // pass band
         {"LP12", 1000, 0.707f, 8000, 1.0f / 64, 0.006f},  // -12 dB per octave: three octaves up
         {"LP12", 1000, 4.0f, 1000, 4.0f, 0.05f},          // resonance: gain Q at the cutoff
-        {"HP12", 1000, 0.707f, 1000, 0.707f, 0.01f},     {"HP12", 1000, 0.707f, 10000, 1.0f, 0.02f},
-        {"HP12", 1000, 0.707f, 125, 1.0f / 64, 0.006f},  {"BP12", 2000, 2.0f, 2000, 2.0f, 0.03f},  // peak gain Q
-        {"BP12", 2000, 2.0f, 200, 0.1f, 0.01f},  // 6 dB per octave: a decade below, 1/10
-        {"Notch", 2000, 0.707f, 2000, 0.0f, 0.01f},      {"Notch", 2000, 0.707f, 100, 1.0f, 0.01f},
-        {"LP12", 50000, 0.707f, 1000, 1.0f, 0.01f},  // cutoff above 21609 acts as 21609
+        {"HP12", 1000, 0.707f, 1000, 0.707f, 0.01f},
+        {"HP12", 1000, 0.707f, 10000, 1.0f, 0.02f},
+        {"HP12", 1000, 0.707f, 125, 1.0f / 64, 0.006f},
+        {"BP12", 2000, 2.0f, 2000, 2.0f, 0.03f},          // peak gain Q
+        {"BP12", 2000, 2.0f, 200, 0.1f, 0.01f},           // 6 dB per octave: a decade below, 1/10
+        {"Notch", 2000, 0.707f, 2000, 0.0f, 0.01f},
+        {"Notch", 2000, 0.707f, 100, 1.0f, 0.01f},
+        {"LP12", 50000, 0.707f, 1000, 1.0f, 0.01f},       // cutoff above 21609 acts as 21609
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_NEAR(gainAt(c.filter, c.cutoffHz, c.q, c.hz), c.gain, c.tolerance)
             << c.filter << " cutoff " << c.cutoffHz << " Q " << c.q << " at " << c.hz << " Hz";
@@ -90,8 +95,16 @@ TEST(Biquad, CoefficientsGlide64PercentPerBlock) {
 
 TEST(Biquad, BadCutoffAndQStayFinite) {
     // Q of 0 or below is taken as 0.01 (broad and stable); a negative cutoff as 0.
-    const std::pair<float, float> cases[] = {{1000.0f, 0.0f}, {1000.0f, -3.0f},  {-50.0f, 0.707f},
-                                             {0.0f, 0.0f},    {21609.0f, 1e-9f}, {NAN, NAN}};
+    // clang-format off
+    const std::pair<float, float> cases[] = {
+        {1000.0f, 0.0f},
+        {1000.0f, -3.0f},
+        {-50.0f, 0.707f},
+        {0.0f, 0.0f},
+        {21609.0f, 1e-9f},
+        {NAN, NAN},
+    };
+    // clang-format on
     for (const char* filter : {"LP12", "HP12", "BP12", "Notch"}) {
         for (const auto& [cutoff, q] : cases) {
             Rig rig(filter);

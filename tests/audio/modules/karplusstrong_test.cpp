@@ -64,8 +64,14 @@ TEST(KarplusStrong, DrumFlipsSignsAndBothDecay) {
         bool flips, decays;
     };
     // B = 0 flips every sample: a string an octave down, whose full line never decays.
+    // clang-format off
     const Case cases[] = {
-        {1.0f, 1.0f, false, false}, {0.5f, 1.0f, true, true}, {0.0f, 1.0f, true, false}, {0.5f, 4.0f, true, true}};
+        {1.0f, 1.0f, false, false},
+        {0.5f, 1.0f, true, true},
+        {0.0f, 1.0f, true, false},
+        {0.5f, 4.0f, true, true},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "B " << c.keep << " S " << c.stretch);
         String drum(5.0f, c.keep, c.stretch);
@@ -95,8 +101,15 @@ TEST(KarplusStrong, DelayIsClampedToOneSampleAndToMaxDelay) {
         int period;  // samples between a beat's first output and the first re-read value
     };
     // The loop is the delay plus the one sample between a read and its write.
+    // clang-format off
     const Case cases[] = {
-        {10.0f, 500.0f, 442}, {1000.0f, 20.0f, 883}, {0.0f, 500.0f, 2}, {-4.0f, 500.0f, 2}, {NAN, 500.0f, 2}};
+        {10.0f, 500.0f, 442},
+        {1000.0f, 20.0f, 883},
+        {0.0f, 500.0f, 2},
+        {-4.0f, 500.0f, 2},
+        {NAN, 500.0f, 2},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.ms << " ms, MAXDELAY " << c.maxMs);
         String string(c.ms, 1.0f, 1.0f);

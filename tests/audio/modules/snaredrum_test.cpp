@@ -51,8 +51,14 @@ TEST(WaveguideMesh, WaveguideLengthsAndMaterials) {
         float lengthMs;
         float delay;
     };
+    // clang-format off
     const Case cases[] = {
-        {625.0f / 340.0f, 81.0f}, {1650.0f / 340.0f, 214.0f}, {5183.6277f / 5100.0f, 45.0f}, {0.0f, 0.0f}};
+        {625.0f / 340.0f, 81.0f},
+        {1650.0f / 340.0f, 214.0f},
+        {5183.6277f / 5100.0f, 45.0f},
+        {0.0f, 0.0f},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         WaveguideNode a, b;
         Waveguide w(a, b, -1.0f, c.lengthMs);

@@ -100,10 +100,15 @@ TEST(Square, LevelsAndDutyCycleFollowPwm) {
     struct Case {
         float pwm, high, low, highShare;
     };
+    // clang-format off
     const Case cases[] = {
-        {0.0f, 1.0f, -1.0f, 0.5f}, {0.5f, 0.5f, -1.5f, 0.75f}, {-0.5f, 1.5f, -0.5f, 0.25f},
-        {3.0f, 0.0f, -2.0f, 1.0f}, {-7.0f, 2.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, -1.0f, 0.5f},
+        {0.5f, 0.5f, -1.5f, 0.75f},
+        {-0.5f, 1.5f, -0.5f, 0.25f},
+        {3.0f, 0.0f, -2.0f, 1.0f},
+        {-7.0f, 2.0f, 0.0f, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Rig rig("Square");
         rig.constant("FREQ", 441.0f).constant("PWM", c.pwm);

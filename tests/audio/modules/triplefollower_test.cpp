@@ -63,10 +63,17 @@ TEST_F(TripleFollowerTest, LevelFallsWithTheReleaseAfterLoudMusic) {
 
     // Silence: the envelope decays as e^(-t / 200 ms), and level is smoothstep of that ratio.
     source.setSignal([](long) { return std::pair{0.0f, 0.0f}; });
+    // clang-format off
     const struct {
         double seconds;
         float tolerance;
-    } checkpoints[] = {{0.1, 0.06}, {0.2, 0.05}, {0.4, 0.03}, {1.0, 0.01}};
+    } checkpoints[] = {
+        {0.1, 0.06},
+        {0.2, 0.05},
+        {0.4, 0.03},
+        {1.0, 0.01},
+    };
+    // clang-format on
     double elapsed = 0.0;
     float previous = follower.level();
     for (const auto& c : checkpoints) {
@@ -88,10 +95,16 @@ TEST_F(TripleFollowerTest, AttackReachesTheLoudLevelWithinTensOfMilliseconds) {
     // The 10 ms attack (behind the low-pass's few milliseconds of delay) against the 200 ms
     // release above: the loud level is back within a few tens of milliseconds.
     source.setSignal([](long n) { return tone(n, 50.0f, 0.5f); });
+    // clang-format off
     const struct {
         double seconds;
         float low, high;
-    } checkpoints[] = {{0.003, 0.0f, 0.05f}, {0.015, 0.2f, 0.7f}, {0.05, 0.9f, 1.0f}};
+    } checkpoints[] = {
+        {0.003, 0.0f, 0.05f},
+        {0.015, 0.2f, 0.7f},
+        {0.05, 0.9f, 1.0f},
+    };
+    // clang-format on
     double elapsed = 0.0;
     for (const auto& c : checkpoints) {
         t = run(follower, t, blocksFor(c.seconds - elapsed));

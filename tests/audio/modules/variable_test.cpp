@@ -23,8 +23,14 @@ TEST(Variable, ValueParameterLabelAndOutput) {
         float value;
         const char* label;
     };
+    // clang-format off
     const Case cases[] = {
-        {{}, 0.0f, "  0"}, {{"0.5"}, 0.5f, "0.5"}, {{"64"}, 64.0f, " 64"}, {{"1234.5"}, 1234.5f, "1.23e+03"}};
+        {{}, 0.0f, "  0"},
+        {{"0.5"}, 0.5f, "0.5"},
+        {{"64"}, 64.0f, " 64"},
+        {{"1234.5"}, 1234.5f, "1.23e+03"},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto module = ModuleFactory::create("Variable", c.arguments);
@@ -51,10 +57,20 @@ TEST(Variable, ReadersPulledBlockByBlockSeeEachNewValueOnce) {
     Variable v(2.0f);
     adder->input("CH0").connect(v.out.data());
     const auto sum = [&] { return static_cast<const FloatData&>(*adder->output("OUT").data()).value; };
+    // clang-format off
     const struct {
         float set;  // NaN: leave the value alone
         float expected;
-    } steps[] = {{NAN, 2.0f}, {NAN, 2.0f}, {5.0f, 5.0f}, {NAN, 5.0f}, {-1.0f, -1.0f}, {-1.0f, -1.0f}, {NAN, -1.0f}};
+    } steps[] = {
+        {NAN, 2.0f},
+        {NAN, 2.0f},
+        {5.0f, 5.0f},
+        {NAN, 5.0f},
+        {-1.0f, -1.0f},
+        {-1.0f, -1.0f},
+        {NAN, -1.0f},
+    };
+    // clang-format on
     std::int32_t t = 0;
     for (const auto& step : steps) {
         if (!std::isnan(step.set)) v.setValue(step.set);

@@ -67,11 +67,16 @@ TEST(VoiceDispatcher, PitchAndAmplitude) {
         int note, velocity;
         float hz, amplitude;
     };
+    // clang-format off
     const Case cases[] = {
-        {69, 127, 440.0f, 1.0f},          {57, 64, 220.0f, 64.0f / 127.0f}, {60, 0, 261.62558f, 0.0f},
-        {0, 1, 8.175799f, 1.0f / 127.0f}, {127, 500, 12543.854f, 1.0f},  // velocity clamped
+        {69, 127, 440.0f, 1.0f},
+        {57, 64, 220.0f, 64.0f / 127.0f},
+        {60, 0, 261.62558f, 0.0f},
+        {0, 1, 8.175799f, 1.0f / 127.0f},
+        {127, 500, 12543.854f, 1.0f},  // velocity clamped
         {81, -3, 880.0f, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "note " << c.note << " velocity " << c.velocity);
         Dispatch d(2);
@@ -95,8 +100,20 @@ TEST(VoiceDispatcher, UnisonSpreadsANoteOverVoices) {
         int sounding;
     };
     // At most n - 1 voices per note, never fewer than one (a one-voice dispatcher still plays).
-    const Case cases[] = {{4, 3.0f, 3}, {4, 64.0f, 3}, {64, 64.0f, 63}, {1, 1.0f, 1}, {1, 8.0f, 1},
-                          {2, 0.0f, 1}, {4, -5.0f, 1}, {4, NAN, 1},     {4, 2.4f, 2}, {4, 1e30f, 3}};
+    // clang-format off
+    const Case cases[] = {
+        {4, 3.0f, 3},
+        {4, 64.0f, 3},
+        {64, 64.0f, 63},
+        {1, 1.0f, 1},
+        {1, 8.0f, 1},
+        {2, 0.0f, 1},
+        {4, -5.0f, 1},
+        {4, NAN, 1},
+        {4, 2.4f, 2},
+        {4, 1e30f, 3},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.voices << " voices, unison " << c.unison);
         Dispatch d(c.voices);

@@ -55,7 +55,13 @@ TEST(GeometryVector, NormalizeRescalesToUnitLength) {
 TEST(GeometryVector, NormalizeLeavesNearUnitVectorsBitForBit) {
     // Lengths within one epsilon of 1 but not exactly 1: a rescale would change the bits.
     const float nearOne = std::nextafter(1.0f, 2.0f);
-    const vec3f cases[] = {{nearOne, 0, 0}, {0, 0, std::nextafter(1.0f, 0.0f)}, {0.6f, 0.8f, 0}};
+    // clang-format off
+    const vec3f cases[] = {
+        {nearOne, 0, 0},
+        {0, 0, std::nextafter(1.0f, 0.0f)},
+        {0.6f, 0.8f, 0},
+    };
+    // clang-format on
     for (const vec3f& original : cases) {
         vec3f v = original;
         v.normalize();
