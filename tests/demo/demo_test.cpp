@@ -264,15 +264,19 @@ std::vector<support::RGBA> renderOne(std::unique_ptr<demo::Effect> effect, float
 }
 
 TEST_F(DemoDriver, FinalPassKeepsColoursInRangeAndAppliesGamma) {
+    // clang-format off
     const struct {
         float gamma;
         float r, g, b;     // scene colour, all in [0, 1]
         float er, eg, eb;  // window colour
     } cases[] = {
-        {2.2f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f},      {2.2f, 1, 1, 1, 1, 1, 1}, {2.2f, 0, 0, 0, 0, 0, 0},
+        {2.2f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f},
+        {2.2f, 1, 1, 1, 1, 1, 1},
+        {2.2f, 0, 0, 0, 0, 0, 0},
         {1.8f, 0.5f, 0.5f, 0.5f, 0.4287f, 0.4287f, 0.4287f},  // 0.5 ^ (2.2 / 1.8)
         {4.4f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.5f},        // 0.25 ^ 0.5
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto pixels =
             renderOne(std::make_unique<Paint>(util::geometry::vec4f(c.r, c.g, c.b, 1), 0, false), c.gamma);
