@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "demo/scene30.h"
+#include "gl/state.h"
 #include "util/math.h"
 
 namespace demo::scene30 {
@@ -22,6 +23,9 @@ void Walls::drawShape() {
     const float x1 = -X + 8 * s2 / 3;
 
     scene_.program().use();
+    // Opaque black over the page is black whatever lies below: drawn without blending, the
+    // renderer writes the frame's pixels without reading them first.
+    gl::GL::disable({GL_BLEND});
     glColor4f(0, 0, 0, 1);
     glBegin(GL_QUADS);
     // Left, bottom, right and top of the frame, each between its outer and inner edge.
@@ -47,6 +51,7 @@ void Walls::drawShape() {
     glVertex2f(-X, -0.2f);
     glVertex2f(-X, 0.2f);
     glEnd();
+    gl::GL::enable({GL_BLEND});
 }
 
 }  // namespace demo::scene30
