@@ -60,9 +60,9 @@ inline std::int32_t pick(bool c, std::int32_t a, std::int32_t b) {
     const float hfx = 0.5f * x;
     const float hxs = x * hfx;
     const float r1 =
-        1.0f +
-        hxs * (-3.3333335072e-02f +
-               hxs * (1.5873016091e-03f + hxs * (-7.9365076090e-05f + hxs * (4.0082177293e-06f + hxs * -2.0109921195e-07f))));
+        1.0f + hxs * (-3.3333335072e-02f +
+                      hxs * (1.5873016091e-03f +
+                             hxs * (-7.9365076090e-05f + hxs * (4.0082177293e-06f + hxs * -2.0109921195e-07f))));
     const float t = 3.0f - r1 * hfx;
     const float e0 = hxs * ((r1 - t) / (6.0f - x * t));
     const float resultK0 = x - (x * e0 - hxs);

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         if (!outPath.empty() || useFloat) return usageError("-play writes no file: no -o or -float");
         live.patch = patchPath;
         live.seconds = seconds;
-        return qlpatch::play(live);
+        return qlpatch::playLive(live, argv);
     }
     if (live.watch || !live.keys.empty() || live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
         return usageError("-watch, -keys and -buffer go with -play");

@@ -19,4 +19,9 @@ struct PlayOptions {
 // 0, or 1 after a message on the standard error stream (a faulty patch, no sound device).
 int play(const PlayOptions& options);
 
+// What -play runs: play() in the qlpatch-play program; in qlpatch, which leaves the live player
+// out, qlpatch-play from the same folder with the same command line (argv). Returns the exit
+// status, 1 after a message when qlpatch-play cannot be started.
+int playLive(const PlayOptions& options, char** argv);
+
 }  // namespace qlpatch
