@@ -10,6 +10,19 @@
 
 namespace audio {
 
+namespace {
+
+// The cycle counter is read on one block in eight, by every module of that block's pull: reading
+// it costs about as much as a small process step, and a graph has hundreds of steps a block. The
+// average's weight per measured block is eight times what one a block would have, so it follows
+// a change in cost about as fast.
+constexpr std::int32_t MEASURED_BLOCK_MASK = 7;
+constexpr float CYCLES_WEIGHT = 0.08f;
+
+bool measured(std::int32_t t) { return (t & MEASURED_BLOCK_MASK) == 0; }
+
+}  // namespace
+
 AudioModule::AudioModule(std::string className) : className_(std::move(className)) {}
 
 const std::vector<ParameterInfo>& AudioModule::parametersInfo() const {
@@ -57,10 +70,10 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
     // Depth-first from this module, inputs in declaration order, each module after everything
     // it reads, as a recursive pull would go; but a chain of a hundred thousand modules must not
     // need a hundred thousand native stack frames, so the stack is threaded through the modules.
-    // One counter read per module step, not two: reading the counter costs about as much as a
-    // small process step, and the graph has hundreds of modules. Each step is measured from the
-    // read that ended the step before it in this pull.
-    std::uint64_t lastCount = readCycleCounter();
+    // One counter read per module step, not two, and only on measured blocks: reading the counter
+    // costs about as much as a small process step, and the graph has hundreds of modules. Each
+    // step is measured from the read that ended the step before it in this pull.
+    std::uint64_t lastCount = measured(t) ? readCycleCounter() : 0;
     beginBlock(t, nullptr, nullptr);
     AudioModule* top = this;
     while (top != nullptr) {
@@ -155,11 +168,14 @@ void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via
 void AudioModule::endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept {
     if (pullReady_) {
         process();
-        const std::uint64_t now = readCycleCounter();
-        const std::uint64_t elapsed = now - lastCount;
-        lastCount = now;
-        cycles_.store(cycles_.load(std::memory_order_relaxed) * 0.99f + static_cast<float>(elapsed) * 0.01f,
-                      std::memory_order_relaxed);
+        if (measured(t)) {
+            const std::uint64_t now = readCycleCounter();
+            const std::uint64_t elapsed = now - lastCount;
+            lastCount = now;
+            cycles_.store(cycles_.load(std::memory_order_relaxed) * (1.0f - CYCLES_WEIGHT) +
+                              static_cast<float>(elapsed) * CYCLES_WEIGHT,
+                          std::memory_order_relaxed);
+        }
     } else {
         for (OutputPin* out : outputs) {
             if (AudioData* d = out->source()) d->clear();

@@ -93,8 +93,9 @@ public:
     // mismatch raises BadArgumentForParameter and changes nothing.
     void setParameter(std::string_view name, const Parameter& value);
 
-    // Mean processor cycles of one block step (exponential average, weight 0.01): the process
-    // step with the module's lock and the engine's bookkeeping since the step before it.
+    // Mean processor cycles of one block step: the process step with the module's lock and the
+    // engine's bookkeeping since the step before it, measured on one block in eight (those whose
+    // number is a multiple of 8), as an exponential average over them (weight 0.08).
     float cycles() const { return cycles_.load(std::memory_order_relaxed); }
     // Set once an output block has held a NaN or a denormal; never cleared.
     bool nanSeen() const { return nanSeen_.load(std::memory_order_relaxed); }
