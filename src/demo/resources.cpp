@@ -13,9 +13,8 @@ gl::ShaderProgram& Resources::program(const std::string& name) {
     auto found = programs_.find(name);
     if (found == programs_.end()) {
         const std::string stem = shaderFolder_ + "/" + name;
-        found =
-            programs_.emplace(name, std::make_unique<gl::ShaderProgram>(stem + "_vertex.glsl", stem + "_pixel.glsl"))
-                .first;
+        auto program = std::make_unique<gl::ShaderProgram>(stem + "_vertex.glsl", stem + "_pixel.glsl");
+        found = programs_.emplace(name, std::move(program)).first;
     }
     return *found->second;
 }
