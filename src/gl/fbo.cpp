@@ -2,7 +2,6 @@
 #include "gl/fbo.h"
 
 #include <string>
-#include <utility>
 
 #include "gl/bindingcache.h"
 #include "gl/glerror.h"
@@ -41,7 +40,7 @@ void FBO::Attachment::record(Texture* texture, RenderBuffer* renderBuffer, int k
 
 void FBO::Attachment::apply() {
     if (kind_ == -1) return;
-    fbo_->bind();
+    FBO::bind(framebuffer_);
     switch (kind_) {
     case GL_TEXTURE_1D:
         glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, texture_->getId(), level_);
@@ -59,92 +58,49 @@ void FBO::Attachment::apply() {
     }
 }
 
-FBO::FBO() {
-    glGenFramebuffersEXT(1, &id_);
+FBO::FBO() : name_(generateName(glGenFramebuffersEXT)) {
+    const GLuint name = name_.get();
     GLint count = 0;
     glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &count);
     colors_.reserve(count);
-    for (int i = 0; i < count; ++i) colors_.push_back(Attachment(this, GL_COLOR_ATTACHMENT0_EXT + i));
-    stencil_.emplace(Attachment(this, GL_STENCIL_ATTACHMENT_EXT));
-    depth_.emplace(Attachment(this, GL_DEPTH_ATTACHMENT_EXT));
+    for (int i = 0; i < count; ++i) colors_.push_back(Attachment(name, GL_COLOR_ATTACHMENT0_EXT + i));
+    planes_ = {Attachment(name, GL_STENCIL_ATTACHMENT_EXT), Attachment(name, GL_DEPTH_ATTACHMENT_EXT)};
 }
 
-FBO::FBO(ScreenTag) : screen_(true) { colors_.push_back(Attachment(this, GL_BACK)); }
+FBO::FBO(ScreenTag) : screen_(true) { colors_.push_back(Attachment(0, GL_BACK)); }
 
 FBO& FBO::screen() {
     static FBO window{ScreenTag{}};
     return window;
 }
 
-FBO::FBO(FBO&& other) noexcept
-    : id_(std::exchange(other.id_, 0)),
-      components_(other.components_),
-      screen_(other.screen_),
-      colors_(std::move(other.colors_)),
-      stencil_(std::move(other.stencil_)),
-      depth_(std::move(other.depth_)) {
-    other.colors_.clear();
-    other.stencil_.reset();
-    other.depth_.reset();
-    repoint();
-    if (bound_ == &other) bound_ = this;
-    if (masked_ == &other) masked_ = this;
+FBO::~FBO() = default;
+
+void FBO::destroy(GLuint name) {
+    if (bound_ == name) bound_.reset();
+    glDeleteFramebuffersEXT(1, &name);
 }
 
-FBO& FBO::operator=(FBO&& other) noexcept {
-    if (this != &other) {
-        release();
-        id_ = std::exchange(other.id_, 0);
-        components_ = other.components_;
-        screen_ = other.screen_;
-        colors_ = std::move(other.colors_);
-        stencil_ = std::move(other.stencil_);
-        depth_ = std::move(other.depth_);
-        other.colors_.clear();
-        other.stencil_.reset();
-        other.depth_.reset();
-        repoint();
-        if (bound_ == &other) bound_ = this;
-        if (masked_ == &other) masked_ = this;
-    }
-    return *this;
-}
+void FBO::bind() { bind(getId()); }
 
-FBO::~FBO() { release(); }
-
-void FBO::repoint() {
-    for (Attachment& attachment : colors_) attachment.fbo_ = this;
-    if (stencil_) stencil_->fbo_ = this;
-    if (depth_) depth_->fbo_ = this;
-}
-
-void FBO::release() {
-    // GL falls back to the window when the bound framebuffer is deleted; forgetting the cache
-    // makes the next bind of any target reach GL again.
-    if (bound_ == this) bound_ = nullptr;
-    if (masked_ == this) masked_ = nullptr;
-    if (id_) glDeleteFramebuffersEXT(1, &id_);
-    id_ = 0;
-}
-
-void FBO::bind() {
-    if (bound_ == this) {
-        checkCachedBinding(GL_FRAMEBUFFER_BINDING_EXT, id_, "framebuffer");
+void FBO::bind(GLuint name) {
+    if (bound_ == name) {
+        checkCachedBinding(GL_FRAMEBUFFER_BINDING_EXT, name, "framebuffer");
         return;
     }
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, id_);
-    bound_ = this;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
+    bound_ = name;
 }
 
 void FBO::forgetBinding() {
-    bound_ = nullptr;
-    masked_ = nullptr;
+    bound_.reset();
+    maskedComponents_.reset();
 }
 
 void FBO::use() {
     bind();
-    // The applied value is compared too, so that a changed components() takes effect.
-    if (masked_ == this && maskedComponents_ == components_) {
+    // Any target with the same components needs the same mask.
+    if (maskedComponents_ == components_) {
 #ifndef NDEBUG
         GLboolean mask[4] = {};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
@@ -157,7 +113,6 @@ void FBO::use() {
                 (components_ & ALPHA) != 0);
     glDepthMask((components_ & DEPTH) != 0);
     glStencilMask(0);
-    masked_ = this;
     maskedComponents_ = components_;
 }
 

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "gl/handle.h"
+
 namespace gl {
 
 class RenderBuffer;
@@ -31,6 +33,7 @@ public:
 
     // One attachment point of an FBO. It refers to what is attached without owning it: the
     // texture or renderbuffer must outlive the attachment (or be re-attached) and not move.
+    // It knows its framebuffer by GL name, which a move of the FBO keeps.
     class Attachment {
     public:
         // Each records what is attached, then applies it to the owning framebuffer.
@@ -39,7 +42,8 @@ public:
         void attach(Texture3D& texture, int level, int layer);
         void attach(RenderBuffer& renderBuffer);
 
-        // Sends the recorded attachment to GL (binding the owning FBO); nothing when empty.
+        // Sends the recorded attachment to GL (binding the owning framebuffer); nothing when
+        // empty.
         void apply();
 
         GLenum point() const { return point_; }
@@ -52,11 +56,11 @@ public:
 
     private:
         friend class FBO;
-        Attachment(FBO* fbo, GLenum point) : fbo_(fbo), point_(point) {}
+        Attachment(GLuint framebuffer, GLenum point) : framebuffer_(framebuffer), point_(point) {}
         // What every attach does: records the attachment, then applies it.
         void record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer);
 
-        FBO* fbo_;
+        GLuint framebuffer_;
         GLenum point_;
         int kind_ = -1;
         int level_ = 0;
@@ -68,17 +72,15 @@ public:
     // A new off-screen framebuffer with GL_MAX_COLOR_ATTACHMENTS_EXT empty colour attachments
     // plus depth and stencil ones, writing every colour channel and no depth.
     FBO();
-    FBO(FBO&& other) noexcept;
-    FBO& operator=(FBO&& other) noexcept;
-    FBO(const FBO&) = delete;
-    FBO& operator=(const FBO&) = delete;
+    FBO(FBO&&) noexcept = default;
+    FBO& operator=(FBO&&) noexcept = default;
     ~FBO();
 
     // The object standing for the window: id 0, one colour attachment (GL_BACK), no depth or
     // stencil attachment objects. Created on the first call; never move it.
     static FBO& screen();
 
-    GLuint getId() const { return id_; }
+    GLuint getId() const { return name_.get(); }
     bool isScreen() const { return screen_; }
     int components() const { return components_; }
     void setComponents(int components) { components_ = components; }
@@ -86,8 +88,8 @@ public:
     int colorCount() const { return static_cast<int>(colors_.size()); }
     Attachment& color(int index) { return colors_.at(index); }
     // Null for the screen.
-    Attachment* depth() { return depth_ ? &*depth_ : nullptr; }
-    Attachment* stencil() { return stencil_ ? &*stencil_ : nullptr; }
+    Attachment* depth() { return planes_.empty() ? nullptr : &planes_[DEPTH_PLANE]; }
+    Attachment* stencil() { return planes_.empty() ? nullptr : &planes_[STENCIL_PLANE]; }
 
     // Binds this framebuffer unless it is the one bound last through this class.
     void bind();
@@ -104,19 +106,26 @@ public:
 private:
     struct ScreenTag {};
     explicit FBO(ScreenTag);
-    void repoint();
-    void release();
+    // Binds framebuffer `name` unless it is the one bound last through this class.
+    static void bind(GLuint name);
+    // GL falls back to the window when the bound framebuffer is deleted; the cache forgets it,
+    // so that the next bind of any target reaches GL again.
+    static void destroy(GLuint name);
 
-    GLuint id_ = 0;
+    static constexpr int STENCIL_PLANE = 0;
+    static constexpr int DEPTH_PLANE = 1;
+
+    Handle<destroy> name_;
     int components_ = RED | GREEN | BLUE | ALPHA;
     bool screen_ = false;
     std::vector<Attachment> colors_;
-    std::optional<Attachment> stencil_;
-    std::optional<Attachment> depth_;
+    // Stencil and depth attachments; none for the screen.
+    std::vector<Attachment> planes_;
 
-    static inline FBO* bound_ = nullptr;
-    static inline FBO* masked_ = nullptr;
-    static inline int maskedComponents_ = 0;
+    // The caches, by name and by value so that they follow a move: the framebuffer bound last
+    // and the write mask applied last through this class.
+    static inline std::optional<GLuint> bound_;
+    static inline std::optional<int> maskedComponents_;
 };
 
 }  // namespace gl

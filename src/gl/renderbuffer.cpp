@@ -1,8 +1,6 @@
 // Renderbuffers and the cache of the bound one; see renderbuffer.h.
 #include "gl/renderbuffer.h"
 
-#include <utility>
-
 #include "gl/bindingcache.h"
 
 namespace gl {
@@ -16,40 +14,25 @@ constexpr GLenum FORMATS[] = {
 
 GLenum toGL(RenderBuffer::Format format) { return FORMATS[static_cast<int>(format)]; }
 
-RenderBuffer::RenderBuffer(Format format, int width, int height) {
-    glGenRenderbuffersEXT(1, &id_);
+RenderBuffer::RenderBuffer(Format format, int width, int height) : name_(generateName(glGenRenderbuffersEXT)) {
     bind();
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, toGL(format), width, height);
 }
 
-RenderBuffer::RenderBuffer(RenderBuffer&& other) noexcept : id_(std::exchange(other.id_, 0)) {
-    if (bound_ == &other) bound_ = this;
-}
+RenderBuffer::~RenderBuffer() = default;
 
-RenderBuffer& RenderBuffer::operator=(RenderBuffer&& other) noexcept {
-    if (this != &other) {
-        release();
-        id_ = std::exchange(other.id_, 0);
-        if (bound_ == &other) bound_ = this;
-    }
-    return *this;
-}
-
-RenderBuffer::~RenderBuffer() { release(); }
-
-void RenderBuffer::release() {
-    if (bound_ == this) bound_ = nullptr;
-    if (id_) glDeleteRenderbuffersEXT(1, &id_);
-    id_ = 0;
+void RenderBuffer::destroy(GLuint name) {
+    if (bound_ == name) bound_.reset();
+    glDeleteRenderbuffersEXT(1, &name);
 }
 
 void RenderBuffer::bind() {
-    if (bound_ == this) {
-        checkCachedBinding(GL_RENDERBUFFER_BINDING_EXT, id_, "renderbuffer");
+    if (bound_ == getId()) {
+        checkCachedBinding(GL_RENDERBUFFER_BINDING_EXT, getId(), "renderbuffer");
         return;
     }
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, id_);
-    bound_ = this;
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, getId());
+    bound_ = getId();
 }
 
 }  // namespace gl

@@ -8,6 +8,10 @@
 
 #include <GL/glew.h>
 
+#include <optional>
+
+#include "gl/handle.h"
+
 namespace gl {
 
 class RenderBuffer {
@@ -17,24 +21,24 @@ public:
 
     // Generates the name and allocates width x height storage of `format`; leaves it bound.
     RenderBuffer(Format format, int width, int height);
-    RenderBuffer(RenderBuffer&& other) noexcept;
-    RenderBuffer& operator=(RenderBuffer&& other) noexcept;
-    RenderBuffer(const RenderBuffer&) = delete;
-    RenderBuffer& operator=(const RenderBuffer&) = delete;
+    RenderBuffer(RenderBuffer&&) noexcept = default;
+    RenderBuffer& operator=(RenderBuffer&&) noexcept = default;
     ~RenderBuffer();
 
     // Binds it unless it is the renderbuffer bound last through this class.
     void bind();
     // Forgets the cached binding, so that the next bind() reaches GL.
-    static void forgetBinding() { bound_ = nullptr; }
-    GLuint getId() const { return id_; }
+    static void forgetBinding() { bound_.reset(); }
+    GLuint getId() const { return name_.get(); }
 
 private:
-    void release();
+    // GL unbinds a bound renderbuffer that is deleted, and the cache forgets it.
+    static void destroy(GLuint name);
 
-    GLuint id_ = 0;
+    Handle<destroy> name_;
 
-    static inline RenderBuffer* bound_ = nullptr;
+    // The name bound last through this class, keyed by name so that it follows a move.
+    static inline std::optional<GLuint> bound_;
 };
 
 GLenum toGL(RenderBuffer::Format format);

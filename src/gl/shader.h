@@ -3,6 +3,8 @@
 
 #include <GL/glew.h>
 
+#include "gl/handle.h"
+
 #include <string>
 #include <vector>
 
@@ -14,13 +16,8 @@ public:
     explicit Shader(GLenum type);
     // No shader object: what a moved-from shader holds.
     Shader() = default;
-    Shader(Shader&& other) noexcept;
-    Shader& operator=(Shader&& other) noexcept;
-    Shader(const Shader&) = delete;
-    Shader& operator=(const Shader&) = delete;
-    ~Shader();
 
-    GLuint getId() const { return id_; }
+    GLuint getId() const { return name_.get(); }
 
     // Hands the lines of a source file (terminators removed, as the text-file reader gives
     // them) to GL, one string per line. Each line gets its line feed back: joined end to end,
@@ -40,7 +37,9 @@ public:
 private:
     void sendSource(const std::vector<std::string>& lines);
 
-    GLuint id_ = 0;
+    static void destroy(GLuint name) { glDeleteShader(name); }
+
+    Handle<destroy> name_;
 };
 
 }  // namespace gl

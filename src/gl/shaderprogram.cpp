@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gl/bindingcache.h"
+#include "gl/handle.h"
 #include "gl/texture.h"
 #include "util/textfile.h"
 
@@ -28,121 +29,104 @@ std::vector<std::string> withPrelude(std::vector<std::string> prelude, const std
 
 }  // namespace
 
+struct ShaderProgram::State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (fromFiles) files_.erase(std::remove(files_.begin(), files_.end(), this), files_.end());
+    }
+
+    void build(const std::string& vertexFile, const std::vector<std::string>& vertexText, const std::string& pixelFile,
+               const std::vector<std::string>& pixelText);
+    // Throws NotFoundUniformError, naming the two files, when the program has no active
+    // uniform `name`.
+    GLint location(const std::string& name) const;
+    void passUniformsTo(const State& fresh) const;
+    bool reload();
+
+    // A deleted program stays current in GL until another is made current; the caches forget
+    // it all the same, so that no later program given its name is taken for it.
+    static void destroy(GLuint name) {
+        if (current_ == name) current_.reset();
+        if (textured_ == name) textured_.reset();
+        glDeleteProgram(name);
+    }
+
+    Shader fragment;
+    Shader vertex;
+    // After the shaders, so that it is deleted before them.
+    Handle<destroy> id;
+    std::vector<const Texture*> textures;
+    std::vector<GLint> samplers;
+    std::vector<std::string> samplerNames;
+    // The files it was built from, for the messages of later failures.
+    std::string vertexName;
+    std::string pixelName;
+    // The text of the last build; a program built from files is listed in files_ and reload()
+    // reads them again.
+    bool fromFiles = false;
+    std::vector<std::string> vertexLines;
+    std::vector<std::string> pixelLines;
+    std::vector<std::string> pixelPrelude;
+};
+
+ShaderProgram::ShaderProgram() : state_(std::make_unique<State>()) {}
+
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile)
     : ShaderProgram(vertexFile, pixelFile, {}) {}
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& pixelFile,
                              std::vector<std::string> pixelPrelude)
     : ShaderProgram(vertexFile, linesOf(vertexFile), pixelFile, withPrelude(pixelPrelude, pixelFile)) {
-    pixelPrelude_ = std::move(pixelPrelude);
-    fromFiles_ = true;
-    files_.push_back(this);
+    state_->pixelPrelude = std::move(pixelPrelude);
+    state_->fromFiles = true;
+    files_.push_back(state_.get());
 }
 
-// Delegating to the empty program makes this one complete before build() runs, so that a
-// failed build is cleaned up by the destructor instead of leaking the GL program.
+// A failed build leaves the state to its owner's members, whose destruction gives every GL
+// object back.
 ShaderProgram::ShaderProgram(const std::string& vertexName, const std::vector<std::string>& vertexLines,
                              const std::string& pixelName, const std::vector<std::string>& pixelLines)
     : ShaderProgram() {
-    build(vertexName, vertexLines, pixelName, pixelLines);
+    state_->build(vertexName, vertexLines, pixelName, pixelLines);
 }
 
-void ShaderProgram::build(const std::string& vertexName, const std::vector<std::string>& vertexLines,
-                          const std::string& pixelName, const std::vector<std::string>& pixelLines) {
-    vertexName_ = vertexName;
-    pixelName_ = pixelName;
-    vertexLines_ = vertexLines;
-    pixelLines_ = pixelLines;
-    id_ = glCreateProgram();
+ShaderProgram::ShaderProgram(ShaderProgram&&) noexcept = default;
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&&) noexcept = default;
+ShaderProgram::~ShaderProgram() = default;
+
+void ShaderProgram::State::build(const std::string& vertexFile, const std::vector<std::string>& vertexText,
+                                 const std::string& pixelFile, const std::vector<std::string>& pixelText) {
+    vertexName = vertexFile;
+    pixelName = pixelFile;
+    vertexLines = vertexText;
+    pixelLines = pixelText;
+    id.reset(glCreateProgram());
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    textures_.assign(static_cast<size_t>(units), nullptr);
-    samplers_.assign(static_cast<size_t>(units), -1);
-    samplerNames_.assign(static_cast<size_t>(units), std::string());
+    textures.assign(static_cast<size_t>(units), nullptr);
+    samplers.assign(static_cast<size_t>(units), -1);
+    samplerNames.assign(static_cast<size_t>(units), std::string());
 
-    vertex_ = Shader(GL_VERTEX_SHADER);
-    vertex_.setSource(vertexLines);
-    if (!vertex_.compile()) throw CompileError(vertexName, vertex_.infoLog());
-    fragment_ = Shader(GL_FRAGMENT_SHADER);
-    fragment_.setSource(pixelLines);
-    if (!fragment_.compile()) throw CompileError(pixelName, fragment_.infoLog());
+    vertex = Shader(GL_VERTEX_SHADER);
+    vertex.setSource(vertexText);
+    if (!vertex.compile()) throw CompileError(vertexFile, vertex.infoLog());
+    fragment = Shader(GL_FRAGMENT_SHADER);
+    fragment.setSource(pixelText);
+    if (!fragment.compile()) throw CompileError(pixelFile, fragment.infoLog());
 
-    glAttachShader(id_, vertex_.getId());
-    glAttachShader(id_, fragment_.getId());
-    glLinkProgram(id_);
+    glAttachShader(id.get(), vertex.getId());
+    glAttachShader(id.get(), fragment.getId());
+    glLinkProgram(id.get());
     GLint linked = 0;
-    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) throw LinkError(vertexName, pixelName);
+    glGetProgramiv(id.get(), GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) throw LinkError(vertexFile, pixelFile);
 }
 
-ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : id_(std::exchange(other.id_, 0)),
-      fragment_(std::move(other.fragment_)),
-      vertex_(std::move(other.vertex_)),
-      textures_(std::move(other.textures_)),
-      samplers_(std::move(other.samplers_)),
-      samplerNames_(std::move(other.samplerNames_)),
-      vertexName_(std::move(other.vertexName_)),
-      pixelName_(std::move(other.pixelName_)),
-      fromFiles_(std::exchange(other.fromFiles_, false)),
-      vertexLines_(std::move(other.vertexLines_)),
-      pixelLines_(std::move(other.pixelLines_)),
-      pixelPrelude_(std::move(other.pixelPrelude_)) {
-    other.textures_.clear();
-    other.samplers_.clear();
-    other.samplerNames_.clear();
-    if (current_ == &other) current_ = this;
-    if (textured_ == &other) textured_ = this;
-    if (fromFiles_) std::replace(files_.begin(), files_.end(), &other, this);
-}
+GLuint ShaderProgram::getId() const { return state_ ? state_->id.get() : 0; }
 
-ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
-    if (this != &other) {
-        release();
-        id_ = std::exchange(other.id_, 0);
-        fragment_ = std::move(other.fragment_);
-        vertex_ = std::move(other.vertex_);
-        textures_ = std::move(other.textures_);
-        samplers_ = std::move(other.samplers_);
-        samplerNames_ = std::move(other.samplerNames_);
-        vertexName_ = std::move(other.vertexName_);
-        pixelName_ = std::move(other.pixelName_);
-        fromFiles_ = std::exchange(other.fromFiles_, false);
-        vertexLines_ = std::move(other.vertexLines_);
-        pixelLines_ = std::move(other.pixelLines_);
-        pixelPrelude_ = std::move(other.pixelPrelude_);
-        other.textures_.clear();
-        other.samplers_.clear();
-        other.samplerNames_.clear();
-        if (current_ == &other) current_ = this;
-        if (textured_ == &other) textured_ = this;
-        if (fromFiles_) std::replace(files_.begin(), files_.end(), &other, this);
-    }
-    return *this;
-}
-
-ShaderProgram::~ShaderProgram() { release(); }
-
-void ShaderProgram::release() {
-    if (current_ == this) current_ = nullptr;
-    if (textured_ == this) textured_ = nullptr;
-    // GL keeps a current program alive until another one is made current.
-    if (id_) glDeleteProgram(id_);
-    id_ = 0;
-    fragment_ = Shader();
-    vertex_ = Shader();
-    textures_.clear();
-    samplers_.clear();
-    samplerNames_.clear();
-    forgetFiles();
-}
-
-void ShaderProgram::forgetFiles() {
-    if (fromFiles_) files_.erase(std::remove(files_.begin(), files_.end(), this), files_.end());
-    fromFiles_ = false;
-    vertexLines_.clear();
-    pixelLines_.clear();
-}
+int ShaderProgram::textureUnits() const { return state_ ? static_cast<int>(state_->textures.size()) : 0; }
 
 ShaderProgram& ShaderProgram::none() {
     static ShaderProgram fixedFunction;
@@ -224,57 +208,61 @@ std::vector<ActiveUniform> activeUniforms(GLuint program) {
 
 }  // namespace
 
-void ShaderProgram::passUniformsTo(ShaderProgram& fresh) const {
-    const std::vector<ActiveUniform> running = activeUniforms(id_);
-    const std::vector<ActiveUniform> next = activeUniforms(fresh.id_);
+void ShaderProgram::State::passUniformsTo(const State& fresh) const {
+    const std::vector<ActiveUniform> running = activeUniforms(id.get());
+    const std::vector<ActiveUniform> next = activeUniforms(fresh.id.get());
     for (const ActiveUniform& u : running) {
         const auto found =
             std::find_if(next.begin(), next.end(), [&](const ActiveUniform& n) { return n.name == u.name; });
         // The code sets what the running program uses, and would fail drawing without it.
-        if (found == next.end()) throw NotFoundUniformError(u.name, vertexName_, pixelName_);
+        if (found == next.end()) throw NotFoundUniformError(u.name, vertexName, pixelName);
         if (found->type != u.type)
-            throw ShaderError("Uniform \"" + u.name + "\" changed its type (" + vertexName_ + " + " + pixelName_ + ")");
+            throw ShaderError("Uniform \"" + u.name + "\" changed its type (" + vertexName + " + " + pixelName + ")");
     }
-    fresh.use();
+    current_ = fresh.id.get();
+    glUseProgram(fresh.id.get());
     for (const ActiveUniform& u : running) {
         const UniformShape shape = shapeOf(u.type);
         for (GLint element = 0; element < u.size; ++element) {
             const std::string name = u.size > 1 ? u.name + "[" + std::to_string(element) + "]" : u.name;
-            const GLint from = glGetUniformLocation(id_, name.c_str());
-            const GLint to = glGetUniformLocation(fresh.id_, name.c_str());
+            const GLint from = glGetUniformLocation(id.get(), name.c_str());
+            const GLint to = glGetUniformLocation(fresh.id.get(), name.c_str());
             if (from == -1 || to == -1) continue;  // an array that became shorter
             std::array<GLfloat, 16> f{};
             std::array<GLint, 16> i{};
             if (shape.integer)
-                glGetUniformiv(id_, from, i.data());
+                glGetUniformiv(id.get(), from, i.data());
             else
-                glGetUniformfv(id_, from, f.data());
+                glGetUniformfv(id.get(), from, f.data());
             sendUniform(to, shape, f, i);
         }
     }
 }
 
-bool ShaderProgram::reload() {
-    if (!fromFiles_) return false;
-    std::vector<std::string> vertexLines = linesOf(vertexName_);
-    std::vector<std::string> pixelLines = withPrelude(pixelPrelude_, pixelName_);
-    if (vertexLines == vertexLines_ && pixelLines == pixelLines_) return false;
-    ShaderProgram fresh(vertexName_, vertexLines, pixelName_, pixelLines);
-    std::vector<GLint> samplers(samplers_.size(), -1);
-    for (size_t unit = 0; unit < samplers.size(); ++unit)
-        if (textures_[unit]) samplers[unit] = fresh.getUniformLocation(samplerNames_[unit]);
+bool ShaderProgram::reload() { return state_ && state_->reload(); }
+
+bool ShaderProgram::State::reload() {
+    if (!fromFiles) return false;
+    std::vector<std::string> vertexText = linesOf(vertexName);
+    std::vector<std::string> pixelText = withPrelude(pixelPrelude, pixelName);
+    if (vertexText == vertexLines && pixelText == pixelLines) return false;
+    State fresh;
+    fresh.build(vertexName, vertexText, pixelName, pixelText);
+    std::vector<GLint> freshSamplers(samplers.size(), -1);
+    for (size_t unit = 0; unit < freshSamplers.size(); ++unit)
+        if (textures[unit]) freshSamplers[unit] = fresh.location(samplerNames[unit]);
     passUniformsTo(fresh);
 
-    // The running program's GL objects go with `fresh`; this object keeps its place, so every
+    // The running program's GL objects go with `fresh`; this state keeps its place, so every
     // owner's reference stays good.
-    std::swap(id_, fresh.id_);
-    std::swap(vertex_, fresh.vertex_);
-    std::swap(fragment_, fresh.fragment_);
-    samplers_ = std::move(samplers);
-    vertexLines_ = std::move(vertexLines);
-    pixelLines_ = std::move(pixelLines);
-    if (current_ == this || current_ == &fresh) current_ = nullptr;
-    if (textured_ == this || textured_ == &fresh) textured_ = nullptr;
+    if (current_ == id.get() || current_ == fresh.id.get()) current_.reset();
+    if (textured_ == id.get() || textured_ == fresh.id.get()) textured_.reset();
+    std::swap(id, fresh.id);
+    std::swap(vertex, fresh.vertex);
+    std::swap(fragment, fresh.fragment);
+    samplers = std::move(freshSamplers);
+    vertexLines = std::move(vertexText);
+    pixelLines = std::move(pixelText);
     return true;
 }
 
@@ -286,8 +274,8 @@ ShaderProgram::ReloadReport ShaderProgram::reloadAll() {
     };
     // A copy: nothing is added or removed while reloading, but the list is no place to iterate
     // while programs are being built.
-    const std::vector<ShaderProgram*> programs = files_;
-    for (ShaderProgram* program : programs) {
+    const std::vector<State*> programs = files_;
+    for (State* program : programs) {
         try {
             if (program->reload()) ++report.reloaded;
         } catch (const CompileError& e) {
@@ -301,28 +289,32 @@ ShaderProgram::ReloadReport ShaderProgram::reloadAll() {
     return report;
 }
 
-GLint ShaderProgram::getUniformLocation(const std::string& name) const {
-    GLint location = glGetUniformLocation(id_, name.c_str());
-    if (location == -1) throw NotFoundUniformError(name, vertexName_, pixelName_);
-    return location;
+GLint ShaderProgram::getUniformLocation(const std::string& name) const { return state_->location(name); }
+
+GLint ShaderProgram::State::location(const std::string& name) const {
+    const GLint found = glGetUniformLocation(id.get(), name.c_str());
+    if (found == -1) throw NotFoundUniformError(name, vertexName, pixelName);
+    return found;
 }
 
 void ShaderProgram::use() {
-    if (current_ == this) {
-        checkCachedBinding(GL_CURRENT_PROGRAM, id_, "program");
+    const GLuint id = getId();
+    if (current_ == id) {
+        checkCachedBinding(GL_CURRENT_PROGRAM, id, "program");
         return;
     }
-    current_ = this;
-    glUseProgram(id_);
+    current_ = id;
+    glUseProgram(id);
 }
 
 void ShaderProgram::setTexture(const std::string& name, int unit, const Texture& texture) {
     if (unit < 0 || unit >= textureUnits())
         throw ShaderError("No texture unit " + std::to_string(unit) + " for sampler \"" + name + "\"");
-    samplers_[unit] = getUniformLocation(name);
-    textures_[unit] = &texture;
-    samplerNames_[unit] = name;
-    if (textured_ == this) textured_ = nullptr;
+    State& s = *state_;
+    s.samplers[unit] = s.location(name);
+    s.textures[unit] = &texture;
+    s.samplerNames[unit] = name;
+    if (textured_ == getId()) textured_.reset();
 }
 
 void ShaderProgram::bindTextures() {
@@ -330,17 +322,17 @@ void ShaderProgram::bindTextures() {
     // nothing when this one still is.
     use();
     // Any texture bound through Texture since then may sit on one of the units.
-    if (textured_ == this && texturedEpoch_ == Texture::bindingEpoch()) return;
+    if (textured_ == getId() && texturedEpoch_ == Texture::bindingEpoch()) return;
     for (int unit = 0; unit < textureUnits(); ++unit) {
-        const Texture* texture = textures_[unit];
+        const Texture* texture = state_->textures[unit];
         if (!texture) continue;
         glActiveTexture(GL_TEXTURE0 + unit);
         glEnable(texture->getTarget());
         glBindTexture(texture->getTarget(), texture->getId());
-        glUniform1i(samplers_[unit], unit);
+        glUniform1i(state_->samplers[unit], unit);
     }
     glActiveTexture(GL_TEXTURE0);
-    textured_ = this;
+    textured_ = getId();
     texturedEpoch_ = Texture::bindingEpoch();
 }
 

@@ -15,6 +15,8 @@
 
 #include <GL/glew.h>
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,10 +42,9 @@ public:
     // The same from sources already in memory; the names are used in the messages only.
     ShaderProgram(const std::string& vertexName, const std::vector<std::string>& vertexLines,
                   const std::string& pixelName, const std::vector<std::string>& pixelLines);
-    ShaderProgram(ShaderProgram&& other) noexcept;
-    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
-    ShaderProgram(const ShaderProgram&) = delete;
-    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    // A moved-from program has no GL program (id 0) and no texture units.
+    ShaderProgram(ShaderProgram&&) noexcept;
+    ShaderProgram& operator=(ShaderProgram&&) noexcept;
     ~ShaderProgram();
 
     // Builds the program again from its files if their text changed since the last build. The
@@ -64,8 +65,8 @@ public:
     // The fixed-function pipeline as a program (id 0, no texture units); use() switches to it.
     static ShaderProgram& none();
 
-    GLuint getId() const { return id_; }
-    int textureUnits() const { return static_cast<int>(textures_.size()); }
+    GLuint getId() const;
+    int textureUnits() const;
 
     // Throws NotFoundUniformError, naming the program's two files, when the program has no
     // active uniform `name`.
@@ -76,8 +77,8 @@ public:
     // Forgets the current program and bound units, so that the next use() and bindTextures()
     // reach GL.
     static void forgetCurrent() {
-        current_ = nullptr;
-        textured_ = nullptr;
+        current_.reset();
+        textured_.reset();
     }
 
     // Records that sampler `name` reads `texture` on texture unit `unit`; GL hears of it at
@@ -101,36 +102,26 @@ public:
     void setUniform(const std::string& name, std::span<const util::geometry::vec4f> values);
 
 private:
-    ShaderProgram() = default;
+    // What a program is: its GL objects, texture units and text. It stays at one address while
+    // the program lives, moves included, and so is what reloadAll finds the programs by.
+    struct State;
+
+    // The fixed-function pipeline: a state without a GL program.
+    ShaderProgram();
     void build(const std::string& vertexName, const std::vector<std::string>& vertexLines, const std::string& pixelName,
                const std::vector<std::string>& pixelLines);
-    void release();
-    void forgetFiles();
     // Copies the value of every active uniform of this program into `fresh`, which must have
     // each of them with the same type; throws before anything is sent otherwise.
     void passUniformsTo(ShaderProgram& fresh) const;
 
-    GLuint id_ = 0;
-    Shader fragment_;
-    Shader vertex_;
-    std::vector<const Texture*> textures_;
-    std::vector<GLint> samplers_;
-    std::vector<std::string> samplerNames_;
-    // The files it was built from, for the messages of later failures.
-    std::string vertexName_;
-    std::string pixelName_;
-    // The text of the last build; a program built from files is listed in files_ and reload()
-    // reads them again.
-    bool fromFiles_ = false;
-    std::vector<std::string> vertexLines_;
-    std::vector<std::string> pixelLines_;
-    std::vector<std::string> pixelPrelude_;
+    std::unique_ptr<State> state_;
 
     // Every live program built from files, for reloadAll.
-    static inline std::vector<ShaderProgram*> files_;
-    static inline ShaderProgram* current_ = nullptr;
-    static inline ShaderProgram* textured_ = nullptr;
-    // Texture::bindingEpoch() right after textured_ bound its units.
+    static inline std::vector<State*> files_;
+    // The caches, by GL name so that they follow a move: the current program, and the program
+    // whose textures are bound with Texture::bindingEpoch() right after it bound them.
+    static inline std::optional<GLuint> current_;
+    static inline std::optional<GLuint> textured_;
     static inline unsigned texturedEpoch_ = 0;
 };
 

@@ -1,8 +1,6 @@
 // The enumeration tables and the texture base's name handling; see texture.h.
 #include "gl/texture.h"
 
-#include <utility>
-
 namespace gl {
 
 namespace {
@@ -29,8 +27,8 @@ GLenum toGL(Type type) { return TYPES[static_cast<int>(type)]; }
 GLenum toGL(Wrap wrap) { return WRAPS[static_cast<int>(wrap)]; }
 GLenum toGL(Filter filter) { return FILTERS[static_cast<int>(filter)]; }
 
-Texture::Texture(GLenum target, IFormat iformat) : target_(target), iformat_(iformat) {
-    glGenTextures(1, &id_);
+Texture::Texture(GLenum target, IFormat iformat)
+    : name_(generateName(glGenTextures)), target_(target), iformat_(iformat) {
     // GL's own defaults (mipmapped minification, repeat) would leave a texture without mipmaps
     // incomplete and make render targets bleed at their edges.
     setMinFilter(Filter::NEAREST);
@@ -40,33 +38,8 @@ Texture::Texture(GLenum target, IFormat iformat) : target_(target), iformat_(ifo
     if (target == GL_TEXTURE_3D) setParameter(GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
-Texture::Texture(Texture&& other) noexcept
-    : id_(std::exchange(other.id_, 0)),
-      target_(other.target_),
-      width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)),
-      depth_(std::exchange(other.depth_, 0)),
-      iformat_(other.iformat_) {}
-
-Texture& Texture::operator=(Texture&& other) noexcept {
-    if (this != &other) {
-        if (id_) glDeleteTextures(1, &id_);
-        id_ = std::exchange(other.id_, 0);
-        target_ = other.target_;
-        width_ = std::exchange(other.width_, 0);
-        height_ = std::exchange(other.height_, 0);
-        depth_ = std::exchange(other.depth_, 0);
-        iformat_ = other.iformat_;
-    }
-    return *this;
-}
-
-Texture::~Texture() {
-    if (id_) glDeleteTextures(1, &id_);
-}
-
 void Texture::bind() const {
-    glBindTexture(target_, id_);
+    glBindTexture(target_, name_.get());
     ++bindingEpoch_;
 }
 

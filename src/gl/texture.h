@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include "gl/handle.h"
+
 namespace gl {
 
 // Internal (GPU-side) format; the float formats need ARB_texture_float.
@@ -34,17 +36,18 @@ GLenum toGL(Filter filter);
 // Every operation binds the texture on the current texture unit first.
 class Texture {
 public:
-    virtual ~Texture();
+    virtual ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    GLuint getId() const { return id_; }
+    GLuint getId() const { return name_.get(); }
     GLenum getTarget() const { return target_; }
     IFormat iformat() const { return iformat_; }
-    // Size of level 0 as last specified through setImage; 0 before the first one.
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int depth() const { return depth_; }
+    // Size of level 0 as last specified through setImage; 0 before the first one and after a
+    // move, which leaves no name and so no storage.
+    int width() const { return name_ ? width_ : 0; }
+    int height() const { return name_ ? height_ : 0; }
+    int depth() const { return name_ ? depth_ : 0; }
 
     void bind() const;
 
@@ -63,14 +66,16 @@ public:
 protected:
     // Generates the name with nearest filtering and clamp-to-edge wrapping on every axis.
     Texture(GLenum target, IFormat iformat);
-    Texture(Texture&& other) noexcept;
-    Texture& operator=(Texture&& other) noexcept;
+    Texture(Texture&&) noexcept = default;
+    Texture& operator=(Texture&&) noexcept = default;
 
     void setParameter(GLenum name, GLenum value) const;
     void recordSize(int width, int height, int depth);
 
 private:
-    GLuint id_ = 0;
+    static void destroy(GLuint name) { glDeleteTextures(1, &name); }
+
+    Handle<destroy> name_;
     GLenum target_;
     int width_ = 0;
     int height_ = 0;
