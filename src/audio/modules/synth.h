@@ -4,7 +4,8 @@
 // lock and one counter reading for the synth, its dispatcher, its voices and its mixer together
 // (AudioModule::processWithin), not one measured step each. So a voice's own cycles stay 0, and
 // the synth's cycles are the cost of the whole instrument; the voices are never pulled as
-// separate steps, and only the synth's output is scanned for NaNs and denormals.
+// separate steps, and only the synth's output is scanned for NaNs and denormals. Voices with a
+// mono output add their blocks to the mix themselves, in the mixer's order and with its sums.
 #pragma once
 
 #include <memory>
@@ -55,6 +56,9 @@ private:
     std::vector<std::unique_ptr<Variable>> gains_;
     // Per voice: its only input is CMD, so the step runs it without a pull.
     std::vector<bool> readsOnlyDispatcher_;
+    // Every voice's first output is mono audio: the voices add their blocks to the mix themselves
+    // (Voice::processAdding) instead of the mixer reading them back.
+    bool voicesMixThemselves_ = false;
 };
 
 }  // namespace audio::modules

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio/analogbuffer.h"
 #include "audio/audiodata.h"
 #include "audio/constants.h"
 #include "audio/vectorclones.h"
@@ -30,15 +31,23 @@ constexpr auto OFFSETS = [] {
 
 // dst[i] = the saw at x = start + (i + 1) · step, times gain, for start in [0, 2) and step in
 // [1, 3): with x in [1, 194], half of x is below 2^31 and its fraction f = x/2 - trunc(x/2) is
-// exact, and the saw is 2f - 1 (x - 1 wrapped into [-1, 1)) with one rounding, in the gain.
+// exact, and the saw is 2f - 1 (x - 1 wrapped into [-1, 1)) with one rounding, in the gain. Then
+// mix[i] += dst[i] where mix is given. Answers the phase after the block, phase + advance wrapped
+// into [-1, 1): computed here, it gets the vector versions' rounding instruction for the floor.
 QL_VECTOR_CLONES
-void sawBlock(float* __restrict dst, float start, float step, float gain) {
+double sawBlock(float* __restrict dst, float* __restrict mix, double phase, float step, double advance, float gain) {
+    const auto start = static_cast<float>(phase + 1.0);  // in [0, 2)
     for (int i = 0; i < BLOCK_SIZE; ++i) {
         const float x = start + OFFSETS[static_cast<std::size_t>(i)] * step;
         const float half = x * 0.5f;
         const float f = half - static_cast<float>(static_cast<std::int32_t>(half));
         dst[i] = (f + f - 1.0f) * gain;
     }
+    if (mix != nullptr) {
+        for (int i = 0; i < BLOCK_SIZE; ++i) mix[i] += dst[i];
+    }
+    const double end = phase + 1.0 + advance;
+    return end - 2.0 * std::floor(end * 0.5) - 1.0;
 }
 
 }  // namespace
@@ -47,7 +56,11 @@ TestVoice::TestVoice(Synth& synth, int index) : Voice("TestVoice", synth, index)
     applyDefaults();
 }
 
-void TestVoice::process() {
+void TestVoice::process() { render(nullptr); }
+
+void TestVoice::processAdding(float* mix) { render(mix); }
+
+void TestVoice::render(float* mix) {
     static_cast<const MessageData&>(*cmd.source()).forEach([this](const Message& m) {
         if (m.type == Message::VOICE_START) {
             playing_ = true;
@@ -64,13 +77,11 @@ void TestVoice::process() {
     float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
     // A pitch that is not finite, or beyond the range where a saw means anything, is silence.
     if (!playing_ || !(std::fabs(pitch_) <= 1e6f) || !std::isfinite(amplitude_)) {
-        for (int i = 0; i < BLOCK_SIZE; ++i) dst[i] = 0.0f;
+        fillBlock(dst, 0.0f);
+        if (mix != nullptr) addBlock(mix, dst);  // x + 0 is not always x: -0 becomes +0
         return;
     }
-    const auto start = static_cast<float>(phase_ + 1.0);  // in [0, 2)
-    sawBlock(dst, start, stepF_, 0.1f * amplitude_);
-    const double end = phase_ + 1.0 + blockAdvance_;
-    phase_ = end - 2.0 * std::floor(end * 0.5) - 1.0;
+    phase_ = sawBlock(dst, mix, phase_, stepF_, blockAdvance_, 0.1f * amplitude_);
 }
 
 void TestVoice::setStep() {

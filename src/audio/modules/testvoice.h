@@ -16,6 +16,8 @@ public:
     TestVoice(Synth& synth, int index);
 
     void process() override;
+    // The saw's block and its sum into mix in one pass.
+    void processAdding(float* mix) override;
 
     bool playing() const { return playing_; }
     // Phase in [-1, 1); the saw's value before gain.
@@ -31,6 +33,8 @@ public:
     OutputPin out{*this, "OUT", AudioDataType::AUDIO};
 
 private:
+    // process(), and adds the block to mix unless it is null.
+    void render(float* mix);
     // The step per sample and per block for pitch_, worked out when a voice start sets it.
     void setStep();
 
