@@ -455,13 +455,21 @@ void Patch::render(const std::string& wavPath, std::int64_t numFrames, audio::Of
     Timeline timeline(actions_, numBlocks);
     renderer_.startRecording(wavPath, format);
     std::vector<float> scratch(2 * audio::BLOCK_SIZE);
+    // The queues and tracks in flat lists for the walks of every block: through the maps, those
+    // walks cost a few percent of a long score's render.
+    std::vector<audio::MessageData*> queues;
+    for (auto& [name, queue] : queues_) queues.push_back(queue.get());
+    std::vector<Track*> tracks;
+    for (auto& [name, track] : tracks_) tracks.push_back(track.get());
     for (std::int64_t done = 0; done < numFrames;) {
         // Each call renders exactly one block (the last possibly in part), so the queues hold
         // the messages of the block about to be pulled and the tracks its values.
         const std::int64_t block = done / audio::BLOCK_SIZE;
-        for (auto& [name, queue] : queues_) queue->clear();
+        for (audio::MessageData* queue : queues) queue->clear();
         while (timeline.next(block, due)) perform(due);
-        for (auto& [name, track] : tracks_) track->advance();
+        for (Track* track : tracks) {
+            if (track->blocksLeft > 0) track->advance();
+        }
         const std::int64_t count = std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - done);
         renderer_.render(scratch.data(), static_cast<std::size_t>(count));
         done += count;

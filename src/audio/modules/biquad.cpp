@@ -22,7 +22,12 @@ void Biquad::process() {
     float resonance = floatOr(q, 0.0f);
     if (!(resonance >= LOWEST_Q)) resonance = LOWEST_Q;
 
-    const Coefficients target = computeCoefficients(hz, resonance);
+    if (hz != targetHz_ || resonance != targetQ_) {
+        target_ = computeCoefficients(hz, resonance);
+        targetHz_ = hz;
+        targetQ_ = resonance;
+    }
+    const Coefficients target = target_;
     if (!set_) {
         running_ = target;
         set_ = true;

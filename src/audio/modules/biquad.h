@@ -53,6 +53,10 @@ protected:
 private:
     Coefficients running_;
     bool set_ = false;
+    // The target of the last block and the cutoff and Q it was designed for: a design costs a
+    // sine and a cosine, and most blocks ask for the same one again.
+    Coefficients target_;
+    float targetHz_ = -1.0f, targetQ_ = -1.0f;
     float x1_ = 0.0f, x2_ = 0.0f, y1_ = 0.0f, y2_ = 0.0f;
 };
 
