@@ -29,6 +29,7 @@ PostChain::PostChain(Viewport viewport, float gamma)
       bloomProgram_("data/shaders/bloom_vertex.glsl", "data/shaders/bloom_pixel.glsl"),
       bloomTexture2_(makeTarget(viewport.width >> 2, viewport.height >> 2, IFormat::RGBA, Filter::LINEAR)),
       bloom2Program_("data/shaders/bloom2_vertex.glsl", "data/shaders/bloom2_pixel.glsl"),
+      paperProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl", {"#define PAPER"}),
       finalProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl") {
     const auto into = [](gl::FBO& fbo, gl::Texture2D& texture) {
         fbo.color(0).attach(texture, 0);
@@ -47,11 +48,13 @@ PostChain::PostChain(Viewport viewport, float gamma)
     bloom2Program_.setUniform("invTexWidth", 1.0f / static_cast<float>(bloomTexture1_.width()));
     into(bloomTarget2_, bloomTexture2_);
 
-    finalProgram_.setTexture("tonemappedTexture", 0, tonemappedTexture_);
-    finalProgram_.setTexture("bloomTexture", 1, bloomTexture2_);
-    finalProgram_.setTexture("paperTexture", 2, paperTexture_);
-    finalProgram_.setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_.width()));
-    finalProgram_.setUniform("invGamma", 1.0f / (gamma / 2.2f));
+    for (gl::ShaderProgram* program : {&paperProgram_, &finalProgram_}) {
+        program->setTexture("tonemappedTexture", 0, tonemappedTexture_);
+        program->setTexture("bloomTexture", 1, bloomTexture2_);
+        program->setUniform("invGamma", 1.0f / (gamma / 2.2f));
+    }
+    paperProgram_.setTexture("paperTexture", 2, paperTexture_);
+    paperProgram_.setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_.width()));
 }
 
 void PostChain::drawQuad() {
@@ -91,8 +94,8 @@ void PostChain::run(bool paper) {
 
     tonemappedTexture_.setMinFilter(Filter::NEAREST);
     tonemappedTexture_.setMagFilter(Filter::NEAREST);
-    Effect::beginFlatPass(gl::FBO::screen(), finalProgram_, RATIO, Space::Square, Blending::Off, true);
-    finalProgram_.setUniform("paper", paper);
+    Effect::beginFlatPass(gl::FBO::screen(), paper ? paperProgram_ : finalProgram_, RATIO, Space::Square, Blending::Off,
+                          true);
     glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
     drawQuad();
 }

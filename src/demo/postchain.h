@@ -56,7 +56,8 @@ private:
     gl::Texture2D bloomTexture2_;
     gl::ShaderProgram bloom2Program_;
     gl::FBO bloomTarget2_;
-    gl::ShaderProgram finalProgram_;
+    gl::ShaderProgram paperProgram_;  // the final pass with the paper laid over the picture
+    gl::ShaderProgram finalProgram_;  // the same without the paper
 };
 
 }  // namespace demo
