@@ -3,6 +3,9 @@
 
 #include <GL/glew.h>
 
+#include <string>
+#include <vector>
+
 #include "demo/effect.h"
 
 namespace demo {
@@ -10,6 +13,23 @@ namespace demo {
 using gl::Filter;
 using gl::IFormat;
 using gl::Wrap;
+
+namespace {
+
+// The power the final pass raises the picture to for a display of `gamma`.
+float invGammaOf(float gamma) { return 1.0f / (gamma / 2.2f); }
+
+// The lines that choose a build of the final pass: with the paper or without, and without the
+// power when it is 1 (the renderer's pow(x, 1) gave x to the last bit in every frame compared, and
+// costs about 3 ms a frame at 1280 x 720).
+std::vector<std::string> finalBuild(bool paper, float gamma) {
+    std::vector<std::string> lines;
+    if (paper) lines.emplace_back("#define PAPER");
+    if (invGammaOf(gamma) == 1.0f) lines.emplace_back("#define SAME_GAMMA");
+    return lines;
+}
+
+}  // namespace
 
 gl::Texture2D PostChain::makeTarget(int width, int height, IFormat format, Filter filter) {
     gl::Texture2D texture(format);
@@ -29,8 +49,8 @@ PostChain::PostChain(Viewport viewport, float gamma)
       bloomProgram_("data/shaders/bloom_vertex.glsl", "data/shaders/bloom_pixel.glsl"),
       bloomTexture2_(makeTarget(viewport.width >> 2, viewport.height >> 2, IFormat::RGBA, Filter::LINEAR)),
       bloom2Program_("data/shaders/bloom2_vertex.glsl", "data/shaders/bloom2_pixel.glsl"),
-      paperProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl", {"#define PAPER"}),
-      finalProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl") {
+      paperProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl", finalBuild(true, gamma)),
+      finalProgram_("data/shaders/final_vertex.glsl", "data/shaders/final_pixel.glsl", finalBuild(false, gamma)) {
     const auto into = [](gl::FBO& fbo, gl::Texture2D& texture) {
         fbo.color(0).attach(texture, 0);
         fbo.drawBuffers({0});
@@ -51,7 +71,7 @@ PostChain::PostChain(Viewport viewport, float gamma)
     for (gl::ShaderProgram* program : {&paperProgram_, &finalProgram_}) {
         program->setTexture("tonemappedTexture", 0, tonemappedTexture_);
         program->setTexture("bloomTexture", 1, bloomTexture2_);
-        program->setUniform("invGamma", 1.0f / (gamma / 2.2f));
+        if (invGammaOf(gamma) != 1.0f) program->setUniform("invGamma", invGammaOf(gamma));
     }
     paperProgram_.setTexture("paperTexture", 2, paperTexture_);
     paperProgram_.setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_.width()));
