@@ -80,6 +80,46 @@ TEST(FrameCapture, VideoPictureHasTheFramesColoursTopRowFirst) {
     EXPECT_EQ(v[2], 123);
 }
 
+// A frame wide enough to be converted many pixels at a time, with an odd width and height so
+// that a stretch of pixels at the end of each row is converted one by one beside the padding:
+// every pixel has a colour of its own, and every Y, U and V is BT.601's value for its pixel or
+// the mean of its 2 x 2 block, rounded (within the fixed point's error), in its own place.
+TEST(FrameCapture, VideoPictureOfAWideFrameHasEveryPixelsColourInItsPlace) {
+    constexpr int WIDTH = 101, HEIGHT = 5;  // 3 x 32 + 5 pixels, 3 x 16 + 2 whole blocks a row
+    FrameCapture::Frame frame;
+    // Channel values that differ from pixel to pixel and from row to row, over the whole range.
+    auto channel = [](int x, int y, int c) { return (x * (37 + 20 * c) + y * 101 + c * 53 + (x * x) % 7) % 256; };
+    for (int y = HEIGHT - 1; y >= 0; --y)  // GL's order: bottom row first
+        for (int x = 0; x < WIDTH; ++x)
+            for (int c : {2, 1, 0, 3}) frame.pixels.push_back(static_cast<unsigned char>(channel(x, y, c)));
+    // R, G and B of a pixel, black in the padding.
+    auto rgb = [&](int x, int y, int c) { return x < WIDTH && y < HEIGHT ? channel(x, y, c) : 0; };
+    std::vector<unsigned char> yuv;
+    FrameCapture::toYuv420(frame, WIDTH, HEIGHT, yuv);
+    constexpr int W = WIDTH + 1, H = HEIGHT + 1;
+    ASSERT_EQ(yuv.size(), static_cast<size_t>(W * H + 2 * (W / 2) * (H / 2)));
+
+    const double tolerance = 0.5 + 0.02;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double exact = 16 + (65.481 * rgb(x, y, 0) + 128.553 * rgb(x, y, 1) + 24.966 * rgb(x, y, 2)) / 255;
+            EXPECT_NEAR(yuv[static_cast<size_t>(y * W + x)], exact, tolerance) << "Y at " << x << ", " << y;
+        }
+    const unsigned char* u = yuv.data() + W * H;
+    const unsigned char* v = u + (W / 2) * (H / 2);
+    for (int by = 0; by < H / 2; ++by)
+        for (int bx = 0; bx < W / 2; ++bx) {
+            double mean[3] = {};
+            for (int c = 0; c < 3; ++c)
+                for (int d = 0; d < 4; ++d) mean[c] += rgb(2 * bx + d % 2, 2 * by + d / 2, c) / 4.0;
+            const double exactU = 128 + (-37.797 * mean[0] - 74.203 * mean[1] + 112.0 * mean[2]) / 255;
+            const double exactV = 128 + (112.0 * mean[0] - 93.786 * mean[1] - 18.214 * mean[2]) / 255;
+            const size_t at = static_cast<size_t>(by * (W / 2) + bx);
+            EXPECT_NEAR(u[at], exactU, tolerance) << "U of block " << bx << ", " << by;
+            EXPECT_NEAR(v[at], exactV, tolerance) << "V of block " << bx << ", " << by;
+        }
+}
+
 class FrameCaptureWindow : public testing::Test {
 protected:
     void SetUp() override { support::GLWindow::open(); }
