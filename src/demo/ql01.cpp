@@ -232,17 +232,20 @@ long long QL01::lastCaptureFrame(double endTime, std::optional<double> to, int f
 void QL01::captureFrame(Demo& demo, FrameCapture& writer, int width, int height, double time, long long number) {
     // The driver leaves the bars around the picture as the loading screen cleared them; a swap
     // may leave the back buffer undefined, and a written frame must not show that. Effects
-    // clear with the colour in force, so the bars' black must not outlive this clear.
-    GLfloat clearColour[4];
-    GLint viewport[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gl::FBO::screen().use();
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    // clear with the colour in force, so the bars' black must not outlive this clear. A picture
+    // that fills the window leaves no bars: the chain's last pass writes every pixel.
+    if (demo.viewport() != Viewport{0, 0, width, height}) {
+        GLfloat clearColour[4];
+        GLint viewport[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        gl::FBO::screen().use();
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
     demo.render(time);
     writer.writeFrame(number);
 }
