@@ -96,8 +96,9 @@ TEST_F(HandleTest, WrappersMovedFromDeleteAndUnbindNothingAndTheirCachesFollowTh
     expectMovesKeepNameAndBinding<gl::ShaderProgram, glDeleteProgram, glUseProgram>(
         "program",
         [] {
-            return std::make_unique<gl::ShaderProgram>("flat_vertex", std::vector<std::string>{"void main() { gl_Position = gl_Vertex; }"},
-                                                       "flat_pixel", std::vector<std::string>{"void main() { gl_FragColor = vec4(1.0); }"});
+            return std::make_unique<gl::ShaderProgram>(
+                "flat_vertex", std::vector<std::string>{"void main() { gl_Position = gl_Vertex; }"}, "flat_pixel",
+                std::vector<std::string>{"void main() { gl_FragColor = vec4(1.0); }"});
         },
         &gl::ShaderProgram::use, GL_CURRENT_PROGRAM);
     gl::ShaderProgram::none().use();
