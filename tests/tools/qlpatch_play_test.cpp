@@ -496,4 +496,20 @@ TEST(QLPatchPlay, RefusesBadOptionsFaultyPatchesAndAMissingDevice) {
     }
 }
 
+// qlpatch leaves the live player to qlpatch-play beside it: a copy of qlpatch on its own says so.
+TEST(QLPatchPlay, SaysWhenThePlayerBesideItIsMissing) {
+    support::TempDir dir;
+    const std::string patch = dir.path("tone.patch");
+    std::ofstream(patch) << TONE;
+    const std::string alone = dir.path("qlpatch");
+    std::filesystem::copy_file(QLPATCH, alone);
+    std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+    const int status = std::system((support::shellQuote(alone) + " -play " + support::shellQuote(patch) + " 2> " +
+                                    support::shellQuote(dir.path("err.txt")))
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readText(dir.path("err.txt")), "qlpatch: -play runs " + dir.path("qlpatch-play") +
+                                                 ", which could not start: No such file or directory\n");
+}
+
 }  // namespace
