@@ -8,6 +8,7 @@
 
 #include "gl/bindingcache.h"
 #include "gl/handle.h"
+#include "gl/shader.h"
 #include "gl/texture.h"
 #include "util/textfile.h"
 
@@ -42,7 +43,10 @@ struct ShaderProgram::State {
     // Throws NotFoundUniformError, naming the two files, when the program has no active
     // uniform `name`.
     GLint location(const std::string& name) const;
+    // Copies the value of every active uniform of this program into `fresh`, which must have
+    // each of them with the same type; throws before anything is sent otherwise.
     void passUniformsTo(const State& fresh) const;
+    // ShaderProgram::reload, for reloadAll too.
     bool reload();
 
     // A deleted program stays current in GL until another is made current; the caches forget

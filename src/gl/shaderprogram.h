@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "gl/shader.h"
 #include "gl/shadererror.h"
 #include "util/geometry/vec2.h"
 #include "util/geometry/vec3.h"
@@ -108,11 +107,6 @@ private:
 
     // The fixed-function pipeline: a state without a GL program.
     ShaderProgram();
-    void build(const std::string& vertexName, const std::vector<std::string>& vertexLines, const std::string& pixelName,
-               const std::vector<std::string>& pixelLines);
-    // Copies the value of every active uniform of this program into `fresh`, which must have
-    // each of them with the same type; throws before anything is sent otherwise.
-    void passUniformsTo(ShaderProgram& fresh) const;
 
     std::unique_ptr<State> state_;
 
