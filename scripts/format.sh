@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Formats the C++ sources of the tree (src, tests, tools, bench, fuzz) with clang-format and the
-# settings of .clang-format.
+# settings of .clang-format: the files git tracks and the new ones it does not ignore, so a file
+# not yet added is laid out before its first commit.
 # Usage: scripts/format.sh           rewrites the files in place
 #        scripts/format.sh --check   changes nothing; lists the files whose layout differs and
 #                                    exits with status 1 when there is any
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(git ls-files -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'tools/*.h' 'tools/*.cpp' \
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'tools/*.h' 'tools/*.cpp' \
                                     'bench/*.h' 'bench/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp')
 command -v clang-format >/dev/null || { echo "format: clang-format is missing (make deps)" >&2; exit 1; }
 
