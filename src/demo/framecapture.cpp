@@ -90,8 +90,8 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
         videoOnlyPath_ = path_ + ".video.mp4";
         wavPath_ = path_ + ".sound.wav";
         // The picture goes to ffmpeg as yuv420p, converted on the writer thread: 1.5 bytes a
-        // pixel through the pipe instead of 4, and the conversion costs 1.5 ms of CPU for a
-        // 1280 x 720 frame here against 2.6 in ffmpeg's general scaler.
+        // pixel through the pipe instead of 4, and the conversion costs 0.4 ms of CPU for a
+        // 1280 x 720 frame here with AVX2 (1.5 without) against 2.6 in ffmpeg's general scaler.
         const std::string size = std::to_string(width_ + width_ % 2) + "x" + std::to_string(height_ + height_ % 2);
         std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
         args.insert(args.end(),
