@@ -31,7 +31,6 @@ public:
         if (name_) destroy(name_);
         name_ = name;
     }
-    void swap(Handle& other) noexcept { std::swap(name_, other.name_); }
 
 private:
     GLuint name_ = 0;
