@@ -6,6 +6,7 @@
 #include "vector2d.h"
 
 #include "demo/ql01.h"
+#include "util/outputfile.h"
 #include "util/textfile.h"
 
 #include <algorithm>
@@ -381,6 +382,7 @@ int runProgram(int argc, char** argv) {
     const Options options = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (options.help) {
         std::fputs(helpText().c_str(), stdout);
+        util::finishStandardOutput();
         return 0;
     }
     requireDisplay(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER"));

@@ -10,7 +10,8 @@
 //   unit TEXT           what the panel's values count, written after each value
 //   bar VALUE LABEL     a bar of VALUE (a number, 0 or more) named LABEL
 //   ref VALUE LABEL     a bar drawn in the reference colour, to compare the others with
-// A fault names the input's file and line and nothing is written.
+// A fault names the input's file and line and nothing is written; the picture replaces an earlier
+// one only once it is whole, and never the input.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 #include "glyphs.h"
 #include "pixmap.h"
+#include "util/outputfile.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ std::string formatValue(double value, const std::string& unit) {
     return unit.empty() ? digits : std::string(digits) + " " + unit;
 }
 
-void draw(const Chart& chart, const std::string& path) {
+void draw(const Chart& chart, const std::string& path, const std::string& input) {
     int height = MARGIN + (chart.title.empty() ? 0 : LINE_STEP + 6);
     for (const Panel& panel : chart.panels) height += LINE_STEP + static_cast<int>(panel.bars.size()) * BAR_STEP + 12;
     height += static_cast<int>(chart.notes.size()) * (LINE_STEP - 4) + MARGIN;
@@ -180,7 +182,7 @@ void draw(const Chart& chart, const std::string& path) {
         text(p, font, note, MARGIN, y + 13, DIM_TEXT);
         y += LINE_STEP - 4;
     }
-    p.writePng(path);
+    p.writePng(path, {input});
 }
 
 }  // namespace
@@ -189,6 +191,12 @@ int main(int argc, char** argv) {
     if (argc == 2 &&
         (std::string(argv[1]) == "-help" || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(USAGE, stdout);
+        try {
+            util::finishStandardOutput();
+        } catch (const util::Error& e) {
+            std::fprintf(stderr, "benchchart: %s\n", e.what());
+            return 1;
+        }
         return 0;
     }
     if (argc != 3) {
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        draw(readChart(argv[1]), argv[2]);
+        draw(readChart(argv[1]), argv[2], argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchchart: %s\n", e.what());
         return 1;

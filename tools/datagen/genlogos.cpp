@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outputfile.h"
+
 namespace {
 
 struct Point {
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     try {
         for (const Logo& logo : LOGOS) {
             const auto font = readFont(fonts + "/" + logo.font + ".jhf");
-            std::ofstream(dir + "/" + logo.file, std::ios::binary) << zvl(logo, font);
+            util::writeOutputFile(dir + "/" + logo.file, zvl(logo, font));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "genlogos: %s\n", e.what());

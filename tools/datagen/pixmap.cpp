@@ -1,29 +1,26 @@
 // PNG through libpng and JPEG through libjpeg, both with fixed settings (no text chunks, no
-// timestamps, baseline JPEG with 4:4:4 sampling so thin fibres keep their colour).
+// timestamps, baseline JPEG with 4:4:4 sampling so thin fibres keep their colour), encoded in
+// memory and written through util::OutputFile, so a failed write keeps the earlier file.
 #include "pixmap.h"
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <jpeglib.h>
 #include <png.h>
 
+#include "util/outputfile.h"
+
 namespace datagen {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File openForWriting(const std::string& path) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) throw std::runtime_error("cannot write " + path);
-    return f;
+void appendToString(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
 }
+
+void noFlush(png_structp) {}
 
 }  // namespace
 
@@ -36,15 +33,21 @@ unsigned char toByte(float v) {
 Pixmap::Pixmap(int width, int height, Rgba fill)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
 
-void Pixmap::writePng(const std::string& path) const {
-    File f = openForWriting(path);
+void Pixmap::writePng(const std::string& path, const std::vector<std::string>& inputs) const {
+    util::writeOutputFile(path, pngBytes(), inputs);
+}
+
+void Pixmap::writeJpeg(const std::string& path, int quality) const { util::writeOutputFile(path, jpegBytes(quality)); }
+
+std::string Pixmap::pngBytes() const {
+    std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot encode " + path);
+        throw std::runtime_error("cannot encode a PNG picture");
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &out, appendToString, noFlush);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -62,15 +65,17 @@ void Pixmap::writePng(const std::string& path) const {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return out;
 }
 
-void Pixmap::writeJpeg(const std::string& path, int quality) const {
-    File f = openForWriting(path);
+std::string Pixmap::jpegBytes(int quality) const {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f.get());
+    jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width_;
     cinfo.image_height = height_;
     cinfo.input_components = 3;
@@ -98,6 +103,9 @@ void Pixmap::writeJpeg(const std::string& path, int quality) const {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
 }
 
 }  // namespace datagen

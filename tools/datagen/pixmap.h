@@ -21,9 +21,13 @@ public:
     Rgba& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     const Rgba& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
 
-    // Row 0 is the first row of the file (the top of the picture).
-    void writePng(const std::string& path) const;
+    // Row 0 is the first row of the file (the top of the picture). The file is replaced only once
+    // it is whole (util::OutputFile); a path that is one of `inputs` is refused. Both throw
+    // util::FileWriteError naming the file.
+    void writePng(const std::string& path, const std::vector<std::string>& inputs = {}) const;
     void writeJpeg(const std::string& path, int quality) const;
+    std::string pngBytes() const;
+    std::string jpegBytes(int quality) const;
 
 private:
     int width_, height_;

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
+#include "util/outputfile.h"
 #include "audio/modules/oggplayer.h"
 #include "audio/modules/triplefollower.h"
 #include "audio/offlinerenderer.h"
@@ -187,16 +187,16 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (played.left[i] + played.right[i]);
         const std::string text = report(in, played, music::onsets(mono));
         std::fputs(text.c_str(), stdout);
+        util::finishStandardOutput();
         if (!reportPath.empty()) {
-            std::ofstream out(reportPath);
-            out << text;
+            std::string file = text;
             if (!pngPath.empty()) {
                 const std::string name = pngPath.substr(pngPath.find_last_of('/') + 1);
-                out << "\n## Spectrogram\n\n![spectrogram](" << name << ")\n\n" << music::spectrogramLegend() << "\n";
+                file += "\n## Spectrogram\n\n![spectrogram](" + name + ")\n\n" + music::spectrogramLegend() + "\n";
             }
-            if (!out) throw std::runtime_error("cannot write " + reportPath);
+            util::writeOutputFile(reportPath, file, {in, pngPath});
         }
-        if (!pngPath.empty()) music::drawSpectrogram(mono, played.level, pngPath);
+        if (!pngPath.empty()) music::drawSpectrogram(mono, played.level, pngPath, {in, reportPath});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "musicreport: %s\n", e.what());
         return 1;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "util/outputfile.h"
 #include "vorbisencoder.h"
 #include "wavfile.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        music::encodeVorbis(out, pcm.left, pcm.right, settings);
+        util::writeOutputFile(out, music::encodeVorbis(pcm.left, pcm.right, settings), {in});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "oggencode: %s\n", e.what());
         return 1;

@@ -67,7 +67,8 @@ void text(datagen::Pixmap& p, datagen::Font& font, const std::string& s, int x, 
 
 }  // namespace
 
-void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& level, const std::string& path) {
+void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& level, const std::string& path,
+                     const std::vector<std::string>& inputs) {
     datagen::Pixmap p(WIDTH, HEIGHT, {0.06f, 0.06f, 0.07f, 1.0f});
     const double seconds = double(mono.size()) / RATE;
     const std::size_t hop = std::max<std::size_t>(1, mono.size() / WIDTH + 1);
@@ -125,7 +126,7 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
         text(p, font, label, 3, TITLE_ROWS + row + 5, {0.85f, 0.85f, 0.85f, 1});
         for (int x = 34; x < 44; ++x) blend(p, x, TITLE_ROWS + row, {1, 1, 1, 1}, 0.6f);
     }
-    p.writePng(path);
+    p.writePng(path, inputs);
 }
 
 std::string spectrogramLegend() {

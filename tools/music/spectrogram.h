@@ -7,8 +7,10 @@
 
 namespace music {
 
-// Draws the mono mix and the follower's level per 64-frame block into a PNG at `path`.
-void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& level, const std::string& path);
+// Draws the mono mix and the follower's level per 64-frame block into a PNG at `path`, which may
+// not be one of `inputs`.
+void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& level, const std::string& path,
+                     const std::vector<std::string>& inputs);
 
 // What the picture shows, for the report.
 std::string spectrogramLegend();

@@ -3,9 +3,7 @@
 #include "vorbisencoder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 #include <vorbis/vorbisenc.h>
@@ -17,17 +15,12 @@ namespace {
 constexpr long RATE = 44100;
 constexpr std::size_t CHUNK_FRAMES = 4096;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
-void encodeVorbis(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
-                  const VorbisSettings& settings) {
+std::string encodeVorbis(const std::vector<float>& left, const std::vector<float>& right,
+                         const VorbisSettings& settings) {
     if (left.size() != right.size()) throw std::runtime_error("left and right channels differ in length");
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) throw std::runtime_error("cannot write " + path);
+    std::string file;
 
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -51,10 +44,9 @@ void encodeVorbis(const std::string& path, const std::vector<float>& left, const
     ogg_stream_packetin(&os, &comments);
     ogg_stream_packetin(&os, &codebooks);
     ogg_page page;
-    bool written = true;
     auto writePage = [&] {
-        written = written && std::fwrite(page.header, 1, page.header_len, file.get()) == std::size_t(page.header_len);
-        written = written && std::fwrite(page.body, 1, page.body_len, file.get()) == std::size_t(page.body_len);
+        file.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+        file.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
     };
     while (ogg_stream_flush(&os, &page) != 0) writePage();
 
@@ -88,7 +80,7 @@ void encodeVorbis(const std::string& path, const std::vector<float>& left, const
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (!written || std::fflush(file.get()) != 0) throw std::runtime_error("cannot write " + path);
+    return file;
 }
 
 }  // namespace music

@@ -16,9 +16,10 @@ struct VorbisSettings {
     std::vector<std::pair<std::string, std::string>> tags;  // TITLE, ARTIST, ...
 };
 
-// Writes `left` and `right` (equal lengths, samples in -1..1) to `path`. Throws
-// std::runtime_error when the file cannot be written or the encoder refuses the settings.
-void encodeVorbis(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
-                  const VorbisSettings& settings);
+// The Ogg Vorbis file of `left` and `right` (equal lengths, samples in -1..1), in memory: a
+// few megabytes for the soundtrack, written whole by the caller. Throws std::runtime_error when
+// the encoder refuses the settings.
+std::string encodeVorbis(const std::vector<float>& left, const std::vector<float>& right,
+                         const VorbisSettings& settings);
 
 }  // namespace music

@@ -3,12 +3,14 @@
 // A logo without segments is an error too: the demo cannot show it. Exit status 0 when every
 // file loaded, 1 otherwise; -h, -help or --help prints the usage. File names and messages are
 // printed with their control bytes escaped: a broken file's bytes never reach the terminal raw.
+// A report that cannot be written (a full disk under a redirection) fails too.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "demo/zvllogo.h"
+#include "util/outputfile.h"
 #include "util/textfile.h"
 
 namespace {
@@ -17,6 +19,17 @@ const char* const USAGE =
     "usage: zvlcheck FILE...\n"
     "Loads each ZVL logo file with the demo's reader and prints its segments and size, or what is\n"
     "wrong with it (exit status 1). The format: data/zvl/README.\n";
+
+// `status`, or 1 when what was printed did not all reach standard output.
+int finishOutput(int status) {
+    try {
+        util::finishStandardOutput();
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "zvlcheck: %s\n", e.what());
+        return 1;
+    }
+    return status;
+}
 
 }  // namespace
 
@@ -27,7 +40,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!optionsDone && (arg == "-h" || arg == "-help" || arg == "--help")) {
             std::fputs(USAGE, stdout);
-            return 0;
+            return finishOutput(0);
         }
         if (!optionsDone && arg == "--") {
             optionsDone = true;
@@ -65,5 +78,5 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    return status;
+    return finishOutput(status);
 }

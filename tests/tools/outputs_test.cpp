@@ -1,0 +1,80 @@
+// What the tools write, as a user meets it: a picture that replaces the earlier one only once it
+// is whole, never over the tool's own input, and standard output checked like any file, so that
+// a full disk is an error naming the file and not a silent success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "demo/apprunner.h"
+#include "support/oggfixture.h"
+#include "support/smalldisk.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tool(const std::string& name) { return std::string(QL_BINARY_DIR) + "/" + name; }
+
+const char* const CHART = "title Figures\npanel Frame times\nunit ms\nbar 4.5 post chain\nref 2 baseline\n";
+
+// `command` run by sh, with its standard error (and only that) read back.
+support::RunResult shell(const std::string& command) {
+    return support::runProgram("/bin/sh", "-c " + support::shellQuote(command));
+}
+
+TEST(ToolOutputs, BenchchartNeverReplacesItsInput) {
+    const support::TempDir dir;
+    const std::string input = dir.write("chart.txt", CHART);
+    const auto run =
+        support::runProgram(tool("tools/benchchart"), support::shellQuote(input) + " " + support::shellQuote(input));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output,
+              "benchchart: Cannot write " + input + ": it is the input " + input + "; name another output\n");
+    EXPECT_EQ(support::readBytes(input).size(), std::string(CHART).size());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.folder()), {}), 1);
+}
+
+TEST(ToolOutputs, BenchchartOnAFullDiskKeepsTheEarlierChart) {
+    const support::SmallDisk disk(48);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const support::TempDir dir;
+    const std::string small = dir.write("small.txt", "panel One\nbar 1 a\n");
+    std::string large = "title Many bars\nnote one bar a line\npanel Many\n";
+    for (int i = 0; i < 400; ++i) large += "bar " + std::to_string(i) + " bar number " + std::to_string(i) + "\n";
+    const std::string big = dir.write("large.txt", large);
+    const std::string chart = disk.path("chart.png");
+    ASSERT_EQ(
+        support::runProgram(tool("tools/benchchart"), support::shellQuote(small) + " " + support::shellQuote(chart))
+            .status,
+        0);
+    const auto before = support::readBytes(chart);
+    const auto run =
+        support::runProgram(tool("tools/benchchart"), support::shellQuote(big) + " " + support::shellQuote(chart));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "benchchart: Cannot write " + chart + ": No space left on device\n");
+    EXPECT_EQ(support::readBytes(chart), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), {}), 1) << "no temporary file left";
+}
+
+// Every program that prints its results fails on a full standard output, naming it.
+TEST(ToolOutputs, FullStandardOutputIsAnError) {
+    const support::TempDir dir;
+    const std::string logo = dir.write("logo.zvl", "ZVL version 1\nline 0 0 200 0\n");
+    // clang-format off
+    const struct { std::string program; std::string args; std::string message; } cases[] = {
+        {"ql01", "-help", "Error: Cannot write standard output: No space left on device\n"},
+        {"zvlcheck", support::shellQuote(logo), "zvlcheck: Cannot write standard output: No space left on device\n"},
+        {"tools/benchchart", "-help", "benchchart: Cannot write standard output: No space left on device\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.args);
+        const auto run = shell(support::shellQuote(tool(c.program)) + " " + c.args + " >/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, c.message);
+    }
+}
+
+}  // namespace
