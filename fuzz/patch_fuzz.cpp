@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "patch.h"
+#include "patch/patch.h"
 #include "scratchfile.h"
 #include "util/error.h"
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = fuzz::scratchFile(data, size, ".patch");
     const std::string wav = "/tmp/ql-fuzz." + std::to_string(getpid()) + ".wav";
     try {
-        qlpatch::Patch patch(file);
+        patch::Patch patch(file);
         patch.render(wav, 8 * 64, audio::OfflineRenderer::SampleFormat::INT16);
     } catch (const util::Error&) {}
     return 0;

@@ -19,7 +19,7 @@ std::string noteName(int octave) { return "C" + std::to_string(octave - 1); }
 
 }  // namespace
 
-KeyWindow::KeyWindow(LivePlayer& player, const std::string& instance) : player_(player), instance_(instance) {
+KeyWindow::KeyWindow(patch::LivePlayer& player, const std::string& instance) : player_(player), instance_(instance) {
     sounding_.fill(-1);
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw util::SDLError(std::string("Unable to open the key window : ") + SDL_GetError());
@@ -65,7 +65,7 @@ void KeyWindow::press(SDLKey key) {
     const int note = key < 128 ? layout_.noteOf(static_cast<char>(key)) : -1;
     if (note < 0) return;
     sounding_[key] = note;
-    player_.postKey(audio::Message::withInts(audio::Message::NOTE_ON, note, LivePlayer::KEY_VELOCITY));
+    player_.postKey(audio::Message::withInts(audio::Message::NOTE_ON, note, patch::LivePlayer::KEY_VELOCITY));
     draw();
 }
 

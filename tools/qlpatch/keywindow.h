@@ -10,7 +10,7 @@
 #include <SDL.h>
 
 #include "audio/modules/azertykeyboard.h"
-#include "liveplayer.h"
+#include "patch/liveplayer.h"
 
 namespace qlpatch {
 
@@ -22,7 +22,7 @@ public:
     static constexpr int FIRST_OCTAVE = 5;
 
     // Opens the window (SDL's video subsystem); raises util::SDLError if it cannot.
-    KeyWindow(LivePlayer& player, const std::string& instance);
+    KeyWindow(patch::LivePlayer& player, const std::string& instance);
     ~KeyWindow();
     KeyWindow(const KeyWindow&) = delete;
     KeyWindow& operator=(const KeyWindow&) = delete;
@@ -36,7 +36,7 @@ private:
     void setOctave(int octave);
     void draw();
 
-    LivePlayer& player_;
+    patch::LivePlayer& player_;
     std::string instance_;
     SDL_Surface* screen_ = nullptr;
     audio::modules::AzertyKeyboard layout_;

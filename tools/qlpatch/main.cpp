@@ -15,7 +15,7 @@
 #include "audio/outputpin.h"
 #include "audio/sdlrenderer.h"
 #include "output.h"
-#include "patch.h"
+#include "patch/patch.h"
 #include "play.h"
 #include "util/textfile.h"
 
@@ -128,7 +128,7 @@ int usageError(const std::string& message) {
 
 // Renders the patch to outPath through a temporary file, after its warnings.
 void renderPatch(const std::string& patchPath, const std::string& outPath, double seconds, bool useFloat) {
-    qlpatch::Patch patch(patchPath);
+    patch::Patch patch(patchPath);
     for (const std::string& warning : patch.warnings()) printError("Warning: " + warning);
     if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
     if (seconds == 0.0) seconds = DEFAULT_SECONDS;

@@ -21,9 +21,9 @@
 #include "audio/constants.h"
 #include "audio/sdlrenderer.h"
 #include "keywindow.h"
-#include "liveplayer.h"
-#include "livescore.h"
-#include "patch.h"
+#include "patch/liveplayer.h"
+#include "patch/livescore.h"
+#include "patch/patch.h"
 #include "util/sdlerror.h"
 #include "util/textfile.h"
 
@@ -143,10 +143,10 @@ private:
     StatusLine& status_;
     std::int64_t endBlock_ = NO_END;
     std::int64_t bufferBlocks_ = 0;
-    std::list<std::unique_ptr<LiveScore>> scores_;  // every score the player may touch
-    std::unique_ptr<LiveScore> waiting_;            // read again, not yet offered
+    std::list<std::unique_ptr<patch::LiveScore>> scores_;  // every score the player may touch
+    std::unique_ptr<patch::LiveScore> waiting_;            // read again, not yet offered
     bool readAgain_ = false;
-    std::unique_ptr<LivePlayer> player_;
+    std::unique_ptr<patch::LivePlayer> player_;
     std::unique_ptr<audio::SDLRenderer> device_;
     std::unique_ptr<KeyWindow> keys_;
     FileStamp seen_;
@@ -155,25 +155,25 @@ private:
     int swapsSeen_ = 0;
     std::int64_t stoppedAt_ = 0;
     // Last: a read still running is waited for before the player it asks goes away.
-    std::future<std::unique_ptr<LiveScore>> reading_;
+    std::future<std::unique_ptr<patch::LiveScore>> reading_;
 };
 
 bool Session::open() {
     try {
-        auto patch = std::make_unique<Patch>(options_.patch);
+        auto first = std::make_unique<patch::Patch>(options_.patch);
         double seconds = options_.seconds;
-        if (seconds == 0.0 && !options_.watch && options_.keys.empty()) seconds = patch->defaultSeconds();
+        if (seconds == 0.0 && !options_.watch && options_.keys.empty()) seconds = first->defaultSeconds();
         if (seconds > 0.0) {
             const auto frames = std::llround(seconds * audio::SAMPLE_RATE_D);
             endBlock_ = (frames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
             status_.setEnd(static_cast<double>(frames) / audio::SAMPLE_RATE_D);
         }
         seen_ = FileStamp::of(options_.patch);
-        scores_.push_back(std::make_unique<LiveScore>(std::move(patch), endBlock_, options_.keys));
+        scores_.push_back(std::make_unique<patch::LiveScore>(std::move(first), endBlock_, options_.keys));
         // After the keys have their input: it is connected then.
         for (const std::string& warning : scores_.back()->patch().warnings())
             std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
-        player_ = std::make_unique<LivePlayer>(*scores_.back());
+        player_ = std::make_unique<patch::LivePlayer>(*scores_.back());
         player_->endAt(endBlock_);
         bufferBlocks_ = options_.bufferFrames / audio::BLOCK_SIZE;
         feedAll();
@@ -206,8 +206,8 @@ void Session::feedAll() {
 }
 
 void Session::collectRetired() {
-    if (LiveScore* done = player_->takeRetired()) {
-        scores_.remove_if([done](const std::unique_ptr<LiveScore>& s) { return s.get() == done; });
+    if (patch::LiveScore* done = player_->takeRetired()) {
+        scores_.remove_if([done](const std::unique_ptr<patch::LiveScore>& s) { return s.get() == done; });
     }
 }
 
@@ -232,7 +232,8 @@ void Session::reload() {
         return;
     }
     reading_ = std::async(std::launch::async, [this] {
-        auto score = std::make_unique<LiveScore>(std::make_unique<Patch>(options_.patch), endBlock_, options_.keys);
+        auto score = std::make_unique<patch::LiveScore>(std::make_unique<patch::Patch>(options_.patch), endBlock_,
+                                                        options_.keys);
         // Most of the way first, then the last few blocks: the player moves on meanwhile.
         score->skipTo(player_->block());
         score->skipTo(player_->block() + bufferBlocks_ + 1);
@@ -264,7 +265,7 @@ void Session::run() {
     // A device that stops asking for buffers must not keep the run from ending.
     constexpr auto PATIENCE = std::chrono::seconds(2);
     Clock::time_point endingSince{};
-    const auto deadline = [&] { return fadeEnd + LivePlayer::FADE_BLOCKS + bufferBlocks_; };
+    const auto deadline = [&] { return fadeEnd + patch::LivePlayer::FADE_BLOCKS + bufferBlocks_; };
     while (true) {
         const bool windowOpen = keys_ ? keys_->poll() : true;
         const std::int64_t block = player_->block();

@@ -4,9 +4,9 @@
 
 #include "audio/constants.h"
 #include "audio/inputpin.h"
-#include "patch.h"
+#include "patch/patch.h"
 
-namespace qlpatch {
+namespace patch {
 
 void Patch::clearQueues() {
     for (auto& [name, queue] : queues_) queue->clear();
@@ -57,4 +57,4 @@ audio::MessageData& Patch::messageInput(const std::string& ref) {
     return *queue;
 }
 
-}  // namespace qlpatch
+}  // namespace patch

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qlpatch {
+namespace patch {
 
 struct LineError {
     std::string message;
@@ -24,4 +24,4 @@ float parseFloat(const std::string& word);
 // Raises LineError if `word` is a number beyond the float range.
 void checkFitsFloat(const std::string& word, double value);
 
-}  // namespace qlpatch
+}  // namespace patch

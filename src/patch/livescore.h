@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "audio/audiodata.h"
-#include "patch.h"
-#include "score.h"
+#include "patch/patch.h"
+#include "patch/score.h"
 
-namespace qlpatch {
+namespace patch {
 
 class LiveScore {
 public:
@@ -61,4 +61,4 @@ private:
     bool holding_ = false;
 };
 
-}  // namespace qlpatch
+}  // namespace patch

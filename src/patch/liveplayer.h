@@ -12,9 +12,9 @@
 #include "audio/message.h"
 #include "audio/outputpin.h"
 #include "audio/spinlock.h"
-#include "livescore.h"
+#include "patch/livescore.h"
 
-namespace qlpatch {
+namespace patch {
 
 class LivePlayer final : public audio::AudioModule {
 public:
@@ -72,4 +72,4 @@ private:
     std::array<float, audio::BLOCK_SIZE> scratchRight_{};
 };
 
-}  // namespace qlpatch
+}  // namespace patch

@@ -13,7 +13,7 @@
 #include "audio/audiomodule.h"
 #include "audio/message.h"
 #include "audio/offlinerenderer.h"
-#include "score.h"
+#include "patch/score.h"
 #include "util/error.h"
 
 namespace audio {
@@ -21,7 +21,7 @@ class OGGBuffer;
 class OGGFile;
 }  // namespace audio
 
-namespace qlpatch {
+namespace patch {
 
 // A fault in a patch file: "file:line: message".
 class PatchError : public util::Error {
@@ -101,4 +101,4 @@ private:
     std::map<std::string, int> moduleLines_;
 };
 
-}  // namespace qlpatch
+}  // namespace patch

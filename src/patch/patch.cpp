@@ -1,6 +1,6 @@
 // Parsing and rendering of qlpatch files. Every statement is one line of blank-separated words;
 // the graph's own errors (unknown module, pin or parameter, wrong types) keep the engine's text.
-#include "patch.h"
+#include "patch/patch.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,10 +18,10 @@
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/outputpin.h"
-#include "lineerror.h"
+#include "patch/lineerror.h"
 #include "util/textfile.h"
 
-namespace qlpatch {
+namespace patch {
 
 namespace {
 
@@ -494,4 +494,4 @@ void Patch::perform(const ScheduledAction& scheduled) {
     }
 }
 
-}  // namespace qlpatch
+}  // namespace patch

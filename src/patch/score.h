@@ -18,7 +18,7 @@ class FloatData;
 class MessageData;
 }  // namespace audio
 
-namespace qlpatch {
+namespace patch {
 
 // A word naming a time: "1.5" is seconds, "12b" or "12.5b" beats at the given tempo. Not
 // negative, at most a day; raises LineError otherwise.
@@ -144,4 +144,4 @@ private:
     std::vector<Entry> heap_;
 };
 
-}  // namespace qlpatch
+}  // namespace patch

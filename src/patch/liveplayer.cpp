@@ -1,13 +1,13 @@
 // Live playing on the audio thread. The crossfade is linear (the gains always sum to 1): an
 // edited patch is usually much the same sound, for which that is exact, and for unrelated sounds
 // the dip in the middle lasts a few milliseconds.
-#include "liveplayer.h"
+#include "patch/liveplayer.h"
 
 #include <algorithm>
 
 #include "audio/inputvalues.h"
 
-namespace qlpatch {
+namespace patch {
 
 LivePlayer::LivePlayer(LiveScore& first) : audio::AudioModule("LivePlayer"), current_(&first) { applyDefaults(); }
 
@@ -101,4 +101,4 @@ void LivePlayer::process() {
     block_.store(t + 1, std::memory_order_relaxed);
 }
 
-}  // namespace qlpatch
+}  // namespace patch

@@ -1,10 +1,10 @@
 // The hand-over between the thread that unrolls a score and the audio thread that performs it.
-#include "livescore.h"
+#include "patch/livescore.h"
 
 #include "audio/constants.h"
 #include "audio/modules/dac.h"
 
-namespace qlpatch {
+namespace patch {
 
 LiveScore::LiveScore(std::unique_ptr<Patch> patch, std::int64_t endBlock, const std::string& keys)
     : patch_(std::move(patch)), timeline_(std::make_unique<Timeline>(patch_->score(), endBlock)) {
@@ -63,4 +63,4 @@ const float* LiveScore::left() { return patch_->sink().leftBlock(); }
 
 const float* LiveScore::right() { return patch_->sink().rightBlock(); }
 
-}  // namespace qlpatch
+}  // namespace patch

@@ -1,6 +1,6 @@
 // Times resolve to the 64-frame block that holds them; a pattern's repetitions are computed in
 // seconds from the play position, so long runs of a pattern do not drift by block rounding.
-#include "score.h"
+#include "patch/score.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,9 @@
 
 #include "audio/audiodata.h"
 #include "audio/constants.h"
-#include "lineerror.h"
+#include "patch/lineerror.h"
 
-namespace qlpatch {
+namespace patch {
 
 namespace {
 
@@ -186,4 +186,4 @@ bool Timeline::next(std::int64_t block, ScheduledAction& out) {
     return false;
 }
 
-}  // namespace qlpatch
+}  // namespace patch
