@@ -69,14 +69,20 @@ std::vector<std::uint8_t> WavWriter::header(Format format, std::uint32_t dataByt
     return h;
 }
 
-WavWriter::WavWriter(std::string path, Format format) : path_(std::move(path)), format_(format) {
+WavWriter::WavWriter(std::string path, Format format, std::string name)
+    : path_(std::move(path)), name_(name.empty() ? path_ : std::move(name)), format_(format) {
     file_.reset(std::fopen(path_.c_str(), "wb"));
-    if (!file_) throw AudioError("Unable to create " + path_ + " : " + std::strerror(errno));
+    if (!file_) throw AudioError("Unable to create " + name_ + " : " + std::strerror(errno));
     const auto h = header(format_, 0);
+    errno = 0;
     if (std::fwrite(h.data(), 1, h.size(), file_.get()) != h.size()) {
         file_.reset();
-        throw AudioError("Unable to write " + path_);
+        fail(errno);
     }
+}
+
+void WavWriter::fail(int error) const {
+    throw AudioError("Unable to write " + name_ + " : " + std::strerror(error != 0 ? error : EIO));
 }
 
 WavWriter::~WavWriter() {
@@ -90,7 +96,7 @@ WavWriter::~WavWriter() {
 
 void WavWriter::write(const std::int16_t* interleaved, std::size_t numFrames) {
     if (numFrames == 0) return;
-    if (format_ != Format::INT16) throw AudioError("16-bit samples written to the float WAV file " + path_);
+    if (format_ != Format::INT16) throw AudioError("16-bit samples written to the float WAV file " + name_);
     bytes_.resize(numFrames * 4);
     for (std::size_t i = 0; i < 2 * numFrames; ++i) put16(&bytes_[2 * i], static_cast<std::uint16_t>(interleaved[i]));
     append(bytes_.size());
@@ -98,18 +104,23 @@ void WavWriter::write(const std::int16_t* interleaved, std::size_t numFrames) {
 
 void WavWriter::write(const float* interleaved, std::size_t numFrames) {
     if (numFrames == 0) return;
-    if (format_ != Format::FLOAT32) throw AudioError("Float samples written to the 16-bit WAV file " + path_);
+    if (format_ != Format::FLOAT32) throw AudioError("Float samples written to the 16-bit WAV file " + name_);
     bytes_.resize(numFrames * 8);
     for (std::size_t i = 0; i < 2 * numFrames; ++i) put32(&bytes_[4 * i], std::bit_cast<std::uint32_t>(interleaved[i]));
     append(bytes_.size());
 }
 
 void WavWriter::append(std::size_t numBytes) {
-    if (!file_) throw AudioError("Unable to write " + path_ + " : the file is closed");
-    const bool fits = dataBytes_ + numBytes <= MAX_DATA_BYTES;
-    if (!fits || std::fwrite(bytes_.data(), 1, numBytes, file_.get()) != numBytes) {
+    if (!file_) throw AudioError("Unable to write " + name_ + " : the file is closed");
+    if (dataBytes_ + numBytes > MAX_DATA_BYTES) {
         file_.reset();
-        throw AudioError(fits ? "Unable to write " + path_ : "WAV file " + path_ + " would exceed 4 GB");
+        throw AudioError("WAV file " + name_ + " would exceed 4 GB");
+    }
+    errno = 0;
+    if (std::fwrite(bytes_.data(), 1, numBytes, file_.get()) != numBytes) {
+        const int error = errno;
+        file_.reset();
+        fail(error);
     }
     dataBytes_ += numBytes;
 }
@@ -118,8 +129,14 @@ void WavWriter::close() {
     if (!file_) return;
     const auto h = header(format_, static_cast<std::uint32_t>(dataBytes_));
     std::FILE* file = file_.release();
-    const bool written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file) == h.size();
-    if (std::fclose(file) != 0 || !written) throw AudioError("Unable to write " + path_);
+    // A buffered write that failed shows in the flush before the seek, or in the close.
+    errno = 0;
+    int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    if (error == 0 && std::fflush(file) != 0) error = errno;
+    if (error == 0 && (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file) != h.size()))
+        error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) fail(error);
 }
 
 }  // namespace audio

@@ -18,15 +18,17 @@ public:
     enum class Format { INT16, FLOAT32 };
 
     // Creates the file with a header for no data yet. Throws AudioError
-    // "Unable to create PATH : reason".
-    WavWriter(std::string path, Format format);
+    // "Unable to create NAME : reason". `name` is the file messages name, when `path` is a
+    // temporary file that will take its place (util::OutputFile); by default `path`.
+    WavWriter(std::string path, Format format, std::string name = "");
     // Closes a file still open, header included; errors are lost (close() is the checked way).
     ~WavWriter();
     WavWriter(WavWriter&&) noexcept = default;
     WavWriter& operator=(WavWriter&&) noexcept = default;
 
     // Appends frames of interleaved left/right samples in the file's format. Throws AudioError
-    // "Unable to write PATH" (or that the file would exceed 4 GB) and leaves the file closed.
+    // "Unable to write NAME : reason" (or that the file would exceed 4 GB) and leaves the file
+    // closed.
     void write(const std::int16_t* interleaved, std::size_t numFrames);
     void write(const float* interleaved, std::size_t numFrames);
     // Writes the final sizes into the header and closes the file; throws AudioError on failure.
@@ -46,7 +48,10 @@ private:
     std::size_t bytesPerFrame() const { return format_ == Format::FLOAT32 ? 8 : 4; }
     void append(std::size_t numBytes);
 
+    [[noreturn]] void fail(int error) const;
+
     std::string path_;
+    std::string name_;
     Format format_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::uint64_t dataBytes_ = 0;

@@ -6,6 +6,8 @@
 #include "demo/framecapture.h"
 
 #include <GL/glew.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <png.h>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -21,6 +23,7 @@
 #include <utility>
 
 #include "gl/fbo.h"
+#include "util/textfile.h"
 
 namespace demo {
 
@@ -79,42 +82,42 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
       video_(isVideoPath(path_)),
       withSound_(withSound),
       firstAudioFrame_(firstAudioFrame) {
-    std::error_code error;
     if (video_) {
         if (!ffmpegAvailable())
             throw CaptureError("Cannot write video " + path_ +
                                " : ffmpeg is not installed (give a folder to get PNG frames)");
-        std::FILE* probe = std::fopen(path_.c_str(), "wb");
-        if (!probe) throw CaptureError("Cannot write capture file " + path_ + " : " + std::strerror(errno));
-        std::fclose(probe);
-        videoOnlyPath_ = path_ + ".video.mp4";
-        wavPath_ = path_ + ".sound.wav";
+        try {
+            output_.emplace(path_);
+            if (withSound_) {
+                videoOnly_.emplace(path_);
+                soundOnly_.emplace(path_);
+            }
+        } catch (const util::FileWriteError& e) {
+            throw CaptureError(e.what());
+        }
         // The picture goes to ffmpeg as yuv420p, converted on the writer thread: 1.5 bytes a
         // pixel through the pipe instead of 4, and the conversion costs 0.4 ms of CPU for a
         // 1280 x 720 frame here with AVX2 (1.5 without) against 2.6 in ffmpeg's general scaler.
+        // The temporary files' names do not end in ".mp4": the container is named.
         const std::string size = std::to_string(width_ + width_ % 2) + "x" + std::to_string(height_ + height_ % 2);
         std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
         args.insert(args.end(),
                     {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r", std::to_string(fps_), "-i", "-"});
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", VIDEO_PRESET, "-crf", std::to_string(VIDEO_QUALITY),
-                                 "-pix_fmt", "yuv420p", "file:" + (withSound_ ? videoOnlyPath_ : path_)});
+        args.insert(args.end(),
+                    {"-c:v", "libx264", "-preset", VIDEO_PRESET, "-crf", std::to_string(VIDEO_QUALITY), "-pix_fmt",
+                     "yuv420p", "-f", "mp4", "file:" + (withSound_ ? videoOnly_ : output_)->temporaryPath()});
         try {
             ffmpeg_.emplace(std::move(args));
         } catch (const util::ChildProcessError& e) {
             throw CaptureError("Cannot start ffmpeg for " + path_ + " : " + e.what());
         }
+        if (withSound_) wav_.emplace(soundOnly_->temporaryPath(), audio::WavWriter::Format::INT16, path_);
     } else {
-        fs::create_directories(path_, error);
-        if (error || !fs::is_directory(path_))
-            throw CaptureError("Cannot create capture folder " + path_ + (error ? " : " + error.message() : ""));
-        const std::string probePath = (fs::path(path_) / ".write-test").string();
-        std::FILE* probe = std::fopen(probePath.c_str(), "wb");
-        if (!probe) throw CaptureError("Cannot write into capture folder " + path_ + " : " + std::strerror(errno));
-        std::fclose(probe);
-        fs::remove(probePath, error);
-        wavPath_ = (fs::path(path_) / "sound.wav").string();
+        openFolder();
+        if (withSound_)
+            wav_.emplace((fs::path(folder_) / "sound.wav").string(), audio::WavWriter::Format::INT16,
+                         (fs::path(path_) / "sound.wav").string());
     }
-    if (withSound_) wav_.emplace(wavPath_, audio::WavWriter::Format::INT16);
 
     // The renderer's own threads draw on every core; PNG compression (30 ms of CPU for a
     // 1280 x 720 frame, about half the drawing) takes the cores beyond one, a video needs a
@@ -125,7 +128,91 @@ FrameCapture::FrameCapture(std::string path, int width, int height, int fps, boo
     for (int i = 0; i < writers; ++i) writers_.emplace_back([this] { writerLoop(); });
 }
 
-FrameCapture::~FrameCapture() { stopWriters(); }
+FrameCapture::~FrameCapture() {
+    stopWriters();
+    wav_.reset();
+    ffmpeg_.reset();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+namespace {
+
+// The names an earlier capture leaves in its folder: its frames and its sound.
+bool isCaptureFile(const std::string& name) {
+    if (name == "sound.wav") return true;
+    return name.size() == 15 && name.compare(0, 5, "frame") == 0 && name.compare(11, 4, ".png") == 0 &&
+           std::all_of(name.begin() + 5, name.begin() + 11, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first entry of `folder` that no capture wrote, or "" when there is none.
+std::string foreignEntry(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isCaptureFile(name) || !it->is_regular_file()) return name;
+    }
+    return "";
+}
+
+}  // namespace
+
+void FrameCapture::openFolder() {
+    // The target as a name beside which the temporary folder is made: "out/frames/" is "out/frames".
+    fs::path target = fs::path(path_).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
+    path_ = target.string();
+    std::error_code error;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+    if (error) throw CaptureError("Cannot create capture folder " + path_ + " : " + error.message());
+    if (fs::exists(fs::symlink_status(target, error))) {
+        if (!fs::is_directory(fs::symlink_status(target, error)))
+            throw CaptureError("Cannot create capture folder " + path_ + " : it is a file");
+        if (const std::string name = foreignEntry(target); !name.empty())
+            throw CaptureError("Cannot capture into " + path_ + " : it holds " + util::printable(name) +
+                               ", which no capture wrote (name a new folder or one of an earlier capture)");
+    }
+    std::string name = path_ + ".XXXXXX";
+    if (mkdtemp(name.data()) == nullptr)
+        throw CaptureError("Cannot create capture folder " + path_ + " : " + std::strerror(errno));
+    folder_ = name;
+    // mkdtemp keeps the folder to its owner; the capture gets the mode of any new folder.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(folder_.c_str(), 0777 & ~mask);
+}
+
+void FrameCapture::commitFolder() {
+    const fs::path target(path_);
+    std::error_code error;
+    // A folder that came while the capture ran, with files of its own, is kept as well.
+    if (fs::exists(target, error)) {
+        if (const std::string name = foreignEntry(target); !name.empty())
+            throw CaptureError("Cannot capture into " + path_ + " : it holds " + util::printable(name) +
+                               ", which no capture wrote");
+    }
+    // The earlier capture and the new one trade places in one step; where the file system cannot,
+    // the earlier one is moved aside first. What is left under the temporary name is the old one.
+    if (std::rename(folder_.c_str(), path_.c_str()) == 0) {
+        folder_.clear();
+        return;
+    }
+    if (renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
+        std::string aside = path_ + ".XXXXXX";
+        if (mkdtemp(aside.data()) == nullptr || std::rename(path_.c_str(), aside.c_str()) != 0)
+            throw CaptureError("Cannot move the capture into " + path_ + " : " + std::strerror(errno));
+        if (std::rename(folder_.c_str(), path_.c_str()) != 0) {
+            const int reason = errno;
+            std::rename(aside.c_str(), path_.c_str());
+            throw CaptureError("Cannot move the capture into " + path_ + " : " + std::strerror(reason));
+        }
+        folder_ = aside;
+    }
+    fs::remove_all(folder_, error);
+    folder_.clear();
+}
 
 void FrameCapture::stopWriters() {
     {
@@ -409,18 +496,22 @@ void FrameCapture::writePngFrame(const Frame& frame) {
     const std::vector<unsigned char> png = encodePng(frame, width_, height_);
     char name[32];
     std::snprintf(name, sizeof name, "frame%06lld.png", frame.number);
-    const std::string file = (fs::path(path_) / name).string();
+    const std::string file = (fs::path(folder_) / name).string();
     // Compressed in parallel, written in order: wait for the frames before this one.
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return nextToWrite_ == frame.sequence || !error_.empty(); });
         if (!error_.empty()) return;
     }
+    errno = 0;
     std::FILE* f = std::fopen(file.c_str(), "wb");
     const bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    int reason = errno;
     const bool closed = f && std::fclose(f) == 0;
+    if (written && !closed) reason = errno;
     if (!written || !closed)
-        throw CaptureError("Cannot write frame " + file + (f ? "" : std::string(" : ") + std::strerror(errno)));
+        throw CaptureError("Cannot write frame " + (fs::path(path_) / name).string() + " : " +
+                           std::strerror(reason != 0 ? reason : EIO));
     {
         std::lock_guard lock(mutex_);
         ++nextToWrite_;
@@ -444,18 +535,43 @@ void FrameCapture::finish() {
     stopWriters();
     throwIfFailed();
     if (wav_) wav_->close();
-    if (!ffmpeg_) return;
+    if (!ffmpeg_) return commitFolder();
     const int status = ffmpeg_->wait();
     ffmpeg_.reset();
     if (status != 0) throw CaptureError("ffmpeg failed to write " + path_);
-    if (!withSound_) return;
-    const int mux = util::ChildProcess::run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                             "file:" + videoOnlyPath_, "-i", "file:" + wavPath_, "-c:v", "copy", "-c:a",
-                                             "aac", "-b:a", "192k", "-shortest", "file:" + path_});
-    std::error_code error;
-    fs::remove(videoOnlyPath_, error);
-    fs::remove(wavPath_, error);
-    if (mux != 0) throw CaptureError("ffmpeg failed to add the sound to " + path_);
+    if (withSound_) {
+        const int mux = util::ChildProcess::run({"ffmpeg",
+                                                 "-hide_banner",
+                                                 "-loglevel",
+                                                 "error",
+                                                 "-y",
+                                                 "-f",
+                                                 "mp4",
+                                                 "-i",
+                                                 "file:" + videoOnly_->temporaryPath(),
+                                                 "-f",
+                                                 "wav",
+                                                 "-i",
+                                                 "file:" + soundOnly_->temporaryPath(),
+                                                 "-c:v",
+                                                 "copy",
+                                                 "-c:a",
+                                                 "aac",
+                                                 "-b:a",
+                                                 "192k",
+                                                 "-shortest",
+                                                 "-f",
+                                                 "mp4",
+                                                 "file:" + output_->temporaryPath()});
+        videoOnly_.reset();
+        soundOnly_.reset();
+        if (mux != 0) throw CaptureError("ffmpeg failed to add the sound to " + path_);
+    }
+    try {
+        output_->commit();
+    } catch (const util::FileWriteError& e) {
+        throw CaptureError(e.what());
+    }
 }
 
 }  // namespace demo

@@ -1,7 +1,11 @@
 // Writes captured frames and their sound: a folder of numbered PNG files with the sound as a
 // WAV file beside them, or, for a path ending in ".mp4", a video made by piping raw frames to
-// ffmpeg and muxing the sound in at the end. The target is checked when the object is built,
-// so a path that cannot be written fails before any loading.
+// ffmpeg and muxing the sound in at the end. Nothing is written in place before the capture is
+// complete: the frames go to a temporary folder beside the target folder, the video to a
+// temporary file beside the target file, and finish() moves them into place, so a capture that
+// fails (a full disk, ffmpeg gone) leaves the earlier capture as it was. The target is checked
+// when the object is built, so a path that cannot be written fails before any loading; a folder
+// that holds anything but an earlier capture's frames and sound is refused, never replaced.
 //
 // The drawing thread only reads the window back; compressing and writing happen on writer
 // threads fed through a small bounded queue of frame buffers, so the drawing waits only when
@@ -22,6 +26,7 @@
 #include "audio/wavwriter.h"
 #include "util/childprocess.h"
 #include "util/error.h"
+#include "util/outputfile.h"
 
 namespace demo {
 
@@ -47,8 +52,8 @@ public:
     // width x height: the window; fps: frames per second of the video; firstAudioFrame: the
     // index (44100 Hz) of the first sound frame to keep, the one at the first captured frame.
     FrameCapture(std::string path, int width, int height, int fps, bool withSound, long long firstAudioFrame);
-    // Stops the writer threads after the frames already queued; an unfinished video is left
-    // as ffmpeg ends it.
+    // Stops the writer threads after the frames already queued; the files of an unfinished
+    // capture are removed.
     ~FrameCapture();
     FrameCapture(const FrameCapture&) = delete;
     FrameCapture& operator=(const FrameCapture&) = delete;
@@ -63,8 +68,8 @@ public:
     // first kept one and from `lastAudioFrame` on are dropped.
     void writeAudio(const std::vector<std::int16_t>& samples, long long firstFrame);
     void setLastAudioFrame(long long frame) { lastAudioFrame_ = frame; }
-    // Waits for every queued frame, closes the video stream and the sound file and muxes them;
-    // throws on failure.
+    // Waits for every queued frame, closes the video stream and the sound file, muxes them and
+    // moves the capture into place; throws on failure, leaving the earlier capture.
     void finish();
 
     const std::string& path() const { return path_; }
@@ -94,6 +99,8 @@ private:
     void fail(const std::string& message);
     void throwIfFailed();
     void stopWriters();
+    void openFolder();
+    void commitFolder();
 
     std::string path_;
     int width_;
@@ -106,8 +113,12 @@ private:
     std::optional<audio::WavWriter> wav_;
     std::optional<util::ChildProcess> ffmpeg_;
     std::vector<unsigned char> yuv_;  // the picture being sent, used by the single video writer
-    std::string wavPath_;
-    std::string videoOnlyPath_;
+    // A video: the file ffmpeg makes, and before the sound is muxed in, the picture and the sound.
+    std::optional<util::OutputFile> output_;
+    std::optional<util::OutputFile> videoOnly_;
+    std::optional<util::OutputFile> soundOnly_;
+    // Frames: the folder they go to until finish() puts it in place of `path_`.
+    std::string folder_;
     bool finished_ = false;
 
     // Shared with the writer threads, under mutex_.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,12 @@ namespace {
 // Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
 static_assert(TEMPO_BPM == 110.0f, "the schedule counts time in sixths of a beat at 110 beats per minute");
 vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
+
+// A terminal that closes under a capture (SIGHUP) stops it as Ctrl-C does, with its files
+// completed: SDL turns SIGINT and SIGTERM into a quit event, but leaves SIGHUP to kill.
+volatile std::sig_atomic_t hungUp = 0;
+
+void noteHangUp(int) { hungUp = 1; }
 
 }  // namespace
 
@@ -89,6 +96,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
            std::optional<CaptureSettings> capture, Transport::Span span)
     : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}),
       capture_(std::move(capture)) {
+    if (capture_) std::signal(SIGHUP, noteHangUp);
     SDL_ShowCursor(0);
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
     demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
@@ -268,10 +276,11 @@ void QL01::capture() {
     demo_->start(0);
     long long end = last + 1;  // the first frame not captured
     for (long long n = 0; n <= last; ++n) {
-        // A signal (SDL turns SIGINT and SIGTERM into a quit event), Escape or closing the
-        // window stops the capture here; the files are then completed up to the frame before.
+        // A signal (SDL turns SIGINT and SIGTERM into a quit event, SIGHUP is noted above),
+        // Escape or closing the window stops the capture here; the files are then completed up
+        // to the frame before.
         processEvents();
-        if (finished()) {
+        if (finished() || hungUp) {
             end = n;
             break;
         }
@@ -293,6 +302,11 @@ void QL01::capture() {
         SDL_GL_SwapBuffers();
 
         progress.frameDone(++drawn, secondsSince(began));
+    }
+    if (end <= last && drawn == 0) {
+        // Nothing to put in place of an earlier capture: it stays as it was.
+        std::fprintf(stderr, "Capture stopped before its first frame: %s left as it was\n", capture_->path.c_str());
+        return;
     }
     if (end <= last)
         std::fprintf(stderr, "Capture stopped at frame %lld (%.3f s): %lld frames and their sound written\n", end,

@@ -41,6 +41,18 @@ std::string readFile(const std::string& path) {
 }
 
 // Environment variables changed for the program: a value to set, or none to unset.
+// The files a capture into `target` is writing, until it moves them into place: the temporary
+// folder of its frames, or the temporary files of its video, named after the target beside it.
+std::vector<std::filesystem::path> pendingCapture(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = target.filename().string() + ".";
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(target.parent_path(), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        if (it->path().filename().string().rfind(prefix, 0) == 0) found.push_back(it->path());
+    return found;
+}
+
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // The program running in a child process, its output going to files (no pipe can fill up).
@@ -340,9 +352,10 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     auto written = [&] {
         int count = 0;
         std::error_code error;
-        for (auto it = std::filesystem::directory_iterator(frames, error);
-             !error && it != std::filesystem::directory_iterator(); it.increment(error))
-            ++count;
+        for (const auto& pending : pendingCapture(frames))
+            for (auto it = std::filesystem::directory_iterator(pending, error);
+                 !error && it != std::filesystem::directory_iterator(); it.increment(error))
+                ++count;
         return count;
     };
     auto waitForFrames = [&](int count) {
@@ -363,8 +376,9 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
     EXPECT_EQ(program.out(), "");
 }
 
-// A long capture stopped by a signal sent to it alone or, as a terminal's Ctrl-C, to it and the
-// video encoder it started: what it wrote up to then is complete, frames and sound alike.
+// A long capture stopped by a signal sent to it alone or, as a terminal's Ctrl-C or its closing
+// (SIGHUP), to it and the video encoder it started: what it wrote up to then is complete and in
+// place, frames and sound alike.
 TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
     namespace fs = std::filesystem;
     Display display;
@@ -378,7 +392,9 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
     } cases[] = {
         {SIGINT, false, "frames"},
         {SIGTERM, true, "frames"},
+        {SIGHUP, false, "frames"},
         {SIGINT, true, "demo.mp4"},
+        {SIGHUP, true, "demo.mp4"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -389,18 +405,23 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
         const support::TempDir folder;
         const fs::path target = folder.folder() / c.target;
         Program program({"-nf", "-w", "160", "-h", "90", "-capture", target.string()});
-        // Some frames in: the PNG files, or the encoder's output growing.
-        const fs::path growing = video ? fs::path(target.string() + ".video.mp4") : target / "frame000020.png";
+        // Some frames in: the PNG files, or the encoder's output growing, beside the target.
+        auto started = [&] {
+            std::error_code error;
+            for (const fs::path& pending : pendingCapture(target))
+                if (video ? fs::file_size(pending, error) > 4000 && !error : fs::exists(pending / "frame000020.png"))
+                    return true;
+            return false;
+        };
         const auto limit = std::chrono::steady_clock::now() + 60s;
-        std::error_code error;
-        while (!(fs::exists(growing, error) && fs::file_size(growing, error) > 4000) &&
-               std::chrono::steady_clock::now() < limit && !program.waitFor(0ms))
+        while (!started() && std::chrono::steady_clock::now() < limit && !program.waitFor(0ms))
             std::this_thread::sleep_for(20ms);
         if (c.group)
             program.signalGroup(c.signal);
         else
             program.signal(c.signal);
         ASSERT_EQ(describe(program.waitFor(60s)), "exit 0") << program.err();
+        EXPECT_EQ(pendingCapture(target), std::vector<fs::path>{}) << "every file moved into place";
         const std::string err = program.err();
         const std::string said = "Capture stopped at frame ";
         const std::size_t at = err.find(said);

@@ -15,9 +15,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "demo/apprunner.h"
+#include "support/oggfixture.h"
+#include "support/smalldisk.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -227,6 +231,85 @@ TEST(Capture, UnwritablePathIsAClearError) {
         EXPECT_EQ(run.output.rfind("Error: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.path), std::string::npos) << run.output;
     }
+}
+
+// Every file under `folder` with its bytes, names relative to it.
+std::map<std::string, std::vector<std::uint8_t>> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = support::readBytes(entry.path());
+    return files;
+}
+
+// A capture that fails half-way, on a full disk or with an encoder that gives up, leaves the
+// earlier capture of the same target byte for byte and no file of its own.
+TEST(Capture, FailedCaptureLeavesTheEarlierOne) {
+    const support::SmallDisk disk(256);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const bool ffmpeg = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
+    const support::TempDir tools;
+    const std::string failing = tools.write("ffmpeg", "#!/bin/sh\ncat >/dev/null\nexit 1\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    // clang-format off
+    const struct { const char* target; bool failingEncoder; const char* span; const char* error; } cases[] = {
+        {"frames", false, "-to 2", "Error: Cannot write frame "},
+        {"demo.mp4", false, "-to 5", "Error: Unable to write "},
+        {"demo.mp4", true, "-to 0.1", "Error: ffmpeg failed to write "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.failingEncoder ? " with an encoder that fails" : " on a full disk"));
+        if (!ffmpeg && fs::path(c.target).extension() == ".mp4") continue;
+        const std::string target = disk.path(c.target);
+        const auto first =
+            support::runProgram(support::ql01(), "-nf -w 160 -h 90 -to 0.1 -capture " + support::shellQuote(target));
+        ASSERT_EQ(first.status, 0) << first.output;
+        const auto before = filesUnder(disk.folder());
+        const std::string path =
+            c.failingEncoder ? "PATH=" + support::shellQuote(tools.folder().string()) + ":\"$PATH\" " : "";
+        const auto run = support::runProgram(
+            "/bin/sh", "-c " + support::shellQuote(path + support::shellQuote(support::ql01()) + " -nf -w 160 -h 90 " +
+                                                   c.span + " -capture " + support::shellQuote(target)));
+        EXPECT_EQ(run.status, 1) << run.output;
+        const std::string last = run.output.substr(run.output.rfind("Error: "));
+        EXPECT_EQ(last.rfind(c.error + target, 0), 0u) << run.output;
+        EXPECT_TRUE(filesUnder(disk.folder()) == before) << "the earlier capture changed";
+        fs::remove_all(target);
+        EXPECT_TRUE(fs::is_empty(disk.folder())) << "a file of the failed capture is left";
+    }
+}
+
+// A new capture of a folder replaces the earlier capture there, whose frames do not outlive it;
+// a folder that holds files no capture wrote is refused and kept.
+TEST(Capture, FolderOfAnEarlierCaptureIsReplacedAnOtherFolderRefused) {
+    const support::TempDir dir;
+    const fs::path folder = dir.folder() / "frames";
+    const auto capture = [&](const std::string& span) {
+        return support::runProgram(
+            support::ql01(), "-nf -w 160 -h 90 " + span + " -capture " + support::shellQuote(folder.string() + "/"));
+    };
+    ASSERT_EQ(capture("-to 0.05").status, 0);
+    ASSERT_EQ(capture("-from 1 -to 1.02").status, 0);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : filesUnder(dir.folder())) names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"frames/frame000060.png", "frames/frame000061.png", "frames/sound.wav"}));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_read, fs::perms::others_read)
+        << "a usual folder's mode";
+
+    support::TempDir other;
+    const std::string notes = other.write("notes.txt", "mine");
+    const auto run = support::runProgram(
+        support::ql01(), "-nf -w 160 -h 90 -to 0.05 -capture " + support::shellQuote(other.folder().string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "Error: Cannot capture into " + other.folder().string() +
+                  " : it holds notes.txt, which no capture wrote (name a new folder or one of an earlier capture)\n");
+    EXPECT_EQ(filesUnder(other.folder()).size(), 1u);
+    for (const auto& entry : fs::directory_iterator(other.folder().parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(other.folder().filename().string() + ".", 0), 0u)
+            << entry.path() << " is left";
 }
 
 TEST(Capture, SpanWithoutAFrameIsAnErrorNamingTheDemoLength) {

@@ -155,10 +155,11 @@ TEST_F(FrameCaptureWindow, EveryFrameLandsUnderItsNumber) {
 
 TEST_F(FrameCaptureWindow, FrameThatCannotBeWrittenIsAnError) {
     const support::TempDir dir;
-    const fs::path& folder = dir.folder();
+    const fs::path folder = dir.folder() / "frames";
     const int size = support::GLWindow::DEFAULT_WIDTH;
     FrameCapture capture(folder.string(), size, size, 60, true, 0);
-    fs::remove_all(folder);
+    // The frames go to a folder beside the target until the capture is complete.
+    for (const auto& entry : fs::directory_iterator(dir.folder())) fs::remove_all(entry.path());
     try {
         for (int n = 0; n < 20; ++n) {
             drawFrame(n);
@@ -167,9 +168,8 @@ TEST_F(FrameCaptureWindow, FrameThatCannotBeWrittenIsAnError) {
         capture.finish();
         FAIL() << "the lost frames went unnoticed";
     } catch (const demo::CaptureError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot write frame " + (folder / "frame000000.png").string()),
-                  std::string::npos)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write frame " + (folder / "frame000000.png").string() + " : No such file or directory");
     }
 }
 
