@@ -12,6 +12,7 @@ packages=(
   vorbis-tools sox ffmpeg jq
   clang libclang-rt-14-dev hershey-fonts-data
   clang-format
+  jackd2 libjack-jackd2-dev liblo-dev liblo-tools libasound2-dev
 )
 
 missing=()

@@ -1,0 +1,117 @@
+// A real JACK server for a test: jackd with the dummy backend under a name no other test uses,
+// started in the constructor, waited for until it takes clients, and stopped by its process id
+// in the destructor however the test ends. Clients reach it by its name (JACK_DEFAULT_SERVER, or
+// the name given to jack_client_open).
+#pragma once
+
+#include <jack/jack.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace support {
+
+class JackServer {
+public:
+    struct Options {
+        int rate = 44100;
+        int period = 64;
+    };
+
+    explicit JackServer(const std::string& label) : JackServer(label, Options{}) {}
+    JackServer(const std::string& label, Options options) {
+        static int started = 0;
+        name_ = "qltest-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
+        const std::string rate = std::to_string(options.rate);
+        const std::string period = std::to_string(options.period);
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed for jackd");
+        if (pid_ == 0) {
+            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+            // The server's chatter would bury the test's own output.
+            if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+                ::_exit(127);
+            // Synchronous (-S): each cycle waits for every client, so a test slowed down by a loaded
+            // machine or a sanitizer loses no cycle and no MIDI.
+            ::execlp("jackd", "jackd", "--no-realtime", "-S", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(),
+                     "-p", period.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (!waitUntilReady()) {
+            stop();
+            throw std::runtime_error("jackd " + name_ + " did not take clients within 20 s");
+        }
+    }
+
+    ~JackServer() { stop(); }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }
+
+    // Kills the server at once, as a crash would.
+    void kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        reap();
+    }
+
+    // Stops it as a user would, then harder if it lingers.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                pid_ = -1;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            reap();
+        }
+    }
+
+private:
+    void reap() {
+        if (pid_ <= 0) return;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    bool waitUntilReady() {
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            jack_status_t jackStatus{};
+            jack_client_t* probe = jack_client_open(
+                "probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &jackStatus, name_.c_str());
+            if (probe != nullptr) {
+                jack_client_close(probe);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string name_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace support
