@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "demo/ql01.h"
+#include "gl/shadererror.h"
 #include "util/error.h"
 
 namespace demo {
@@ -71,8 +72,11 @@ void Transport::update(double time, double dt) {
         started_ = true;
         demo_.start(time);
         origin_ = time;
+        lastTime_ = time;
         if (span_.from > 0 && !pendingSeek_) pendingSeek_ = span_.from;
     }
+    const bool stalled = time - lastTime_ > STALL_SECONDS;
+    lastTime_ = time;
     if (pendingSeek_) {
         const double target = *pendingSeek_;
         pendingSeek_.reset();
@@ -87,6 +91,12 @@ void Transport::update(double time, double dt) {
             frozen_ = true;
     }
     if (paused_) return;
+    // The music stopped with the process, or played on without the picture: both start again
+    // from the moment on screen.
+    if (stalled && !frozen_) {
+        demo_.holdMusic();
+        frozen_ = true;
+    }
     if (frozen_) {
         // The state of the moment on screen is already there: this frame shows it again.
         origin_ = time - shownTime_;
@@ -98,7 +108,7 @@ void Transport::update(double time, double dt) {
 
     const double t = time - origin_;
     if (loop_ && t >= loop_->y) return seekNow(loop_->x);
-    const double end = span_.to.value_or(demo_.endTime());
+    const double end = std::min(span_.to.value_or(demo_.endTime()), demo_.endTime());
     if (span_.loop && t >= end) return seekNow(span_.from);
     if (span_.to && t >= *span_.to) {
         finished_ = true;
@@ -121,8 +131,16 @@ void Transport::seekNow(double target) {
     if (rebuild || exactNext_ < 0 || exactNext_ > frame + 1) {
         try {
             demo_.rewind(schedule_);
+            seekFault_.clear();
         } catch (const util::Error& e) {
-            if (onFault_) onFault_(std::string("Cannot seek: ") + e.what());
+            // The running effects go to the moment as they are, so that a loop over a broken
+            // file still loops; the next rebuild tries the files again.
+            const std::string fault = std::string(rebuild ? "Cannot reload: " : "Cannot seek: ") + gl::faultText(e);
+            if ((rebuild || fault != seekFault_) && onFault_) onFault_(fault);
+            seekFault_ = fault;
+            exactNext_ = -1;
+            shownTime_ = static_cast<double>(frame) / STEP_FPS;
+            finished_ = false;
             return;
         }
         exactNext_ = 0;

@@ -7,7 +7,9 @@
 // of a capture, so the frame shown after it is the frame a capture shows at that time and the
 // follower's level is the one of that moment. The frame after a seek shows the same moment again
 // while the clock is anchored and the music let go, so that a long seek does not count as time
-// played.
+// played. A frame that comes far later than the one before (the process was stopped, the machine
+// slept) is taken the same way: the gap counts as a pause, and picture and music go on together
+// from the moment on screen.
 #pragma once
 
 #include <functional>
@@ -24,8 +26,11 @@ public:
     // Seeks bring the demo forward on the step of a capture at this rate (the capture's default).
     static constexpr int STEP_FPS = 60;
 
-    // The stretch of demo time to play, in seconds: from `from`, up to `to` (none: the demo's
-    // end), and again from `from` when it ends if `loop` is set.
+    // A frame later than this after the one before, in seconds, counts the gap as a pause.
+    static constexpr double STALL_SECONDS = 0.25;
+
+    // The stretch of demo time to play, in seconds: from `from`, up to `to` (none, or past the
+    // demo's end: the demo's end), and again from `from` when it ends if `loop` is set.
     struct Span {
         double from = 0;
         std::optional<double> to;
@@ -33,7 +38,9 @@ public:
     };
 
     // schedule: makes a fresh copy of the timeline's effects (see Demo::rewind). onFault hears
-    // why a seek could not be made (the effects' copy failed to load); the demo then plays on.
+    // why a seek could not rebuild the effects (their copy failed to load, a compile error as
+    // file:line: message), once for a fault that repeats (a loop's every return) and at every
+    // rebuild asked for; the seek is then made with the running effects, and the demo plays on.
     Transport(Demo& demo, Demo::Schedule schedule, Span span, std::function<void(const std::string&)> onFault = {});
 
     // Once a frame before render(), with the frame counter's time and the frame's duration:
@@ -65,6 +72,8 @@ public:
     double demoTime() const { return shownTime_; }
     // The entry being looped, [start, end) in seconds.
     const std::optional<util::geometry::vec2d>& loop() const { return loop_; }
+    // Why the last rebuild of the effects failed; empty when it worked, or before any.
+    const std::string& seekFault() const { return seekFault_; }
     // Wall-clock seconds the last seek took; 0 before the first one.
     double lastSeekSeconds() const { return lastSeekSeconds_; }
     // The seek step's frame at or after demo time t, kept within the demo.
@@ -87,6 +96,8 @@ private:
     bool frozen_ = false;
     double origin_ = 0;
     double shownTime_ = 0;
+    // The frame counter's time at the last update.
+    double lastTime_ = 0;
     std::optional<double> pendingSeek_;
     bool rebuildRequested_ = false;
     std::optional<util::geometry::vec2d> loop_;
@@ -94,6 +105,7 @@ private:
     // (right after a seek, until the demo plays on); -1 otherwise.
     long long exactNext_ = -1;
     double lastSeekSeconds_ = 0;
+    std::string seekFault_;
 };
 
 }  // namespace demo

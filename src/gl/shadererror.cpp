@@ -27,4 +27,12 @@ std::string CompileError::placedLog() const {
     return placed;
 }
 
+std::string faultText(const std::exception& e) {
+    const auto* compile = dynamic_cast<const CompileError*>(&e);
+    if (!compile) return e.what();
+    std::string placed = compile->placedLog();
+    if (!placed.empty() && placed.back() == '\n') placed.pop_back();
+    return placed;
+}
+
 }  // namespace gl

@@ -1,6 +1,7 @@
 // The failures of building and driving GLSL programs, each with its fixed message format.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "util/error.h"
@@ -43,5 +44,9 @@ public:
     NotFoundUniformError(const std::string& name, const std::string& vertexFile, const std::string& pixelFile)
         : ShaderError("Not found uniform \"" + name + "\" (" + vertexFile + " + " + pixelFile + ")") {}
 };
+
+// A failure as the live program reports it: a compile error as its placed log without the last
+// line break (file:line: message, a line for each fault), any other as its message.
+std::string faultText(const std::exception& e);
 
 }  // namespace gl

@@ -282,12 +282,8 @@ ShaderProgram::ReloadReport ShaderProgram::reloadAll() {
     for (State* program : programs) {
         try {
             if (program->reload()) ++report.reloaded;
-        } catch (const CompileError& e) {
-            std::string placed = e.placedLog();
-            if (!placed.empty() && placed.back() == '\n') placed.pop_back();
-            note(placed);
         } catch (const util::Error& e) {
-            note(e.what());
+            note(faultText(e));
         }
     }
     return report;

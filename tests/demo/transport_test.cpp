@@ -274,29 +274,93 @@ TEST_F(TransportTest, LoopRepeatsTheEntryOnScreenUntilAskedAgain) {
     EXPECT_GT(transport.demoTime(), 3.5);
 }
 
-TEST_F(TransportTest, SeekThatCannotRebuildTheEffectsIsReportedAndTheDemoPlaysOn) {
+TEST_F(TransportTest, SeekThatCannotRebuildTheEffectsIsReportedOnceAndMadeWithTheRunningOnes) {
     auto d = loadedDemo();
     std::vector<std::string> faults;
     Transport transport(*d, &schedule, {}, [&](const std::string& fault) { faults.push_back(fault); });
     play(transport, 1.0);
-    const double before = transport.demoTime();
     const State state = stateOf(*d);
+    const Effect* running = d->effects()[0].get();
     // As an effect whose shader file no longer compiles.
     Walker::failLoads = true;
     transport.seekTo(0.2);
     frame(transport);
     ASSERT_EQ(1u, faults.size());
     EXPECT_EQ("Cannot seek: Walker cannot load", faults[0]);
-    EXPECT_EQ(before, transport.demoTime());
-    EXPECT_EQ(state.positions, stateOf(*d).positions) << "the running effects stay";
+    EXPECT_EQ("Cannot seek: Walker cannot load", transport.seekFault());
+    EXPECT_EQ(12 * STEP, transport.demoTime()) << "the seek is made all the same";
+    EXPECT_EQ(running, d->effects()[0].get()) << "with the running effects";
+    EXPECT_EQ(state.positions, stateOf(*d).positions);
     frame(transport);
     frame(transport, 0.02);
-    EXPECT_NEAR(transport.demoTime(), before + 0.02, 1e-9);
+    EXPECT_NEAR(transport.demoTime(), 12 * STEP + 0.02, 1e-9) << "and the demo plays on from there";
+
+    // The same fault again is not news; a rebuild asked for is told every time.
+    transport.seekTo(0.5);
+    frame(transport);
+    EXPECT_EQ(1u, faults.size());
+    EXPECT_EQ(30 * STEP, transport.demoTime());
+    transport.rebuild();
+    frame(transport);
+    ASSERT_EQ(2u, faults.size());
+    EXPECT_EQ("Cannot reload: Walker cannot load", faults[1]);
 
     Walker::failLoads = false;
     transport.seekTo(0.2);
     frame(transport);
     expectCaptured(*d, 12, "once the effects load again");
+    EXPECT_EQ("", transport.seekFault());
+}
+
+TEST_F(TransportTest, LoopOverEffectsThatCannotBeRebuiltGoesOnLoopingWithTheRunningOnes) {
+    auto d = loadedDemo();
+    std::vector<std::string> faults;
+    Transport transport(*d, &schedule, Transport::Span{1.2, 2.0, true},
+                        [&](const std::string& fault) { faults.push_back(fault); });
+    frame(transport);
+    Walker::failLoads = true;
+    int returns = 0;
+    double last = transport.demoTime();
+    for (int i = 0; returns < 3 && i < 1000; ++i, last = transport.demoTime()) {
+        frame(transport);
+        if (transport.demoTime() < last) {
+            ++returns;
+            EXPECT_EQ(72 * STEP, transport.demoTime()) << "back at -from";
+        }
+        ASSERT_LT(transport.demoTime(), 2.0);
+        ASSERT_FALSE(transport.finished());
+    }
+    EXPECT_EQ(3, returns);
+    EXPECT_EQ(std::vector<std::string>{"Cannot seek: Walker cannot load"}, faults) << "told once";
+    // The picture moves on between the returns.
+    play(transport, 0.3);
+    EXPECT_GT(transport.demoTime(), 72 * STEP + 0.2);
+}
+
+TEST_F(TransportTest, LoopWithToPastTheEndLoopsAtTheDemosEnd) {
+    auto d = loadedDemo();
+    Transport transport(*d, &schedule, Transport::Span{3.0, 10.0, true}, {});
+    frame(transport);
+    play(transport, 1.2);
+    EXPECT_FALSE(transport.finished());
+    EXPECT_LT(transport.demoTime(), 3.3) << "back at -from after the demo's end at 4 s";
+}
+
+TEST_F(TransportTest, FrameLongAfterTheOneBeforeCountsTheGapAsAPause) {
+    auto d = loadedDemo();
+    Transport transport(*d, &schedule, {}, {});
+    play(transport, 1.0);
+    const double before = transport.demoTime();
+    // The process stopped for 3 s (SIGSTOP, a suspended machine), its music with it.
+    frame(transport, 3.0);
+    EXPECT_EQ(before, transport.demoTime()) << "the moment on screen is shown again";
+    frame(transport, 0.02);
+    EXPECT_NEAR(transport.demoTime(), before + 0.02, 1e-9);
+    EXPECT_EQ(d->audioFramesRendered(), static_cast<long long>(std::ceil(transport.demoTime() * 44100 - 1e-6)))
+        << "the music goes on with the picture";
+    // A slow frame under the limit is time played.
+    frame(transport, 0.2);
+    EXPECT_NEAR(transport.demoTime(), before + 0.22, 1e-9);
 }
 
 }  // namespace
