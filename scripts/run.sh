@@ -5,7 +5,8 @@
 # says where it is. Before that it says how many frames it will capture and how long that will
 # take, timed on a few stretches spread over the span asked for (-from, -to in ARGS), and renders
 # at 30 frames per second instead of 60 when 60 would take longer than RUN_MAX_MINUTES (default
-# 15); -fps in ARGS decides instead.
+# 15); -fps in ARGS decides instead. The program's own dry run (-dry-run) reads ARGS: the script
+# never parses them, so their faults are the program's errors.
 # BUILD (default build) is the build tree; RUN_OUT replaces the target (a .mp4 file or a folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,77 +31,47 @@ headless() {
   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@"
 }
 
-# The span and rate asked for: the last of each option wins, as in the program.
-fps="" from=0 to=""
-args=("$@")
-for ((i = 0; i + 1 < ${#args[@]}; i++)); do
-  case ${args[i]} in
-    -fps) fps=${args[i + 1]} ;;
-    -from) from=${args[i + 1]} ;;
-    -to) to=${args[i + 1]} ;;
-  esac
-done
-
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 
-# The program's own frame arithmetic (frames at n / fps with from <= t < to), in awk's doubles.
-frame_math='
-  function ceil(x) { return (x == int(x)) ? x : (x > 0 ? int(x) + 1 : int(x)) }
-  function first_frame(from, fps,   n) {
-    n = ceil(from * fps)
-    while (n > 0 && (n - 1) / fps >= from) n--
-    while (n / fps < from) n++
-    return n
-  }
-  function last_before(to, fps,   b) {
-    b = ceil(to * fps) - 1
-    while ((b + 1) / fps < to) b++
-    while (b >= 0 && b / fps >= to) b--
-    return b
-  }'
-first_frame() { awk -v t="$1" -v f="$2" "$frame_math"' BEGIN { printf "%d", first_frame(t, f) }'; }
-last_before() { awk -v t="$1" -v f="$2" "$frame_math"' BEGIN { printf "%d", last_before(t, f) }'; }
+# The program reads ARGS itself, and alone: its dry run checks them (a fault is its own error,
+# -help its own help) and says which frames a capture of their span writes, at the rate put
+# before them unless ARGS choose one (theirs come later and win).
+# dry FPS: that line, in $line, with $first, $last and $rate read from it; fails as the program did.
+dry() {
+  local f=$1 status=0
+  shift
+  line=$("$build/ql01" -dry-run -fps "$f" "$@" 2>&1) || status=$?
+  if ((status == 0)) && [[ $line =~ ^[0-9]+\ frames?\ at\ ([0-9]+)\ frames/s:\ frame\ ([0-9]+)\ .*\ to\ frame\ ([0-9]+)\  ]]; then
+    rate=${BASH_REMATCH[1]} first=${BASH_REMATCH[2]} last=${BASH_REMATCH[3]}
+    return 0
+  fi
+  return $((status == 0 ? 2 : status))
+}
+status=0
+dry 60 "$@" || status=$?
+if ((status == 2)); then
+  printf '%s\n' "$line"  # -help
+  exit 0
+elif ((status != 0)); then
+  printf '%s\n' "$line" >&2
+  exit "$status"
+fi
+probe_fps=$rate
+# ARGS chose the rate when it stays the same whatever the rate put before them.
+fps=""
+probe_first=$first probe_last=$last
+if dry 1 "$@" && ((rate == probe_fps)); then
+  fps=$probe_fps
+fi
+first=$probe_first last=$probe_last
 
 # captured LOG: the frame count of a capture's last line; seconds LOG: its drawing time.
 captured() { sed -n 's/^captured \([0-9]*\) frames.*/\1/p' "$1"; }
 seconds() { sed -n 's/^captured \([0-9]*\) frames in .*(\([0-9.]*\) frames\/s.*/\1 \2/p' "$1" | awk '$2 > 0 { print $1 / $2 }'; }
 
-# The demo's length, from the program itself, to 1/100 s.
-headless "$build/ql01" -nf -w 64 -h 36 -nosound -from 1e9 -capture "$probe/length" >"$probe/length.log" 2>&1 || true
-length=$(sed -n 's/.*the demo lasts \([0-9.]*\) s.*/\1/p' "$probe/length.log")
-if [[ -z "$length" ]]; then
-  cat "$probe/length.log" >&2
-  exit 1
-fi
-
-# frame_span FPS: "FIRST LAST", the frames a capture of the span at FPS writes. The demo's last
-# frame is the first at or after its exact end, so near the end a small capture of the last half
-# second counts them.
-frame_span() {
-  local f=$1 first last
-  first=$(first_frame "$from" "$f")
-  if [[ -n "$to" ]] && awk -v t="$to" -v l="$length" 'BEGIN { exit !(t < l - 0.01) }'; then
-    last=$(last_before "$to" "$f")
-  else
-    local tail_from
-    tail_from=$(awk -v a="$from" -v l="$length" 'BEGIN { t = l - 0.5; print (a > t) ? a : t }')
-    headless "$build/ql01" -nf -w 64 -h 36 -nosound -fps "$f" -from "$tail_from" ${to:+-to "$to"} \
-      -capture "$probe/count" >"$probe/count.log" 2>&1 || true
-    rm -rf "$probe/count"
-    local n
-    n=$(captured "$probe/count.log")
-    [[ -n "$n" ]] || { cat "$probe/count.log" >&2; exit 1; }
-    last=$(($(first_frame "$tail_from" "$f") + n - 1))
-  fi
-  echo "$first $last"
-}
-
 # Timing: up to six stretches of 120 frames spread evenly over the span, each a capture of its
 # own as the whole will be (size, sound, encoder); a short span is rendered without timing.
-probe_fps=${fps:-60}
-span=$(frame_span "$probe_fps")
-read -r first last <<<"$span"
 total=$((last - first + 1))
 stretch=120
 count=$((total / 600))
@@ -151,10 +122,11 @@ fps_args=()
 if [[ -z "$fps" ]]; then
   fps=60
   if [[ -n "$seconds_a_frame" ]] && awk -v m="$(minutes "$total")" -v x="$max_minutes" 'BEGIN { exit !(m > x) }'; then
-    fps=30
-    span=$(frame_span 30)
-    read -r first last <<<"$span"
-    total=$((last - first + 1))
+    # A span too short to hold a frame at 30 frames/s stays at 60.
+    if dry 30 "$@"; then
+      fps=30
+      total=$((last - first + 1))
+    fi
   fi
   fps_args=(-fps "$fps")
 fi

@@ -207,6 +207,12 @@ const std::vector<OptionInfo>& optionTable() {
          "on screen, play the span from -from to -to again and again",
          "off",
          [](ParseState& s, const std::string&) { s.options.loop = true; }},
+        {{"-dry-run"},
+         nullptr,
+         nullptr,
+         "print the frames a capture of the span at -fps would write, and exit",
+         "off",
+         [](ParseState& s, const std::string&) { s.options.dryRun = true; }},
         {{"-help", "--help"},
          nullptr,
          nullptr,
@@ -382,6 +388,12 @@ int runProgram(int argc, char** argv) {
     const Options options = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (options.help) {
         std::fputs(helpText().c_str(), stdout);
+        util::finishStandardOutput();
+        return 0;
+    }
+    if (options.dryRun) {
+        // Needs no display: `make run` asks it before it starts a virtual one.
+        std::fputs(demo::QL01::captureSpan(options.from.value_or(0.0), options.to, options.captureFps).c_str(), stdout);
         util::finishStandardOutput();
         return 0;
     }

@@ -29,6 +29,7 @@ struct Options {
     std::optional<double> to;    // seconds of demo time, >= 0
     bool loop = false;           // real time: play from..to again and again
     bool help = false;           // -help was asked for: print helpText() and do nothing else
+    bool dryRun = false;         // print what a capture of the span would write, and do nothing else
 
     bool operator==(const Options&) const = default;
 };

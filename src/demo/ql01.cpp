@@ -105,7 +105,8 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
 
     openCapture(sound);
     if (!capture_) {
-        if (const std::string fault = emptySpan("play", span.from, span.to, Transport::STEP_FPS); !fault.empty())
+        if (const std::string fault = emptySpan("play", span.from, span.to, Transport::STEP_FPS, demo_->endTime());
+            !fault.empty())
             throw util::Error(fault);
     }
     demo_->load();
@@ -116,8 +117,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     }
 }
 
-std::string QL01::emptySpan(const char* verb, double from, std::optional<double> to, int fps) const {
-    const double end = demo_->endTime();
+std::string QL01::emptySpan(const char* verb, double from, std::optional<double> to, int fps, double end) {
     if (firstCaptureFrame(from, fps) <= lastCaptureFrame(end, to, fps)) return "";
     auto format = [](const char* pattern, double value) {
         char text[64];
@@ -128,11 +128,26 @@ std::string QL01::emptySpan(const char* verb, double from, std::optional<double>
            " at " + std::to_string(fps) + " fps: the demo lasts " + format("%.2f s", end);
 }
 
+std::string QL01::captureSpan(double from, std::optional<double> to, int fps) {
+    double end = 0;
+    for (const auto& effect : schedule()) end = std::max(end, effect->end());
+    if (const std::string fault = emptySpan("capture", from, to, fps, end); !fault.empty()) throw CaptureError(fault);
+    const long long first = firstCaptureFrame(from, fps);
+    const long long last = lastCaptureFrame(end, to, fps);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%lld %s at %d frames/s: frame %lld (%.3f s) to frame %lld (%.3f s) of a demo of %.2f s\n",
+                  last - first + 1, last == first ? "frame" : "frames", fps, first, static_cast<double>(first) / fps,
+                  last, static_cast<double>(last) / fps, end);
+    return line;
+}
+
 void QL01::openCapture(bool sound) {
     if (!capture_) return;
     const int fps = capture_->fps;
     const long long first = firstCaptureFrame(capture_->from, fps);
-    if (const std::string fault = emptySpan("capture", capture_->from, capture_->to, fps); !fault.empty())
+    if (const std::string fault = emptySpan("capture", capture_->from, capture_->to, fps, demo_->endTime());
+        !fault.empty())
         throw CaptureError(fault);
     const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / fps));
     writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), fps, sound, firstAudio);

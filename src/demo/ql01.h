@@ -50,6 +50,11 @@ public:
     // The frames a capture writes: the first and last frame numbers.
     static long long firstCaptureFrame(double from, int fps);
     static long long lastCaptureFrame(double endTime, std::optional<double> to, int fps);
+    // What a capture of the span at `fps` would write, as one line, found without a window:
+    // "N frames at F frames/s: frame A (a s) to frame B (b s) of a demo of E s\n" ("1 frame"
+    // for one). Throws the CaptureError a capture of that span would end with when it holds no
+    // frame.
+    static std::string captureSpan(double from, std::optional<double> to, int fps);
     // One captured frame: the whole window (the bars around the picture black), then demo
     // time `time` drawn as a live frame draws it, read back as frame `number`. The GL state a
     // live frame would find after it is left as it was.
@@ -68,7 +73,7 @@ private:
     void openCapture(bool sound);
     // Why the span from..to holds no frame of the demo at `fps`, for the capture and the
     // real-time span alike ("No frame to <verb> from ..."); empty when it holds one.
-    std::string emptySpan(const char* verb, double from, std::optional<double> to, int fps) const;
+    static std::string emptySpan(const char* verb, double from, std::optional<double> to, int fps, double end);
     void capture();
     // Builds every shader program again from its file; without a fault, the effects too (their
     // textures and logos), through a seek to the moment on screen.

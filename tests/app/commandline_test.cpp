@@ -80,6 +80,7 @@ TEST(CommandLine, AcceptedLines) {
         {{"-from", "0"}, with([](Options& o) { o.from = 0.0; })},
         {{"-to", "124.36"}, with([](Options& o) { o.to = 124.36; })},
         {{"-from", "44", "-to", "48", "-loop"}, with([](Options& o) { o.from = 44.0, o.to = 48.0, o.loop = true; })},
+        {{"-dry-run", "-fps", "30"}, with([](Options& o) { o.dryRun = true, o.captureFps = 30; })},
         // Help stops the reading: what follows it is not looked at.
         {{"-nf", "-help", "-x"}, with([](Options& o) { o.fullscreen = false, o.help = true; })},
         {{"--help"}, with([](Options& o) { o.help = true; })},
@@ -168,8 +169,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndDefault) {
     const Words options = {
         "-f",        "-fullscreen", "-nf",      "-no-fullscreen", "-a",    "-fsaa",  "-g",    "-gamma",
         "-h",        "-height",     "-w",       "-width",         "-r",    "-ratio", "-nm",   "-nosound",
-        "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-loop", "-help",
-        "--help"};
+        "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-loop", "-dry-run",
+        "-help",     "--help"};
     for (const std::string& option : options) {
         EXPECT_NE(help.find(" " + option), std::string::npos) << option;
     }

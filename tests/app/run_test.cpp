@@ -6,6 +6,8 @@
 #include "support/shell.h"
 #include "support/tempdir.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -20,7 +22,8 @@ struct ScriptRun {
 
 // scripts/run.sh with no display, rendering PNG frames of the built program into `folder`.
 ScriptRun runScript(const std::string& args, const std::string& maxMinutes, const std::string& folder) {
-    const std::string command = "env -u DISPLAY BUILD=" + support::shellQuote(QL_BINARY_DIR) +
+    // A script that hangs fails instead of holding the test run.
+    const std::string command = "timeout 120 env -u DISPLAY BUILD=" + support::shellQuote(QL_BINARY_DIR) +
                                 " RUN_OUT=" + support::shellQuote(folder) + " RUN_MAX_MINUTES=" + maxMinutes +
                                 " bash " + support::shellQuote(std::string(QL_SOURCE_DIR) + "/scripts/run.sh") + " " +
                                 args + " 2>&1";
@@ -74,6 +77,33 @@ TEST(RunScript, AnnouncesTheFramesAndRateItCaptures) {
         if (c.frames > 0) {
             EXPECT_EQ(std::stoi(captured[1]), c.frames);
         }
+    }
+}
+
+// The script leaves the options to the program: a bad value is the program's own error before
+// anything starts, and -help is the program's help, with nothing rendered.
+TEST(RunScript, OptionsAreReadByTheProgramAlone) {
+    // clang-format off
+    const struct { const char* args; int status; std::string output; } cases[] = {
+        {"-from abc -to 1", 1, "Error: float expected for from, not abc\n"},
+        {"-from 1e400", 1, "Error: float expected for from, not 1e400\n"},
+        {"-from inf", 1, "Error: float expected for from, not inf\n"},
+        {"-fps", 1, "Error: Missing fps\n"},
+        {"-w 160 -fps", 1, "Error: Missing fps\n"},
+        {"-from 1.001 -to 1.002", 1, "Error: No frame to capture from 1.001 s to 1.002 s at 60 fps: the demo lasts 124.36 s\n"},
+        {"-help", 0, "Usage: ql01 [options]\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        support::TempDir dir;
+        const ScriptRun run = runScript(c.args, "15", dir.path("frames"));
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.output;
+        EXPECT_EQ(run.output.substr(0, c.output.size()), c.output);
+        if (c.status != 0) EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.output.find("Rendering"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.path("frames")));
     }
 }
 
