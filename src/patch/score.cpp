@@ -11,6 +11,7 @@
 
 #include "audio/audiodata.h"
 #include "audio/constants.h"
+#include "audio/modules/karplusstrong.h"
 #include "patch/lineerror.h"
 
 namespace patch {
@@ -80,7 +81,7 @@ bool parseNoteName(const std::string& word, int& note) {
 float Value::resolve(int transpose) const {
     if (!pitched) return static_cast<float>(number);
     const double hz = 440.0 * std::pow(2.0, (note + transpose - 69) / 12.0);
-    return static_cast<float>(periodMs ? 1000.0 / hz : hz);
+    return static_cast<float>(periodMs ? audio::modules::KarplusStrong::delayMsFor(hz) : hz);
 }
 
 Value parseValue(const std::string& word) {

@@ -29,7 +29,8 @@ double parseTime(const std::string& word, double beatsPerMinute);
 bool parseNoteName(const std::string& word, int& note);
 
 // A value for a float input: a number, a note name (its frequency in Hz, A4 = 440) or a note
-// name followed by "ms" (its period in milliseconds, for delay-tuned strings).
+// name followed by "ms" (the DELAY in milliseconds at which a KarplusStrong string sounds the
+// note: its period less the string's loop of 1.5 samples).
 struct Value {
     double number = 0.0;
     bool pitched = false;  // a note name: transposable

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -740,6 +742,65 @@ TEST_F(QLPatchTest, WarnsOfNotesTransposedOutOfRange) {
                            "5: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
                            "6: note 12 transposed by -13 is -1, outside 0..127: no voice plays it\n" + at +
                            "14: note 130 is outside 0..127: no voice plays it\n");
+}
+
+// The period of x over [from, from + length) in samples: the lag within 10 % of expected where the
+// normalised correlation of the stretch with itself shifted peaks, refined by a parabola.
+double measuredPeriod(const std::vector<float>& x, std::size_t from, std::size_t length, double expected) {
+    auto correlation = [&](std::size_t lag) {
+        double product = 0.0, a = 0.0, b = 0.0;
+        for (std::size_t i = from; i < from + length; ++i) {
+            product += double(x[i]) * x[i + lag];
+            a += double(x[i]) * x[i];
+            b += double(x[i + lag]) * x[i + lag];
+        }
+        return product / std::sqrt(a * b);
+    };
+    std::size_t best = 0;
+    double peak = -2.0;
+    for (auto lag = std::size_t(expected * 0.9); lag <= std::size_t(expected * 1.1) + 1; ++lag) {
+        const double r = correlation(lag);
+        if (r > peak) peak = r, best = lag;
+    }
+    const double before = correlation(best - 1), after = correlation(best + 1);
+    return double(best) + 0.5 * (before - after) / (before - 2.0 * peak + after);
+}
+
+// A string tuned by a note name with "ms" sounds that note: its loop is the delay and 1.5 samples
+// (read before the write, then the two-point average), which the value leaves out. Each note is
+// plucked with a short burst of sign flips and measured over a steady stretch once it rings.
+TEST_F(QLPatchTest, StringsTunedByMsNotesSoundTheirNotes) {
+    const struct {
+        const char* value;
+        double hz;
+    } notes[] = {
+        {"A1ms", 55.0},  {"E2ms", 82.407},   {"A2ms", 110.0}, {"C#3ms", 138.591}, {"A3ms", 220.0},
+        {"A4ms", 440.0}, {"Bb4ms", 466.164}, {"A5ms", 880.0}, {"E6ms", 1318.51},  {"A6ms", 1760.0},
+    };
+    std::string text =
+        "module string KarplusStrong 25\n"
+        "module out Doubler\n"
+        "const string.S 1\n"
+        "connect string.OUT out.IN\n"
+        "connect out.OUT dac.IN\n";
+    const double apart = 0.5;
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+        const std::string at = "at " + std::to_string(apart * double(i)) + " string.";
+        text += at + "DELAY value " + notes[i].value + "\n" + at + "MSG beat\n" + at + "B value 0.5\n" + "at " +
+                std::to_string(apart * double(i) + 0.01) + " string.B value 1\n";
+    }
+    const std::string out = dir.path("strings.wav");
+    const ToolRun run = runTool(dir, "-float -seconds " + std::to_string(apart * double(std::size(notes))) + " -o " +
+                                         shellQuote(out) + " " + shellQuote(writePatch(dir, "strings.patch", text)));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = readWav(out);
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+        SCOPED_TRACE(notes[i].value);
+        const double period = 44100.0 / notes[i].hz;
+        const auto from = std::size_t((apart * double(i) + 0.05) * 44100.0);
+        const double got = measuredPeriod(wav.left, from, std::max(std::size_t(4 * period), std::size_t(4410)), period);
+        EXPECT_NEAR(1200.0 * std::log2(period / got), 0.0, 1.0) << "cents from the note";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/audiomodule.h"
+#include "audio/constants.h"
 #include "audio/delayline.h"
 #include "audio/inputpin.h"
 #include "audio/outputpin.h"
@@ -31,10 +32,17 @@ public:
     // The longest delay in samples.
     double maxDelaySamples() const { return maxDelay_; }
 
+    // What the loop adds to DELAY: a sample is read one step before it is written back, and the
+    // two-point average of the read and the one before it delays by half a sample more. The
+    // string's period is DELAY plus these 1.5 samples.
+    static constexpr double LOOP_SAMPLES = 1.5;
+    // The DELAY, in milliseconds, at which the string sounds hz (its period less LOOP_SAMPLES).
+    static double delayMsFor(double hz) { return 1000.0 / hz - LOOP_SAMPLES * 1000.0 / SAMPLE_RATE_D; }
+
     // Beat (7) fills the whole line with 1.0; other types are ignored.
     InputPin msg{*this, "MSG", bits(AudioDataType::MESSAGE)};
-    // The string's period in milliseconds (the loop is one sample longer), clamped to
-    // [1 sample, MAXDELAY]; NaN reads as 1 sample. A float per block or an audio value per sample.
+    // Milliseconds, [1 sample, MAXDELAY] (clamped; NaN reads as 1 sample): the loop's delay, which
+    // the period exceeds by LOOP_SAMPLES. A float per block or an audio value per sample.
     InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO};
     // Probability of keeping the sign, clamped to [0, 1] (NaN reads as 1): 1 string, 0.5 drum.
     InputPin b{*this, "B", bits(AudioDataType::FLOAT)};
