@@ -4,7 +4,17 @@
 
 #include <string>
 
+#include "util/error.h"
+
 namespace patch {
+
+// A fault in a patch file: "file:line: message".
+class PatchError : public util::Error {
+public:
+    PatchError(const std::string& file, int line, const std::string& message)
+        : util::Error(file + ":" + std::to_string(line) + ": " + message) {}
+    PatchError(const std::string& file, const std::string& message) : util::Error(file + ": " + message) {}
+};
 
 struct LineError {
     std::string message;

@@ -78,6 +78,14 @@ bool parseNoteName(const std::string& word, int& note) {
     return true;
 }
 
+void checkOctave(const std::string& word) {
+    const bool accidental = word.size() == 2 && (word[1] == '#' || word[1] == 'b');
+    if (word.empty() || (word.size() != 1 && !accidental)) return;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    if (letter >= 'A' && letter <= 'G')
+        failLine("'" + word + "' is a note name without its octave: write " + word + "4 for the one above middle C");
+}
+
 float Value::resolve(int transpose) const {
     if (!pitched) return static_cast<float>(number);
     const double hz = 440.0 * std::pow(2.0, (note + transpose - 69) / 12.0);
@@ -91,6 +99,7 @@ Value parseValue(const std::string& word) {
         v.pitched = true;
         v.periodMs = ms;
     } else {
+        checkOctave(ms ? word.substr(0, word.size() - 2) : word);
         v.number = parseFloat(word);
     }
     return v;

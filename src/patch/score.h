@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ double parseTime(const std::string& word, double beatsPerMinute);
 // A MIDI note number from a name: C4 is 60, A4 69; one sharp (#) or flat (b) may follow the
 // letter; octaves -1 to 9. Returns false when the word is no note name.
 bool parseNoteName(const std::string& word, int& note);
+// Raises LineError for a note name without its octave ("A#"), which would read as no number.
+void checkOctave(const std::string& word);
 
 // A value for a float input: a number, a note name (its frequency in Hz, A4 = 440) or a note
 // name followed by "ms" (the DELAY in milliseconds at which a KarplusStrong string sounds the
@@ -77,6 +80,15 @@ struct Pattern {
     double lengthSeconds = 0.0;
     std::vector<Action> actions;
     int depth = 1;  // 1 + the depth of the deepest pattern it plays
+};
+
+// The score as read: the file's own timed lines, in order, the patterns they may play, the tempo
+// of times written in beats and the duration a "seconds" line sets (0: none).
+struct Score {
+    double seconds = 0.0;
+    double tempo = 110.0;  // beats per minute
+    std::vector<Action> actions;
+    std::map<std::string, std::unique_ptr<Pattern>> patterns;
 };
 
 // An action placed in time, with everything resolved.

@@ -296,7 +296,10 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "module g TripleFollower 3\n", 3, "Module TripleFollower accepts up to 0 arguments, not 1"},
         {head + "connect music.OUT f.LEFT\n", 3, "No pin named LEFT in TripleFollower"},
         {head + "connect music.out f.IN\n", 3, "No pin named out in OGGPlayer"},
-        {head + "connect f.IN music.OUT\n", 3, "No pin named IN in TripleFollower"},
+        {head + "connect f.IN music.OUT\n", 3,
+         "f.IN is an input of TripleFollower, not an output: it can only be fed by an output"},
+        {head + "connect music.OUT music.OUT\n", 3,
+         "music.OUT is an output of OGGPlayer, not an input: it can only feed an input"},
         {head + "set f.GAIN 2\n", 3, "No parameter named GAIN in TripleFollower"},
         {head + "const f.IN 0.5\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
         {head + "at 1 f.IN beat\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
@@ -315,7 +318,8 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "seconds 0\n", 3, "duration 0 is not above 0 and at most 3600 seconds"},
         {head + "seconds 3600.5\n", 3, "duration 3600.5 is not above 0 and at most 3600 seconds"},
         {head + "loop music\n", 3,
-         "unknown command 'loop' (module, ogg, set, connect, const, at, seconds, tempo, pattern, end, play)"},
+         "unknown command 'loop' (module, ogg, set, connect, const, at, seconds, tempo, pattern, instrument, end, "
+         "play)"},
         {head + "at 2x f.IN beat\n", 3, "'2x' is not a number"},
         {head + "at -1b f.IN beat\n", 3, "time -1b is outside 0..86400 seconds"},
         {head + "at 1 f.IN value 3\n", 3, "Bad input type for TripleFollower::IN : stereo expected"},
@@ -331,7 +335,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "pattern riff 4b\npattern fill 1b\n", 4, "pattern 'fill' inside pattern 'riff'"},
         {head + "pattern riff 4b\nend\npattern riff 2b\n", 5, "pattern 'riff' is already defined"},
         {head + "pattern riff 4b\n\n", 3, "pattern 'riff' has no end"},
-        {head + "end\n", 3, "end without pattern"},
+        {head + "end\n", 3, "end without pattern or instrument"},
         {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
         {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
@@ -722,7 +726,7 @@ TEST_F(QLPatchTest, HelpInEverySpelling) {
 TEST_F(QLPatchTest, WarnsOfNotesTransposedOutOfRange) {
     const std::string patch = writePatch(dir, "high.patch",
                                          "module synth TestSynth\n"
-                                         "connect synth.OUT dac.IN\n"
+                                         "# unheard: the lines of the notes are what counts\n"
                                          "pattern riff 1\n"
                                          "  at 0 synth.CMD noteon C9 100\n"
                                          "  at 0.5 synth.CMD noteoff C9\n"

@@ -134,10 +134,20 @@ void renderPatch(const std::string& patchPath, const std::string& outPath, doubl
     if (seconds == 0.0) seconds = DEFAULT_SECONDS;
     const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
     qlpatch::OutputFile output(outPath, patch.inputFiles());
-    patch.render(
+    const patch::Patch::Clipping clipping = patch.render(
         output.temporaryPath(), frames,
         useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
     output.commit();
+    if (clipping.samples > 0) {
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "peak %.3f, %+.1f dB over full scale", clipping.peak,
+                      20.0 * std::log10(clipping.peak));
+        printError(
+            "Warning: " + patchPath + ": " + std::to_string(clipping.samples) + " samples went beyond full scale (" +
+            peak +
+            (useFloat ? "), kept in the float file; a 16-bit file or a device clips them" : "), clipped in the file") +
+            "; lower the level before the dac");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+// The instrument's block step: the notes of the block given to voices, then every active voice
+// pulled through its end's OUT input and summed. A voice's modules are pulled like any others
+// (their own locks, their own cycle counts), so an outer module they read runs once a block
+// whichever voice reaches it first.
+#include "patch/instrument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/inputvalues.h"
+#include "audio/message.h"
+
+namespace patch {
+
+Instrument::Instrument(int voices) : audio::AudioModule("Instrument") {
+    voices_.resize(static_cast<std::size_t>(std::clamp(voices, 1, MAX_VOICES)));
+    for (Voice& voice : voices_) {
+        voice.end = std::make_unique<VoiceEnd>();
+        voice.order.push_back(voice.end.get());
+    }
+    applyDefaults();
+}
+
+Instrument::~Instrument() = default;
+
+audio::AudioModule* Instrument::inner(int voice, const std::string& name) const {
+    const Voice& v = voices_[static_cast<std::size_t>(voice)];
+    if (name == "voice") return v.end.get();
+    const auto found = v.modules.find(name);
+    return found == v.modules.end() ? nullptr : found->second.get();
+}
+
+std::vector<audio::AudioModule*> Instrument::modulesOf(int voice) const {
+    return voices_[static_cast<std::size_t>(voice)].order;
+}
+
+void Instrument::readsFromOutside(audio::AudioData* data) {
+    if (std::find(outside_.begin(), outside_.end(), data) == outside_.end()) outside_.push_back(data);
+}
+
+void Instrument::collectOutside() {
+    outside_.clear();
+    for (const Voice& voice : voices_) {
+        for (const audio::AudioModule* module : voice.order) {
+            for (const audio::InputPin* in : module->inputs) {
+                audio::AudioData* d = in->source();
+                if (d != nullptr && !holds(d)) readsFromOutside(d);
+            }
+        }
+    }
+}
+
+audio::FloatData& Instrument::constant(float value) {
+    constants_.push_back(std::make_unique<audio::FloatData>());
+    constants_.back()->value = value;
+    return *constants_.back();
+}
+
+bool Instrument::holds(const audio::AudioData* data) const {
+    if (data->owner == nullptr) {
+        return std::any_of(constants_.begin(), constants_.end(), [&](const auto& c) { return c.get() == data; });
+    }
+    const audio::AudioModule* owner = &data->owner->module();
+    for (const Voice& voice : voices_) {
+        if (std::find(voice.order.begin(), voice.order.end(), owner) != voice.order.end()) return true;
+    }
+    return false;
+}
+
+int Instrument::activeVoices() const {
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
+}
+
+void Instrument::release(Voice& voice) {
+    if (!voice.held) return;
+    voice.held = false;
+    voice.released = ++order_;
+    audio::floatOf(voice.end->gate.data()).value = 0.0f;
+    static_cast<audio::MessageData*>(voice.end->cmd.data())
+        ->push(audio::Message::withFloats(audio::Message::RELEASE, 0.0f, 0.0f));
+}
+
+void Instrument::strike(Voice& voice, int note, int velocity, bool fadeIn) {
+    voice.active = true;
+    voice.held = true;
+    voice.note = note;
+    voice.struck = ++order_;
+    voice.silentBlocks = 0;
+    voice.fadeInDone = fadeIn ? 0 : FADE_IN_FRAMES;
+    audio::floatOf(voice.end->freq.data()).value = static_cast<float>(440.0 * std::pow(2.0, (note - 69) / 12.0));
+    audio::floatOf(voice.end->velocity.data()).value = static_cast<float>(velocity) / 127.0f;
+    audio::floatOf(voice.end->gate.data()).value = 1.0f;
+    auto* cmd = static_cast<audio::MessageData*>(voice.end->cmd.data());
+    cmd->push(audio::Message::withFloats(audio::Message::START, 0.0f, 0.0f));
+    cmd->push(audio::Message::withFloats(audio::Message::BEAT, 0.0f, 0.0f));
+}
+
+void Instrument::noteOn(int note, int velocity) {
+    // A note struck again while it sounds takes a new voice; the old one rings out.
+    for (Voice& voice : voices_) {
+        if (voice.held && voice.note == note && voice.pendingNote < 0) release(voice);
+    }
+    Voice* chosen = nullptr;
+    for (Voice& voice : voices_) {
+        if (!voice.active) {
+            chosen = &voice;
+            break;
+        }
+    }
+    auto earliest = [&](auto&& eligible, auto&& key) {
+        Voice* best = nullptr;
+        for (Voice& voice : voices_) {
+            if (eligible(voice) && (best == nullptr || key(voice) < key(*best))) best = &voice;
+        }
+        return best;
+    };
+    if (chosen == nullptr) {
+        chosen = earliest([](const Voice& v) { return !v.held && v.pendingNote < 0; },
+                          [](const Voice& v) { return v.released; });
+    }
+    if (chosen == nullptr) {
+        chosen = earliest([](const Voice& v) { return v.pendingNote < 0; }, [](const Voice& v) { return v.struck; });
+    }
+    if (chosen == nullptr) {
+        // Every voice is already fading out for a note: the newest note replaces the oldest one.
+        chosen = earliest([](const Voice&) { return true; }, [](const Voice& v) { return v.struck; });
+        chosen->pendingNote = note;
+        chosen->pendingVelocity = velocity;
+        chosen->struck = ++order_;
+        return;
+    }
+    if (!chosen->active) {
+        strike(*chosen, note, velocity, false);
+        return;
+    }
+    // Still sounding: faded out first, struck after.
+    release(*chosen);
+    chosen->held = false;
+    chosen->fadeOutLeft = STEAL_FADE_FRAMES;
+    chosen->pendingNote = note;
+    chosen->pendingVelocity = velocity;
+    chosen->struck = ++order_;
+}
+
+void Instrument::noteOff(int note) {
+    for (Voice& voice : voices_) {
+        if (voice.pendingNote == note) {
+            voice.pendingNote = -1;  // never heard: the voice just finishes its fade
+        } else if (voice.held && voice.note == note) {
+            release(voice);
+        }
+    }
+}
+
+float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
+    for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
+    audio::AudioData* sound = voice.end->out.source();
+    if (sound == nullptr) return 0.0f;
+    sound->update(t);
+    const float* l = nullptr;
+    const float* r = nullptr;
+    if (sound->type == audio::AudioDataType::STEREO) {
+        l = audio::stereoOf(sound).left.data();
+        r = audio::stereoOf(sound).right.data();
+    } else {
+        l = r = audio::samplesOf(sound);
+    }
+    float peak = 0.0f;
+    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+        float gain = 1.0f;
+        if (voice.fadeOutLeft > 0) {
+            gain = static_cast<float>(--voice.fadeOutLeft) / STEAL_FADE_FRAMES;
+        } else if (voice.pendingNote >= 0) {
+            gain = 0.0f;
+        } else if (voice.fadeInDone < FADE_IN_FRAMES) {
+            gain = static_cast<float>(++voice.fadeInDone) / FADE_IN_FRAMES;
+        }
+        left[i] += gain * l[i];
+        right[i] += gain * r[i];
+        peak = std::max(peak, std::max(std::abs(l[i]), std::abs(r[i])));
+    }
+    return peak;
+}
+
+void Instrument::process() {
+    audio::StereoAnalogData& y = audio::stereoOf(out.data());
+    const std::int32_t t = y.time;
+    y.clear();
+    for (Voice& voice : voices_) {
+        if (!voice.active) continue;
+        static_cast<audio::MessageData*>(voice.end->cmd.data())->clear();
+        // A steal's fade is over: the waiting note starts, faded in.
+        if (voice.pendingNote >= 0 && voice.fadeOutLeft == 0) {
+            const int note = voice.pendingNote;
+            voice.pendingNote = -1;
+            strike(voice, note, voice.pendingVelocity, true);
+        }
+    }
+    if (const auto* commands = static_cast<const audio::MessageData*>(cmd.source())) {
+        commands->forEach([&](const audio::Message& m) {
+            if (m.type == audio::Message::NOTE_ON && m.bInt() > 0) {
+                noteOn(m.aInt(), m.bInt());
+            } else if (m.type == audio::Message::NOTE_ON || m.type == audio::Message::NOTE_OFF) {
+                noteOff(m.aInt());
+            }
+        });
+    }
+    for (audio::AudioData* data : outside_) data->update(t);
+    for (Voice& voice : voices_) {
+        if (!voice.active) continue;
+        const bool stolen = voice.fadeOutLeft > 0;
+        const float peak = mix(voice, t, y.left.data(), y.right.data());
+        if (stolen && voice.fadeOutLeft == 0 && voice.pendingNote < 0) {
+            // Faded out for a note that was let go before it started: nothing more to hear.
+            voice.active = false;
+            continue;
+        }
+        if (voice.held || voice.pendingNote >= 0) {
+            voice.silentBlocks = 0;
+        } else if (peak < SILENCE) {
+            if (++voice.silentBlocks >= SILENT_BLOCKS) voice.active = false;
+        } else {
+            voice.silentBlocks = 0;
+        }
+    }
+}
+
+}  // namespace patch
