@@ -139,5 +139,21 @@ else
   echo "$total frames at $fps frames/s." >&2
 fi
 echo "Rendering the demo to $target (Ctrl-C stops it)." >&2
-headless "$build/ql01" -nf -w 1280 -h 720 "${fps_args[@]}" "$@" -capture "$target"
+# The capture runs in a session of its own: a terminal's Ctrl-C or hang-up would reach the
+# virtual X server too, which would end and take the capture with it. The script hands the
+# signal to the program alone, which completes its files (up to the frame it stopped at) and
+# ends. (A child of a script without job control leads no process group, so setsid needs no
+# fork: $! is xvfb-run, the session's leader. Being in the background, the program ignores
+# SIGINT: it is told with SIGTERM, which it takes as Ctrl-C.)
+(exec setsid xvfb-run -a -s "-screen 0 1280x720x24 -noreset" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  "$build/ql01" -nf -w 1280 -h 720 "${fps_args[@]}" "$@" -capture "$target") &
+runner=$!
+trap 'pkill -TERM -s "$runner" -x ql01 || true' INT TERM HUP
+status=0
+while :; do
+  wait "$runner" && status=0 || status=$?
+  kill -0 "$runner" 2>/dev/null || break
+done
+trap - INT TERM HUP
+((status == 0)) || exit "$status"
 echo "The demo is in $target" >&2

@@ -6,12 +6,21 @@
 #include "support/shell.h"
 #include "support/tempdir.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -104,6 +113,53 @@ TEST(RunScript, OptionsAreReadByTheProgramAlone) {
         if (c.status != 0) EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(run.output.find("Rendering"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir.path("frames")));
+    }
+}
+
+// A terminal that closes (SIGHUP) or a Ctrl-C (SIGINT), sent to the whole command as a terminal
+// sends it, stops the capture with its files complete and in place, and the script says where.
+TEST(RunScript, SignalFromTheTerminalCompletesTheCapture) {
+    for (const int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        support::TempDir dir;
+        const std::string folder = dir.path("frames");
+        const std::string log = dir.path("log");
+        const std::string command = "exec env -u DISPLAY BUILD=" + support::shellQuote(QL_BINARY_DIR) +
+                                    " RUN_OUT=" + support::shellQuote(folder) + " bash " +
+                                    support::shellQuote(std::string(QL_SOURCE_DIR) + "/scripts/run.sh") +
+                                    " -w 160 -h 90 -nosound >" + support::shellQuote(log) + " 2>&1";
+        // A process group of its own with the terminal's signals at their defaults, as a shell
+        // starts a command in the foreground.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGHUP);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        const auto said = [&](const std::string& text) {
+            std::ifstream in(log);
+            const std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            return output.find(text) != std::string::npos;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!said("frame ") && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(-pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(log);
+        const std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("Capture stopped at frame "), std::string::npos) << output;
+        EXPECT_NE(output.find("The demo is in " + folder), std::string::npos) << output;
+        EXPECT_GT(framesIn(folder), 0) << output;
     }
 }
 
