@@ -33,12 +33,12 @@ OfflineRenderer::~OfflineRenderer() {
 namespace {
 
 // toDeviceSample without branches, so that the loop below vectorises: the same clamp, NaN as 0,
-// and the same product in double truncated toward zero.
+// and the same float product truncated toward zero.
 inline std::int16_t deviceSample(float x) {
     float c = x < -1.0f ? -1.0f : x;
     c = c > 1.0f ? 1.0f : c;
     c = x == x ? c : 0.0f;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(static_cast<double>(c) * 32767.0));
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(c * 32767.0f));
 }
 
 // The conversion of every rendered frame, interleaved, in vector versions. Whole blocks, the

@@ -184,3 +184,44 @@ TEST(OfflineRenderer, UnwritableRecordingIsAnAudioError) {
 }
 
 }  // namespace
+
+// The 16-bit output gives back every sample of a 16-bit music file as the file holds it: the
+// player's sample s / 32767 in single precision comes out as s again, on the device's path and
+// the offline one alike, over a whole decoded file (the soundtrack and files made here, mono
+// ones too) compared with oggdec sample for sample. Only -32768 cannot come back: the output
+// is clamped to [-1, 1], so it plays as -32767.
+TEST(SixteenBitOutput, GivesBackEverySampleOfTheFile) {
+    for (int s = -32767; s <= 32767; ++s)
+        ASSERT_EQ(audio::toDeviceSample(static_cast<float>(s / 32767.0)), s) << "sample " << s;
+
+    const support::TempDir dir;
+    const std::string files[] = {
+        std::string(QL_SOURCE_DIR) + "/data/music/drefin_orange_guy.ogg",
+        support::makeOgg(dir.path("stereo.ogg"), 2, 3.0, "sine 100-5000 pinknoise vol 0.95"),
+        support::makeOgg(dir.path("mono.ogg"), 1, 2.0, "pinknoise vol 0.9"),
+    };
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        audio::OGGFile file(path);
+        const audio::OGGBuffer buffer(file);
+        const std::vector<std::int16_t> reference = support::oggdecSamples(path);
+        const std::size_t channels = static_cast<std::size_t>(buffer.getChannels());
+        const std::size_t frames = reference.size() / channels;
+        ASSERT_GT(frames, 44100u);
+        audio::MusicGraph music(buffer);
+        OfflineRenderer renderer;
+        music.playThrough(renderer.dac());
+        const std::vector<std::int16_t> played = renderer.renderInt16(frames);
+        std::size_t differ = 0, first = frames;
+        for (std::size_t f = 0; f < frames; ++f) {
+            for (std::size_t side = 0; side < 2; ++side) {
+                const int expected = std::max<int>(reference[f * channels + side % channels], -32767);
+                if (played[2 * f + side] != expected) {
+                    ++differ;
+                    first = std::min(first, f);
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "first at frame " << first << " of " << frames;
+    }
+}
