@@ -9,6 +9,7 @@
 
 #include "audio/inputvalues.h"
 #include "audio/message.h"
+#include "audio/modules/karplusstrong.h"
 
 namespace patch {
 
@@ -87,7 +88,9 @@ void Instrument::strike(Voice& voice, int note, int velocity, bool fadeIn) {
     voice.struck = ++order_;
     voice.silentBlocks = 0;
     voice.fadeInDone = fadeIn ? 0 : FADE_IN_FRAMES;
-    audio::floatOf(voice.end->freq.data()).value = static_cast<float>(440.0 * std::pow(2.0, (note - 69) / 12.0));
+    const double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    audio::floatOf(voice.end->freq.data()).value = static_cast<float>(hz);
+    audio::floatOf(voice.end->ms.data()).value = static_cast<float>(audio::modules::KarplusStrong::delayMsFor(hz));
     audio::floatOf(voice.end->velocity.data()).value = static_cast<float>(velocity) / 127.0f;
     audio::floatOf(voice.end->gate.data()).value = 1.0f;
     auto* cmd = static_cast<audio::MessageData*>(voice.end->cmd.data());

@@ -39,6 +39,8 @@ public:
     audio::OutputPin gate{*this, "GATE", audio::AudioDataType::FLOAT};
     // A start and a beat message in the block of the note on, a release in that of the note off.
     audio::OutputPin cmd{*this, "CMD", audio::AudioDataType::MESSAGE};
+    // The note as a value written NOTEms: the DELAY in ms at which a KarplusStrong string sounds it.
+    audio::OutputPin ms{*this, "MS", audio::AudioDataType::FLOAT};
     // The voice's sound: mono audio (heard in the middle) or stereo.
     audio::InputPin out{*this, "OUT",
                         audio::bits(audio::AudioDataType::AUDIO) | audio::bits(audio::AudioDataType::STEREO) |

@@ -154,26 +154,34 @@ const char* placeName(unsigned place) {
 const std::vector<Reader::Statement>& Reader::statements() {
     static const std::vector<Statement> table = {
         {"module", "module NAME CLASS [ARGUMENT...]", 3, 1000, TOP | IN_INSTRUMENT, &Reader::module,
-         "an instance of a module class; the arguments go to its parameters in order"},
+         "an instance of a module class the factory knows; the arguments go to its parameters in declaration "
+         "order"},
         {"ogg", "ogg NAME FILE", 3, 3, TOP, &Reader::ogg,
-         "a music player of an OGG Vorbis file at 44100 Hz (relative to the patch's folder)"},
-        {"set", "set INSTANCE.PARAMETER VALUE", 3, 3, TOP | IN_INSTRUMENT, &Reader::set, "sets a parameter"},
+         "an OGG Vorbis music source (44100 Hz) playing FILE (relative to the patch) from its start; output "
+         "NAME.OUT (stereo)"},
+        {"set", "set INSTANCE.PARAMETER VALUE", 3, 3, TOP | IN_INSTRUMENT, &Reader::set,
+         "sets a parameter; VALUE is an integer, a number or text. CHANNELS set after connections keeps those "
+         "whose pins remain, and refuses the line if one would be lost"},
         {"connect", "connect INSTANCE.OUTPUT INSTANCE.INPUT", 3, 3, TOP | IN_INSTRUMENT, &Reader::connect,
-         "an output feeds an input"},
+         "connects an output pin to an input pin (an input has one source; connecting again replaces it)"},
         {"const", "const INSTANCE.INPUT VALUE", 3, 3, TOP | IN_INSTRUMENT, &Reader::constant,
-         "a float input held at a number or a note's frequency (A4, or A4ms for its period)"},
-        {"at", "at TIME INSTANCE.INPUT|QUEUE MESSAGE [A [B]]", 4, 6, TOP | IN_PATTERN, &Reader::at,
-         "a timed message, or a value or ramp of a float input"},
-        {"seconds", "seconds DURATION", 2, 2, TOP, &Reader::seconds, "the length of a render"},
+         "feeds a constant into a float input, before the first block"},
+        {"at", "at TIME INSTANCE.INPUT MESSAGE [A [B]]", 4, 6, TOP | IN_PATTERN, &Reader::at,
+         "posts a message to a message input (or to a queue module, named alone) at the start of the block "
+         "holding TIME; MESSAGE `value VALUE` makes a float input hold VALUE from then on, `ramp VALUE "
+         "DURATION` moves it there in a straight line, block by block"},
+        {"seconds", "seconds DURATION", 2, 2, TOP, &Reader::seconds, "the duration when the command line gives none"},
         {"tempo", "tempo BEATS_PER_MINUTE", 2, 2, TOP, &Reader::tempo,
-         "the tempo of the times written in beats (12b) on the lines below"},
+         "the tempo of the times written in beats that follow (110 until set)"},
         {"pattern", "pattern NAME LENGTH", 3, 3, TOP, &Reader::pattern,
-         "starts a pattern of at and play lines, until end"},
+         "starts a pattern: the at and play lines up to its end, with times counted from the pattern's start"},
         {"instrument", "instrument NAME VOICES", 3, 3, TOP, &Reader::instrument,
-         "starts an instrument of module, set, connect and const lines, built once per voice, until end"},
+         "starts an instrument: the module, set, connect and const lines up to its end make one voice, built "
+         "VOICES times (see Instruments)"},
         {"end", "end", 1, 1, IN_PATTERN | IN_INSTRUMENT, &Reader::end, "ends a pattern or an instrument"},
         {"play", "play PATTERN TIME [UNTIL] [transpose N]", 3, 6, TOP | IN_PATTERN, &Reader::play,
-         "plays a pattern, again every pattern length until UNTIL, transposed by N semitones"},
+         "plays the pattern at TIME, again every LENGTH while a repetition starts before UNTIL; N semitones up "
+         "(or down)"},
     };
     return table;
 }

@@ -24,13 +24,12 @@ struct Render {
 };
 
 // Renders `text` (a patch whose instrument is `pad`) to a float WAV and reads its left channel.
-Render render(const support::TempDir& dir, const std::string& text, double seconds) {
-    const std::string path = dir.write("test.patch", text);
+Render renderFile(const support::TempDir& dir, const std::string& path, double seconds, const char* instrument) {
     patch::Patch p(path);
     const std::string wav = dir.path("test.wav");
     p.render(wav, std::llround(seconds * RATE), audio::OfflineRenderer::SampleFormat::FLOAT32);
     Render r;
-    if (const patch::Instrument* pad = p.graph().instrument("pad")) r.active = pad->activeVoices();
+    if (const patch::Instrument* pad = p.graph().instrument(instrument)) r.active = pad->activeVoices();
     std::ifstream in(wav, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const char* data = nullptr;
@@ -50,6 +49,10 @@ Render render(const support::TempDir& dir, const std::string& text, double secon
         r.left.push_back(x);
     }
     return r;
+}
+
+Render render(const support::TempDir& dir, const std::string& text, double seconds) {
+    return renderFile(dir, dir.write("test.patch", text), seconds, "pad");
 }
 
 // The amplitude of the sine at `hz` in x[from, to), through a Hann window.
@@ -226,6 +229,41 @@ TEST(Instrument, AnOuterLFOSweepsEveryVoiceAndTheScoreReachesEveryVoice) {
         EXPECT_LT(amplitudeAt(r.left, noteHz(note), 0.23, 0.27), 0.25 * peak) << "note " << note;
         EXPECT_NEAR(amplitudeAt(r.left, noteHz(note), 0.825, 0.925) / peak, 0.5, 0.1)
             << "pad.amp.GAIN0 is every voice's";
+    }
+}
+
+// The examples play the chords they say: every note of the chord at a level of its own, next to
+// nothing between them.
+TEST(Instrument, TheExamplesPlayTheirChords) {
+    support::TempDir dir;
+    const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
+    struct Case {
+        const char* name;
+        const char* instrument;
+        double from, to;
+        std::vector<int> notes;
+        int notChord;  // a note between the chord's
+        int voices;    // sounding at the end
+    };
+    const Case cases[] = {
+        {"keys-synth", "synth", 0.5, 1.9, {57, 60, 64}, 62, 3},
+        {"poly-pad", "pad", 0.8, 2.6, {57, 60, 64}, 62, 3},
+        // The A minor chord released at 3.5 beats rings on under F (A3 and C4 are in both).
+        {"poly-pad", "pad", 3.05, 3.3, {53, 57, 60, 64}, 62, 6},
+        {"poly-pad", "pad", 3.8, 5.6, {53, 57, 60}, 55, 3},
+        // A string's pluck is mostly its noise: the four strings are counted, not their pitches.
+        {"pluck-chords", "harp", 0.07, 0.3, {}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.from) + " s");
+        const Render r = renderFile(dir, examples + c.name + ".patch", c.to, c.instrument);
+        EXPECT_EQ(r.active, c.voices);
+        const double between = amplitudeAt(r.left, noteHz(c.notChord), c.from, c.to);
+        for (const int note : c.notes) {
+            const double level = amplitudeAt(r.left, noteHz(note), c.from, c.to);
+            EXPECT_GT(level, 0.01) << "note " << note;
+            EXPECT_GT(level, 5.0 * between) << "note " << note;
+        }
     }
 }
 

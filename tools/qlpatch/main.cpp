@@ -15,7 +15,9 @@
 #include "audio/outputpin.h"
 #include "audio/sdlrenderer.h"
 #include "output.h"
+#include "patch/instrument.h"
 #include "patch/patch.h"
+#include "patch/reader.h"
 #include "play.h"
 #include "util/textfile.h"
 
@@ -42,6 +44,92 @@ void listModules() {
             std::printf("  param  %-10s %s = %s\n", p.name.c_str(), audio::parameterTypeName(p.type).c_str(),
                         p.defaultValue.toString().c_str());
     }
+    // The two ends an instrument block adds: the instrument outside, its voice inside.
+    const patch::Instrument instrument(1);
+    const patch::VoiceEnd voice;
+    for (const audio::AudioModule* module :
+         {static_cast<const audio::AudioModule*>(&instrument), static_cast<const audio::AudioModule*>(&voice)}) {
+        std::printf("%s\n", module == &voice ? "voice (inside an instrument block)" : "instrument NAME VOICES");
+        for (const audio::InputPin* in : module->inputs)
+            std::printf("  input  %-10s %s\n", in->name().c_str(), in->typeDisplay().c_str());
+        for (const audio::OutputPin* out : module->outputs)
+            std::printf("  output %-10s %s\n", out->name().c_str(), out->typeDisplay().c_str());
+    }
+}
+
+std::string typesInWords(const std::string& display);
+
+// What the docs say of each pin of an instrument and its voice.
+struct PinText {
+    const char* name;
+    const char* text;
+};
+const PinText INSTRUMENT_PINS[] = {
+    {"CMD", "note on and note off messages; a note on of velocity 0 is a note off"},
+    {"OUT", "the sum of the voices: a mono voice is heard in the middle"},
+};
+const PinText VOICE_PINS[] = {
+    {"OUT", "the voice's sound, audio (mono) or stereo"},
+    {"FREQ", "the note's pitch in Hz (A4 = 440, equal temperament), held after its note off"},
+    {"VELOCITY", "the note's velocity over 127: 0 to 1"},
+    {"GATE", "1 while the note is held, 0 from its note off"},
+    {"CMD", "a start and a beat message in the block of the note on, a release in the block of the note off"},
+    {"MS", "the note as a value written NOTEms: the DELAY in ms at which a KarplusStrong string sounds it"},
+};
+
+void printPins(const audio::AudioModule& module, const PinText* texts, std::size_t count) {
+    auto text = [&](const std::string& name) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (name == texts[i].name) return texts[i].text;
+        }
+        return "";
+    };
+    std::printf("| pin | direction | types | what it carries |\n|---|---|---|---|\n");
+    for (const audio::InputPin* in : module.inputs) {
+        std::printf("| %s | input | %s | %s |\n", in->name().c_str(), typesInWords(in->typeDisplay()).c_str(),
+                    text(in->name()));
+    }
+    for (const audio::OutputPin* out : module.outputs) {
+        std::printf("| %s | output | %s | %s |\n", out->name().c_str(), typesInWords(out->typeDisplay()).c_str(),
+                    text(out->name()));
+    }
+}
+
+// The statements of the format, from the reader's own table, and the instrument block.
+void listStatementsAsMarkdown() {
+    std::printf(
+        "\n## Statements\n\nOne statement a line (`examples/README.md` tells the format); where each may stand:\n\n"
+        "| statement | top | in a pattern | in an instrument | what it does |\n|---|---|---|---|---|\n");
+    for (const patch::Reader::Statement& s : patch::Reader::statements()) {
+        auto mark = [&](unsigned place) { return (s.places & place) != 0 ? "yes" : "-"; };
+        std::printf("| `%s` | %s | %s | %s | %s |\n", s.usage, mark(patch::Reader::TOP),
+                    mark(patch::Reader::IN_PATTERN), mark(patch::Reader::IN_INSTRUMENT), s.summary);
+    }
+    std::printf(
+        "\n## Instruments\n\n"
+        "`instrument NAME VOICES` ... `end` writes a polyphonic instrument: the `module`, `set`, `connect` "
+        "and `const` lines between are built once for each of its VOICES voices (1 to %d). Inside, `voice` "
+        "is the voice's own end: the note's values come out of it and the voice's sound goes into its "
+        "`OUT`. Outer instances declared before the block may feed the voices (`connect lfo.OUT "
+        "filter.CUTOFF`, one LFO sweeping every voice's filter); nothing inside reaches outside but "
+        "`voice.OUT`. Outside the block, `NAME.INSTANCE.PIN` is that input in every voice, for `connect`, "
+        "`const`, `set` and `at` lines (`at 8b pad.filter.CUTOFF ramp 2000 4b`).\n\n"
+        "A note on takes a free voice; without one, the voice released longest ago; without one, the "
+        "oldest sounding. A voice taken while it still sounds fades out over %d frames (%.1f ms) before "
+        "its new note starts, faded in over %d frames, so neither clicks. A note struck again while it "
+        "sounds takes a new voice, the old one ringing out. A note off releases its voice, which rings "
+        "through its release until its output has stayed below %.0e (%.0f dB) for %d blocks (%.0f ms); "
+        "then it is free, and a free voice is not processed at all.\n\n"
+        "The instrument, outside:\n\n",
+        patch::Instrument::MAX_VOICES, patch::Instrument::STEAL_FADE_FRAMES,
+        1000.0 * patch::Instrument::STEAL_FADE_FRAMES / audio::SAMPLE_RATE_D, patch::Instrument::FADE_IN_FRAMES,
+        static_cast<double>(patch::Instrument::SILENCE), 20.0 * std::log10(patch::Instrument::SILENCE),
+        patch::Instrument::SILENT_BLOCKS, 1000.0 * patch::Instrument::SILENT_BLOCKS * audio::BLOCK_PERIOD_D);
+    const patch::Instrument instrument(1);
+    printPins(instrument, INSTRUMENT_PINS, std::size(INSTRUMENT_PINS));
+    std::printf("\n`voice`, inside:\n\n");
+    const patch::VoiceEnd voice;
+    printPins(voice, VOICE_PINS, std::size(VOICE_PINS));
 }
 
 // A pin's type display ("float | audio | void") as a reader says it: "float or audio; may stay
@@ -162,7 +250,12 @@ int main(int argc, char** argv) {
     if (std::find(words.begin(), words.end(), "--list") != words.end()) {
         const bool markdown = std::find(words.begin(), words.end(), "--markdown") != words.end();
         if (words.size() != (markdown ? 2u : 1u)) return usageError("--list takes no other argument than --markdown");
-        markdown ? listModulesAsMarkdown() : listModules();
+        if (markdown) {
+            listModulesAsMarkdown();
+            listStatementsAsMarkdown();
+        } else {
+            listModules();
+        }
         return 0;
     }
     for (int i = 1; i < argc; ++i) {
