@@ -1,5 +1,5 @@
 // Decodes with ov_read into a 4096-byte scratch buffer and appends to memory. A chained file
-// contributes only its first logical stream. A hole in the data (a lost or damaged page) is
+// contributes only its first logical stream, whatever its channel count. A hole in the data (a lost or damaged page) is
 // skipped; any other decoding error keeps what was decoded before it.
 #include "audio/oggbuffer.h"
 
@@ -57,6 +57,10 @@ void OGGBuffer::load(OGGFile& file) {
                      static_cast<std::size_t>(channels_));
     }
     const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    // Opening a chained file, libvorbisfile may leave its decoder past a short first link (or a
+    // mono one at a low rate), so that the first read already comes from the second link and
+    // nothing of the first would be kept: decoding starts from the first link's first sample.
+    if (ov_seekable(vf) != 0 && ov_streams(vf) > 1) ov_pcm_seek(vf, 0);
     for (;;) {
         int stream = 0;
         const long n = ov_read(vf, scratch, SCRATCH_BYTES, bigEndian, 2, 1, &stream);

@@ -54,19 +54,43 @@ TEST(OGGBuffer, DecodesSampleForSampleLikeOggdec) {
     }
 }
 
+// Whichever the first link's channels, rate and length, and whatever follows it: the first
+// link whole, with its channel count. (libvorbisfile starts a chained file whose first link is
+// short, or mono at a low rate, in its second link.)
 TEST(OGGBuffer, KeepsOnlyTheFirstStreamOfAChainedFile) {
-    TempDir dir;
-    const std::string first = support::makeOgg(dir.path("a.ogg"), 2, 3.0, "sine 300 sine 400");
-    const std::string second = support::makeOgg(dir.path("b.ogg"), 2, 0.6, "square 500 square 600", 44100, 2);
-    auto bytes = support::readBytes(first);
-    const auto tail = support::readBytes(second);
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    const std::string chained = dir.path("chained.ogg");
-    support::writeBytes(chained, bytes);
+    // clang-format off
+    const struct { int channels; int rate; double seconds; int secondChannels; } cases[] = {
+        {2, 44100, 3.0, 2},
+        {1, 44100, 3.0, 2},
+        {2, 44100, 3.0, 1},
+        {1, 22050, 3.0, 2},
+        {1, 44100, 0.05, 2},
+        {2, 44100, 0.05, 2},
+        {1, 22050, 0.5, 1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz for " << c.seconds
+                                        << " s, then " << c.secondChannels);
+        TempDir dir;
+        const std::string first = support::makeOgg(dir.path("a.ogg"), c.channels, c.seconds,
+                                                   c.channels == 2 ? "sine 300 sine 400" : "sine 300", c.rate);
+        const std::string second =
+            support::makeOgg(dir.path("b.ogg"), c.secondChannels, 0.6,
+                             c.secondChannels == 2 ? "square 500 square 600" : "square 500", 44100, 2);
+        auto bytes = support::readBytes(first);
+        const auto tail = support::readBytes(second);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        const std::string chained = dir.path("chained.ogg");
+        support::writeBytes(chained, bytes);
 
-    audio::OGGFile file(chained);
-    audio::OGGBuffer buffer(file);
-    EXPECT_EQ(firstDifference(decoded(buffer), support::oggdecSamples(first)), -1);
+        audio::OGGFile file(chained);
+        audio::OGGBuffer buffer(file);
+        EXPECT_EQ(buffer.getChannels(), c.channels);
+        const std::vector<std::int16_t> reference = support::oggdecSamples(first);
+        EXPECT_EQ(decoded(buffer).size(), reference.size());
+        EXPECT_EQ(firstDifference(decoded(buffer), reference), -1);
+    }
 }
 
 // The decoding of a damaged file with what it printed on each stream.
