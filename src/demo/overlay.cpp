@@ -21,8 +21,11 @@ namespace {
 constexpr float GLYPH_HEIGHT = 0.075f;
 constexpr float LINE_PITCH = 0.062f;
 constexpr float MARGIN = 0.04f;
-// The longest line drawn: a compile log line can run past any screen.
+// The longest line drawn: a compile log line can run past any screen. A longer message goes on
+// over the next lines, broken at a space where it has one.
 constexpr std::size_t MAX_CHARACTERS = 110;
+// Lines one message may take; past them it is cut.
+constexpr int MAX_LINES_A_MESSAGE = 3;
 
 }  // namespace
 
@@ -56,11 +59,27 @@ std::vector<std::string> Overlay::statusLines(const Status& status) const {
 }
 
 void Overlay::draw(const Status& status) const {
-    if (!visible_) return;
-    std::vector<std::string> lines = statusLines(status);
+    std::vector<std::string> lines;
+    if (visible_) lines = statusLines(status);
     const std::size_t statusCount = lines.size();
-    for (const std::string& m : messages_)
-        lines.push_back(m.size() > MAX_CHARACTERS ? m.substr(0, MAX_CHARACTERS - 3) + "..." : m);
+    auto add = [&lines](std::string m) {
+        for (int taken = 1; m.size() > MAX_CHARACTERS; ++taken) {
+            if (taken == MAX_LINES_A_MESSAGE) {
+                m = m.substr(0, MAX_CHARACTERS - 3) + "...";
+                break;
+            }
+            std::size_t cut = m.rfind(' ', MAX_CHARACTERS);
+            if (cut == std::string::npos || cut == 0) cut = MAX_CHARACTERS;
+            lines.push_back(m.substr(0, cut));
+            m = "  " + m.substr(m[cut] == ' ' ? cut + 1 : cut);
+        }
+        lines.push_back(m);
+    };
+    if (visible_ || faults_)
+        for (const std::string& m : messages_) add(m);
+    const std::size_t messageEnd = lines.size();
+    for (const std::string& w : warnings_) add(w);
+    if (lines.empty()) return;
 
     BitmapFont& font = demo_.font();
     const float ratio = demo_.ratio();
@@ -96,10 +115,11 @@ void Overlay::draw(const Status& status) const {
 
     const vec4f ink(1, 0.9f, 0.6f, 1);
     const vec4f fault(1, 0.4f, 0.3f, 1);
+    const vec4f warning(1, 0.7f, 0.15f, 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float width = static_cast<float>(font.textWidth(lines[i])) * scale;
         const float y = top - LINE_PITCH * (static_cast<float>(i) + 0.5f);
-        const vec4f& colour = i >= statusCount && faults_ ? fault : ink;
+        const vec4f& colour = i >= messageEnd ? warning : i >= statusCount && faults_ ? fault : ink;
         font.drawText(left + width / 2, y, width, colour, colour, lines[i]);
     }
 }

@@ -29,13 +29,17 @@ public:
     void toggle() { visible_ = !visible_; }
     bool visible() const { return visible_; }
 
-    // Lines shown under the status until replaced: what the last reload did, or its faults (in
-    // red).
+    // Lines shown under the status until replaced: what the last reload or seek did, or its
+    // faults (in red, shown even while the overlay is hidden).
     void setMessages(std::vector<std::string> lines, bool faults) {
         messages_ = std::move(lines);
         faults_ = faults;
     }
     const std::vector<std::string>& messages() const { return messages_; }
+    // Lines shown after the messages until replaced, in amber, even while the overlay is hidden:
+    // what the running shaders lack.
+    void setWarnings(std::vector<std::string> lines) { warnings_ = std::move(lines); }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     // The status lines: "m:ss.ss  beat B  bar N" with the transport's state, the names of the
     // effects active at the demo time, the frame rate.
@@ -43,7 +47,8 @@ public:
     // Seconds as m:ss.ss, the hundredths cut rather than rounded up into the next minute.
     static std::string clock(double seconds);
 
-    // Draws the lines over the window's picture rectangle when visible. Leaves the window's
+    // Draws the lines over the window's picture rectangle when visible, and only the faults and
+    // warnings when hidden (nothing when there are none). Leaves the window's
     // framebuffer bound, the font's program current, blending on and 2D texturing off on every
     // unit but the ones the font binds.
     void draw(const Status& status) const;
@@ -53,6 +58,7 @@ private:
     bool visible_ = false;
     std::vector<std::string> messages_;
     bool faults_ = false;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace demo

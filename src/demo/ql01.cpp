@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "audio/constants.h"
 #include "demo/balleffect.h"
@@ -111,9 +112,14 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     }
     demo_->load();
     if (!capture_) {
-        transport_ = std::make_unique<Transport>(*demo_, &QL01::schedule, span,
-                                                 [this](const std::string& fault) { report({fault}); });
+        transport_ = std::make_unique<Transport>(*demo_, &QL01::schedule, span, [this](const std::string& fault) {
+            report({fault});
+            showingSeekFault_ = true;
+        });
         overlay_ = std::make_unique<Overlay>(*demo_);
+        // The start refuses a shader without a uniform the code sets; once it runs, its makers
+        // may drop one (the music's pulse, say) and see the effect without it.
+        gl::ShaderProgram::warnOfMissingUniforms([this](const std::string& warning) { warn(warning); });
     }
 }
 
@@ -153,7 +159,7 @@ void QL01::openCapture(bool sound) {
     writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), fps, sound, firstAudio);
 }
 
-QL01::~QL01() = default;
+QL01::~QL01() { gl::ShaderProgram::warnOfMissingUniforms({}); }
 
 void QL01::draw(double) {
     transport_->render();
@@ -164,6 +170,10 @@ void QL01::draw(double) {
 
 void QL01::update(double time, float dt) {
     transport_->update(time, dt);
+    if (showingSeekFault_ && transport_->seekFault().empty()) {
+        overlay_->setMessages({}, false);
+        showingSeekFault_ = false;
+    }
     if (transport_->finished()) finish();
 }
 
@@ -188,14 +198,31 @@ void QL01::onKeyDown(int key, int, std::uint16_t) {
 }
 
 void QL01::reload() {
+    // The programs warn again of what they still lack; the rest is gone with a good reload.
+    const std::vector<std::string> warned = std::exchange(warnings_, {});
+    overlay_->setWarnings({});
     const gl::ShaderProgram::ReloadReport result = gl::ShaderProgram::reloadAll();
     if (!result.faults.empty()) {
+        for (const std::string& w : warned)
+            if (std::find(warnings_.begin(), warnings_.end(), w) == warnings_.end()) warnings_.push_back(w);
+        overlay_->setWarnings(warnings_);
         report(result.faults);
+        showingSeekFault_ = false;
         return;
     }
     transport_->rebuild();
     overlay_->setMessages(
         {"reloaded: " + std::to_string(result.reloaded) + " shader programs changed, effects made again"}, false);
+    showingSeekFault_ = false;
+}
+
+void QL01::warn(const std::string& warning) {
+    const std::string line = "Warning: " + warning;
+    if (std::find(warnings_.begin(), warnings_.end(), line) != warnings_.end()) return;
+    warnings_.push_back(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    overlay_->setWarnings(warnings_);
 }
 
 void QL01::report(const std::vector<std::string>& faults) {

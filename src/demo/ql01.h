@@ -78,7 +78,11 @@ private:
     // Builds every shader program again from its file; without a fault, the effects too (their
     // textures and logos), through a seek to the moment on screen.
     void reload();
+    // Writes the faults' lines on standard error and shows them until the next good reload.
     void report(const std::vector<std::string>& faults);
+    // What a running shader lacks: on standard error and on screen, once until the next good
+    // reload.
+    void warn(const std::string& warning);
 
     std::unique_ptr<Demo> demo_;
     std::optional<CaptureSettings> capture_;
@@ -86,6 +90,9 @@ private:
     // Real time only.
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Overlay> overlay_;
+    std::vector<std::string> warnings_;
+    // The overlay shows the transport's seek fault, which a good rebuild takes away.
+    bool showingSeekFault_ = false;
 };
 
 }  // namespace demo

@@ -41,10 +41,11 @@ struct ShaderProgram::State {
     void build(const std::string& vertexFile, const std::vector<std::string>& vertexText, const std::string& pixelFile,
                const std::vector<std::string>& pixelText);
     // Throws NotFoundUniformError, naming the two files, when the program has no active
-    // uniform `name`.
+    // uniform `name`, or warns of it and answers -1 (see warnOfMissingUniforms).
     GLint location(const std::string& name) const;
     // Copies the value of every active uniform of this program into `fresh`, which must have
-    // each of them with the same type; throws before anything is sent otherwise.
+    // each of them with the same type (or, while missing uniforms are warned of, may lack
+    // some); throws before anything is sent otherwise.
     void passUniformsTo(const State& fresh) const;
     // ShaderProgram::reload, for reloadAll too.
     bool reload();
@@ -73,6 +74,8 @@ struct ShaderProgram::State {
     std::vector<std::string> vertexLines;
     std::vector<std::string> pixelLines;
     std::vector<std::string> pixelPrelude;
+    // The missing uniforms warned of since the last build.
+    mutable std::vector<std::string> warned;
 };
 
 ShaderProgram::ShaderProgram() : state_(std::make_unique<State>()) {}
@@ -218,8 +221,12 @@ void ShaderProgram::State::passUniformsTo(const State& fresh) const {
     for (const ActiveUniform& u : running) {
         const auto found =
             std::find_if(next.begin(), next.end(), [&](const ActiveUniform& n) { return n.name == u.name; });
-        // The code sets what the running program uses, and would fail drawing without it.
-        if (found == next.end()) throw NotFoundUniformError(u.name, vertexName, pixelName);
+        // The code sets what the running program uses, and would fail drawing without it,
+        // unless the setters let the value go.
+        if (found == next.end()) {
+            if (missingUniformWarning_) continue;
+            throw NotFoundUniformError(u.name, vertexName, pixelName);
+        }
         if (found->type != u.type)
             throw ShaderError("Uniform \"" + u.name + "\" changed its type (" + vertexName + " + " + pixelName + ")");
     }
@@ -265,6 +272,7 @@ bool ShaderProgram::State::reload() {
     std::swap(vertex, fresh.vertex);
     std::swap(fragment, fresh.fragment);
     samplers = std::move(freshSamplers);
+    warned.clear();
     vertexLines = std::move(vertexText);
     pixelLines = std::move(pixelText);
     return true;
@@ -279,6 +287,8 @@ ShaderProgram::ReloadReport ShaderProgram::reloadAll() {
     // A copy: nothing is added or removed while reloading, but the list is no place to iterate
     // while programs are being built.
     const std::vector<State*> programs = files_;
+    // A reload is a fresh look at every program: a uniform still missing is warned of again.
+    for (State* program : programs) program->warned.clear();
     for (State* program : programs) {
         try {
             if (program->reload()) ++report.reloaded;
@@ -293,8 +303,14 @@ GLint ShaderProgram::getUniformLocation(const std::string& name) const { return 
 
 GLint ShaderProgram::State::location(const std::string& name) const {
     const GLint found = glGetUniformLocation(id.get(), name.c_str());
-    if (found == -1) throw NotFoundUniformError(name, vertexName, pixelName);
-    return found;
+    if (found != -1) return found;
+    if (!missingUniformWarning_) throw NotFoundUniformError(name, vertexName, pixelName);
+    if (std::find(warned.begin(), warned.end(), name) == warned.end()) {
+        warned.push_back(name);
+        missingUniformWarning_("no uniform \"" + name + "\" in " + vertexName + " + " + pixelName +
+                               ": its value goes nowhere");
+    }
+    return -1;
 }
 
 void ShaderProgram::use() {

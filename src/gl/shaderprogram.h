@@ -10,11 +10,14 @@
 //
 // A program built from files can be built again from them while the demo runs (reload): the
 // new text replaces the running one only once it compiles, links and still has every uniform
-// the running one uses, and it takes over the uniforms' values and the textures.
+// the running one uses, and it takes over the uniforms' values and the textures. A live program
+// whose makers may drop a uniform from a shader (warnOfMissingUniforms) lets both the reload and
+// the uniform's setter go on without it.
 #pragma once
 
 #include <GL/glew.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -48,13 +51,15 @@ public:
 
     // Builds the program again from its files if their text changed since the last build. The
     // new program takes the running one's place, with its uniform values and textures, once it
-    // compiles, links and has every active uniform of the running one with the same type; any
-    // fault throws (CompileError, LinkError, NotFoundUniformError, ShaderError, the text
-    // reader's error) and leaves the running program as it was. Returns whether it changed.
+    // compiles, links and has every active uniform of the running one with the same type (or,
+    // while missing uniforms are warned of, lacks some of them); any fault throws (CompileError, LinkError,
+    // NotFoundUniformError, ShaderError, the text reader's error) and leaves the running program as it was. Returns
+    // whether it changed.
     bool reload();
     // Reloads every program built from files that is alive. Returns one message for each
     // distinct fault, the places of compile errors written as file:line; the programs at
-    // fault keep running as they were.
+    // fault keep running as they were. Every program warns again of the missing uniforms it is
+    // asked for.
     struct ReloadReport {
         int reloaded = 0;
         std::vector<std::string> faults;
@@ -68,8 +73,19 @@ public:
     int textureUnits() const;
 
     // Throws NotFoundUniformError, naming the program's two files, when the program has no
-    // active uniform `name`.
+    // active uniform `name`; while missing uniforms are warned of, warns and answers -1, the
+    // location whose values GL drops.
     GLint getUniformLocation(const std::string& name) const;
+
+    // What asking for a uniform (a setter, setTexture) that a program lacks does, for every
+    // program: with no `warn` (the default) it throws NotFoundUniformError; with one, the value
+    // goes nowhere and `warn` hears it once for each build (or reloadAll) of the program and each
+    // name, as
+    // "no uniform "NAME" in VERTEX + PIXEL: its value goes nowhere". A live program sets it once
+    // its start has loaded, so that its makers may drop a uniform from a shader.
+    static void warnOfMissingUniforms(std::function<void(const std::string&)> warn) {
+        missingUniformWarning_ = std::move(warn);
+    }
 
     // Makes the program current unless it is the current one already.
     void use();
@@ -117,6 +133,7 @@ private:
     static inline std::optional<GLuint> current_;
     static inline std::optional<GLuint> textured_;
     static inline unsigned texturedEpoch_ = 0;
+    static inline std::function<void(const std::string&)> missingUniformWarning_;
 };
 
 }  // namespace gl

@@ -292,10 +292,8 @@ TEST(Keys, SeekShowsTheFrameACaptureShowsAtThatTime) {
     EXPECT_EQ("exit 0", program.waitForExit(30s));
 }
 
-TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile) {
-    // A copy of the program with shaders of its own: the edits must not reach other tests.
-    const support::TempDir folder;
-    const fs::path& home = folder.folder();
+// A copy of the program in `home` with shaders of its own: the edits must not reach other tests.
+void copyProgramWithItsOwnShaders(const fs::path& home) {
     fs::copy_file(BUILT, home / "ql01");
     fs::create_directories(home / "data");
     for (const auto& entry : fs::directory_iterator(fs::path(QL_BINARY_DIR) / "data")) {
@@ -304,6 +302,18 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
         else
             fs::create_directory_symlink(entry.path(), home / "data" / entry.path().filename());
     }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile) {
+    const support::TempDir folder;
+    const fs::path& home = folder.folder();
+    copyProgramWithItsOwnShaders(home);
     const fs::path shader = home / "data/shaders/orange_pixel.glsl";
     const std::string original = readFile(shader);
     const std::string last = "gl_FragColor = vec4(c, 1.0);";
@@ -330,7 +340,10 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
             std::this_thread::sleep_for(100ms);
         EXPECT_NE(std::string::npos, program.err().find(where)) << program.err();
         EXPECT_EQ("running", program.waitForExit(1s));
-        EXPECT_EQ(0, before.difference(screen.shot())) << "the running program draws on";
+        // The fault stays in the top left corner, the overlay hidden or not.
+        const Shot faulty = screen.shot();
+        EXPECT_EQ(0, before.difference(faulty, 0, HEIGHT / 2, WIDTH, HEIGHT)) << "the running program draws on";
+        EXPECT_GT(before.difference(faulty, 0, 0, WIDTH / 2, 12), 5) << "the fault is shown";
 
         edit("gl_FragColor = vec4(c.bgr, 1.0);");
         screen.key("F5");
@@ -340,6 +353,83 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
         screen.key("Escape");
         EXPECT_EQ("exit 0", program.waitForExit(30s));
     }
+}
+
+// The edits of a maker live-coding the orange scene over the README's loop, none of which may end
+// the run: a uniform the code sets dropped from the shader (seek, loop return, F5), then a text
+// that does not compile (loop returns), then the file put back (F5).
+TEST(Keys, ShaderEditsOverALoopNeverEndTheRun) {
+    const support::TempDir folder;
+    const fs::path& home = folder.folder();
+    copyProgramWithItsOwnShaders(home);
+    const fs::path shader = home / "data/shaders/orange_pixel.glsl";
+    const std::string original = readFile(shader);
+    const std::string declaration = "uniform float env;";
+    const size_t at = original.find(declaration);
+    ASSERT_NE(std::string::npos, at) << "the orange scene's pulse has changed: update this test";
+    const int line = 1 + static_cast<int>(std::count(original.begin(), original.begin() + at, '\n'));
+    auto edit = [&](const std::string& replacement) {
+        std::ofstream(shader) << original.substr(0, at) + replacement + original.substr(at + declaration.size());
+    };
+    const std::string warning =
+        "Warning: no uniform \"env\" in data/shaders/orange_vertex.glsl + "
+        "data/shaders/orange_pixel.glsl: its value goes nowhere";
+    const std::string fault = "Cannot seek: data/shaders/orange_pixel.glsl:" + std::to_string(line) + ": error";
+
+    Screen screen;
+    Program program(screen, home / "ql01",
+                    {"-nf", "-nosound", "-w", std::to_string(WIDTH), "-h", std::to_string(HEIGHT), "-from", "44", "-to",
+                     "48", "-loop"});
+    ASSERT_TRUE(screen.waitFor([](const Shot& s) { return s.orangeScene(); }, 120s)) << program.err();
+    auto waitForErr = [&](const std::string& part, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (program.err().find(part) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        return program.err().find(part) != std::string::npos;
+    };
+
+    // The music's pulse dropped: the seek builds the effect from the edited file.
+    edit("const float env = 0.5;");
+    screen.key("Left");
+    EXPECT_TRUE(waitForErr(warning, 60s)) << program.err();
+    EXPECT_EQ("running", program.waitForExit(1s)) << program.err();
+    // A loop's return builds it again; the warning is not repeated.
+    std::this_thread::sleep_for(7s);
+    EXPECT_EQ("running", program.waitForExit(1s)) << program.err();
+    EXPECT_EQ(1u, occurrences(program.err(), warning)) << program.err();
+    // F5 takes the text without the uniform.
+    screen.key("F5");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(std::string::npos, program.err().find("Not found uniform")) << program.err();
+    EXPECT_EQ("running", program.waitForExit(1s)) << program.err();
+
+    // A text that does not compile: the loop's returns tell it once, as file:line, and play on.
+    edit("uniform float env; float broken = undeclaredName;");
+    EXPECT_TRUE(waitForErr(fault, 60s)) << program.err();
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(1u, occurrences(program.err(), "Cannot seek:")) << program.err();
+    EXPECT_EQ(std::string::npos, program.err().find("0:" + std::to_string(line) + "(")) << "GL's raw log";
+    const Shot playing = screen.shot();
+    EXPECT_TRUE(
+        screen.waitFor([&](const Shot& s) { return s.difference(playing, 0, HEIGHT / 2, WIDTH, HEIGHT) > 1; }, 10s))
+        << "the picture moves on";
+    EXPECT_TRUE(screen.shot().orange()) << "the orange scene loops on";
+
+    // Shown with the overlay hidden until the file is put back and F5 pressed.
+    screen.key("space");
+    std::this_thread::sleep_for(500ms);
+    const Shot faulty = screen.shot();
+    edit(declaration);
+    screen.key("F5");
+    EXPECT_TRUE(screen.waitFor([&](const Shot& s) { return s.difference(faulty, 0, 0, WIDTH / 2, 12) > 5; }, 60s))
+        << "the fault leaves the screen";
+    EXPECT_EQ("running", program.waitForExit(1s)) << program.err();
+    EXPECT_EQ(1u, occurrences(program.err(), "Cannot seek:")) << program.err();
+    EXPECT_EQ(std::string::npos, program.err().find("Cannot reload:")) << program.err();
+    EXPECT_EQ(std::string::npos, program.err().find("Not found uniform")) << program.err();
+
+    screen.key("Escape");
+    EXPECT_EQ("exit 0", program.waitForExit(30s));
 }
 
 }  // namespace

@@ -500,4 +500,56 @@ TEST_F(ShaderProgramTest, FailedReloadKeepsTheRunningProgramAndSaysWhereItFails)
     expectColour({0.25f, 0.25f, 0.25f, 0.25f}, drawAndRead(), "once mended, the value set before the faults");
 }
 
+// A live program lets its makers drop a uniform the code sets: the reload goes ahead, the value
+// goes nowhere with a warning once for each build, and the file put back is taken again.
+TEST_F(ShaderProgramTest, WhileWarnedOfAMissingUniformGoesNowhereAndReloadsMayDropOne) {
+    std::vector<std::string> warnings;
+    ShaderProgram::warnOfMissingUniforms([&](const std::string& warning) { warnings.push_back(warning); });
+    struct Strict {
+        ~Strict() { ShaderProgram::warnOfMissingUniforms({}); }
+    } strict;
+    const std::string vertex = writeFile("drop_vertex.glsl", PASS_VERTEX);
+    const Lines withLevel = {"uniform float level;", "uniform float pulse;",
+                             "void main() { gl_FragColor = vec4(level * pulse); }"};
+    const std::string pixel = writeFile("drop_pixel.glsl", withLevel);
+    ShaderProgram program(vertex, pixel);
+    program.setUniform("level", 0.5f);
+    program.setUniform("pulse", 1.0f);
+    expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), "before the edit");
+
+    writeFile("drop_pixel.glsl", {"uniform float level;", "void main() { gl_FragColor = vec4(level); }"});
+    const ShaderProgram::ReloadReport dropped = ShaderProgram::reloadAll();
+    EXPECT_TRUE(dropped.faults.empty()) << dropped.faults[0];
+    EXPECT_EQ(1, dropped.reloaded);
+    for (int frame = 0; frame < 3; ++frame) {
+        program.setUniform("pulse", 0.25f);
+        program.setUniform("level", 0.75f);
+    }
+    EXPECT_EQ(
+        std::vector<std::string>{"no uniform \"pulse\" in " + vertex + " + " + pixel + ": its value goes nowhere"},
+        warnings)
+        << "once, not every frame";
+    expectColour({0.75f, 0.75f, 0.75f, 0.75f}, drawAndRead(), "the edited text with the value kept");
+
+    // The file put back is a reload like any other; the next build warns again if need be.
+    writeFile("drop_pixel.glsl", withLevel);
+    EXPECT_TRUE(ShaderProgram::reloadAll().faults.empty());
+    program.setUniform("pulse", 1.0f);
+    expectColour({0.75f, 0.75f, 0.75f, 0.75f}, drawAndRead(), "the file put back");
+    writeFile("drop_pixel.glsl", {"uniform float level;", "void main() { gl_FragColor = vec4(level * 0.5); }"});
+    EXPECT_TRUE(ShaderProgram::reloadAll().faults.empty());
+    program.setUniform("pulse", 1.0f);
+    EXPECT_EQ(2u, warnings.size());
+
+    // A new program built from files lacking a uniform (as a seek builds its effects) as well.
+    ShaderProgram fresh(vertex, pixel);
+    Texture2D green = solid(0, 255, 0);
+    fresh.setTexture("tex", 0, green);
+    fresh.setUniform("level", 1.0f);
+    fresh.bindTextures();
+    expectColour({0.5f, 0.5f, 0.5f, 0.5f}, drawAndRead(), "a sampler it lacks binds nothing it reads");
+    ASSERT_EQ(3u, warnings.size());
+    EXPECT_NE(std::string::npos, warnings[2].find("\"tex\""));
+}
+
 }  // namespace
