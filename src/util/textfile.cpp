@@ -66,17 +66,54 @@ LinkedList<std::string> readLines(const std::string& fileName) {
     return lines;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at` of a character a terminal shows (U+00A0
+// and above: no C1 control, no surrogate, no overlong form), or 0.
+std::size_t shownCharacterLength(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        code = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3f);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code < 0xa0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return 0;
+    return length;
+}
+
+}  // namespace
+
 std::string printable(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += text[i++];
+        } else if (const std::size_t length = byte >= 0x80 ? shownCharacterLength(text, i) : 0; length > 0) {
+            shown.append(text, i, length);
+            i += length;
+        } else {
             shown += "\\x";
             shown += hex[byte >> 4];
             shown += hex[byte & 15];
-        } else {
-            shown += c;
+            ++i;
         }
     }
     return shown;

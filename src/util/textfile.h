@@ -46,9 +46,11 @@ std::string readFile(const std::string& fileName, std::size_t maxBytes = MAX_TEX
 // a line; a final terminator adds no empty line. No character-set conversion is made.
 LinkedList<std::string> readLines(const std::string& fileName);
 
-// The text with every control byte (below 0x20, and 0x7f) written as \xNN, for messages that
-// quote a file's or a user's bytes: a NUL would cut a C string short and a terminal would act on
-// the others. Other bytes, UTF-8 included, are kept.
+// The text with every control byte (below 0x20, and 0x7f) and every byte of 0x80 and above
+// written as \xNN, for messages that quote a file's or a user's bytes: a NUL would cut a C
+// string short, and a terminal would act on the others (a lone 0x9b starts an escape sequence
+// where the terminal reads bytes as Latin-1). Only well-formed UTF-8 characters that a terminal
+// shows (U+00A0 and above, so no C1 control) are kept: a name such as "café" reads as it is.
 std::string printable(const std::string& text);
 
 }  // namespace util

@@ -35,6 +35,7 @@ TEST(ZVLCheck, RefusesWhatIsNoLogoFileAndEscapesItsBytes) {
     support::TempDir dir;
     const std::string magic = dir.write("magic.zvl", "Z\x1b[2JVL version 1\nline 0 0 1 1\n");
     const std::string named = dir.write("bell\x07.zvl", "ZVL version 1\nlnie\n");
+    const std::string high = dir.write("high.zvl", "ZVL version 1\nline 0 0 1 1\nl\x9b" "2J\xff\n");
     const struct {
         std::string args;
         std::string expected;
@@ -43,6 +44,7 @@ TEST(ZVLCheck, RefusesWhatIsNoLogoFileAndEscapesItsBytes) {
         {support::shellQuote(dir.path("")), "Cannot read file '" + dir.path("") + "': not a regular file\n"},
         {support::shellQuote(magic), magic + "(1) : not a ZVL file (Z\\x1b[2JVL instead)\n"},
         {support::shellQuote(named), dir.path("bell\\x07.zvl") + "(2) : unknown token : lnie\n"},
+        {support::shellQuote(high), high + "(3) : unknown token : l\\x9b2J\\xff\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

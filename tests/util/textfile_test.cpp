@@ -89,15 +89,21 @@ TEST(ReadLines, ReportsFilesItCannotRead) {
     EXPECT_EQ(util::readFile(ten, 10), "0123456789");
 }
 
-TEST(Printable, EscapesControlBytesOnly) {
+TEST(Printable, EscapesControlAndHighBytesButKeepsShownCharacters) {
     const struct {
         std::string text, shown;
     } cases[] = {
+        // clang-format off
         {"plain text", "plain text"},
         {std::string("a\0b", 3), "a\\x00b"},
         {"\x1b[2J\x7f\t\n", "\\x1b[2J\\x7f\\x09\\x0a"},
-        {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},  // UTF-8 and other high bytes stay
-        {"\\x41", "\\x41"},                        // already shown text stays as it is
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},  // UTF-8 stays
+        {"\xff\x80 \x9b" "2J", "\\xff\\x80 \\x9b" "2J"},          // bytes that are no UTF-8, a Latin-1 CSI
+        {"\xc2\x9b" "2J \xc2\xa0", "\\xc2\\x9b" "2J \xc2\xa0"},  // the C1 control U+009B; a no-break space
+        {"\xe2\x82 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",       // cut short, overlong, surrogate, too high
+         "\\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
+        {"\\x41", "\\x41"},  // already shown text stays as it is
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(util::printable(c.text), c.shown) << c.shown;
 }
