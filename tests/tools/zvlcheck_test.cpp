@@ -35,7 +35,9 @@ TEST(ZVLCheck, RefusesWhatIsNoLogoFileAndEscapesItsBytes) {
     support::TempDir dir;
     const std::string magic = dir.write("magic.zvl", "Z\x1b[2JVL version 1\nline 0 0 1 1\n");
     const std::string named = dir.write("bell\x07.zvl", "ZVL version 1\nlnie\n");
-    const std::string high = dir.write("high.zvl", "ZVL version 1\nline 0 0 1 1\nl\x9b" "2J\xff\n");
+    const std::string high = dir.write("high.zvl",
+                                       "ZVL version 1\nline 0 0 1 1\nl\x9b"
+                                       "2J\xff\n");
     const struct {
         std::string args;
         std::string expected;
