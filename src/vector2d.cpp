@@ -347,7 +347,7 @@ void requireDataFolder(const std::string& folder, const std::vector<std::string>
     if (!fs::is_directory(folder, error)) {
         throw util::Error("No data folder: " + where +
                           " is missing; the program reads its shaders, pictures, logos and music from data/ "
-                          "beside it (the build copies it there)");
+                          "beside it (the build puts it there)");
     }
     std::vector<std::string> missing;
     for (const std::string& file : files) {
@@ -363,7 +363,7 @@ void requireDataFolder(const std::string& folder, const std::vector<std::string>
                                              : " and " + std::to_string(others) +
                                                    (others == 1 ? " more file" : " more files") + " are missing";
         throw util::Error("The data folder " + where + " is incomplete: " + missing.front() + more +
-                          " (the build copies the whole data/ folder beside the program)");
+                          " (the build puts the whole data/ folder beside the program)");
     }
 }
 

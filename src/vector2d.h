@@ -45,7 +45,7 @@ std::string helpText();
 // "/" for a file in the root; empty when the path has none.
 std::string directoryOf(const std::string& programPath);
 
-// The data files the build copies beside the program ("data/...", generated from the source
+// The data files the build puts beside the program ("data/...", generated from the source
 // tree's data/ folder; its READMEs are left out).
 extern const std::vector<std::string> DATA_FILES;
 

@@ -193,6 +193,16 @@ TEST(Program, StartUpFaultsSayWhatToDo) {
     }
 }
 
+// The build tree's data/ is the source tree's own: F5 reads what a maker edits, not a copy the
+// next build overwrites.
+TEST(Program, BuildTreeReadsTheSourceTreesDataFiles) {
+    namespace fs = std::filesystem;
+    if (QL_DATA_COPY) GTEST_SKIP() << "a tree built with QL_DATA_COPY has a copy of its own";
+    const fs::path source = fs::path(QL_SOURCE_DIR) / "data/shaders/orange_pixel.glsl";
+    const fs::path built = fs::path(QL_BINARY_DIR) / "data/shaders/orange_pixel.glsl";
+    EXPECT_TRUE(fs::equivalent(source, built)) << built << " is not " << source;
+}
+
 // A copy of the program whose data folder is missing, or lacks some files, names the folder
 // and the first missing file before loading anything.
 TEST(Program, MissingOrIncompleteDataFolderIsNamed) {
@@ -205,10 +215,10 @@ TEST(Program, MissingOrIncompleteDataFolderIsNamed) {
         {"missing",
          {"data"},
          "No data folder: DIR/data is missing; the program reads its shaders, pictures, logos and music from data/ "
-         "beside it (the build copies it there)"},
+         "beside it (the build puts it there)"},
         {"one file",
          {"data/music/drefin_orange_guy.ogg"},
-         "The data folder DIR/data is incomplete: data/music/drefin_orange_guy.ogg is missing (the build copies the "
+         "The data folder DIR/data is incomplete: data/music/drefin_orange_guy.ogg is missing (the build puts the "
          "whole data/ folder beside the program)"},
         {"two files",
          {"data/zvl/Greetzs/fizzlark.zvl", "data/tex/paper.jpg"},
