@@ -83,4 +83,51 @@ TEST(ContactSheet, ShowsTheGoldenFramesItLists) {
     }
 }
 
+// scripts/contact-sheet.sh over the list `lines`, writing the sheet `out`.
+support::RunResult makeSheet(const support::TempDir& dir, const std::string& lines, const std::string& out) {
+    const std::string list = dir.write("list.txt", lines);
+    return support::runProgram(
+        "env", "CONTACT_SHEET_LIST=" + support::shellQuote(list) + " CONTACT_SHEET_OUT=" + support::shellQuote(out) +
+                   " bash " + support::shellQuote(std::string(QL_SOURCE_DIR) + "/scripts/contact-sheet.sh"));
+}
+
+// A time that is no number of seconds, or a missing label, is refused naming its line, and no
+// sheet is written.
+TEST(ContactSheet, ListFaultsAreRefusedByLine) {
+    // clang-format off
+    const struct { std::string lines; std::string message; } cases[] = {
+        {"opening-beat16.png abc opening\n", ":1: the time after opening-beat16.png is not seconds such as 22.04: 'abc'"},
+        {"# a comment\nopening-beat16.png -5 opening\n", ":2: the time after opening-beat16.png is not seconds such as 22.04: '-5'"},
+        {"opening-beat16.png 1e300 opening\n", ":1: the time after opening-beat16.png is not seconds such as 22.04: '1e300'"},
+        {"opening-beat16.png\n", ":1: the time after opening-beat16.png is not seconds such as 22.04: ''"},
+        {"opening-beat16.png 9.0 opening\nstreet-beat40.png 22.04\n", ":2: no label after the time 22.04"},
+        {"opening-beat16.png 9.0\t \n", ":1: no label after the time 9.0"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const support::TempDir dir;
+        const std::string out = dir.path("sheet.png");
+        const auto run = makeSheet(dir, c.lines, out);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.output, "contact-sheet: " + dir.path("list.txt") + c.message + "\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.folder()), {}), 1) << "only the list is left";
+    }
+}
+
+// A label is drawn as it is written: "%{pts}" is not the frame's time ffmpeg would put there.
+TEST(ContactSheet, LabelIsDrawnAsWritten) {
+    const support::TempDir dir;
+    ASSERT_EQ(makeSheet(dir, "opening-beat16.png 9.0 %{pts}\n", dir.path("written.png")).status, 0);
+    ASSERT_EQ(makeSheet(dir, "opening-beat16.png 9.0 0.000000\n", dir.path("expanded.png")).status, 0);
+    const support::Picture written = support::readPicture(dir.path("written.png"));
+    const support::Picture expanded = support::readPicture(dir.path("expanded.png"));
+    ASSERT_EQ(written.width, GAP + PER_ROW * (THUMB_WIDTH + GAP));
+    const int labelTop = GAP + THUMB_HEIGHT - LABEL_ROWS;
+    EXPECT_GT(support::compare(crop(written, GAP, labelTop, THUMB_WIDTH, LABEL_ROWS),
+                               crop(expanded, GAP, labelTop, THUMB_WIDTH, LABEL_ROWS))
+                  .meanMax,
+              1.0);
+}
+
 }  // namespace
