@@ -59,7 +59,9 @@ int toInteger(const std::string& word, const char* what) {
 }
 
 // The whole word in the C library's floating-point syntax, finite and within the range of
-// `Real`. Infinities and NaN are refused: no setting means anything with them.
+// `Real`. Infinities and NaN are refused: no setting means anything with them. A value too
+// small for `Real` (1e-320 as a double is subnormal, 1e-400 is below) is a float all the same,
+// rounded as the C library rounds it; one too large is infinite and so refused.
 template <typename Real>
 Real toReal(const std::string& word, const char* what) {
     const std::string message = std::string("float expected for ") + what + ", not " + word;
@@ -67,14 +69,13 @@ Real toReal(const std::string& word, const char* what) {
         throw InvalidCommandLine(message);
     }
     char* end = nullptr;
-    errno = 0;
     Real value;
     if constexpr (std::is_same_v<Real, float>) {
         value = std::strtof(word.c_str(), &end);
     } else {
         value = std::strtod(word.c_str(), &end);
     }
-    if (end != word.c_str() + word.size() || errno == ERANGE || !std::isfinite(value)) {
+    if (end != word.c_str() + word.size() || !std::isfinite(value)) {
         throw InvalidCommandLine(message);
     }
     return value;
@@ -88,11 +89,7 @@ double toSeconds(const std::string& word, const char* what) {
     return seconds;
 }
 
-std::string formatSeconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
+std::string formatSeconds(double seconds) { return util::shortestDecimal(seconds); }
 
 // --- the option table --------------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include "demo/tunneleffect.h"
 #include "gl/fbo.h"
 #include "gl/shaderprogram.h"
+#include "util/textfile.h"
 
 namespace demo {
 
@@ -125,13 +126,11 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
 
 std::string QL01::emptySpan(const char* verb, double from, std::optional<double> to, int fps, double end) {
     if (firstCaptureFrame(from, fps) <= lastCaptureFrame(end, to, fps)) return "";
-    auto format = [](const char* pattern, double value) {
-        char text[64];
-        std::snprintf(text, sizeof text, pattern, value);
-        return std::string(text);
-    };
-    return std::string("No frame to ") + verb + " from " + format("%g s", from) + (to ? format(" to %g s", *to) : "") +
-           " at " + std::to_string(fps) + " fps: the demo lasts " + format("%.2f s", end);
+    char lasts[32];
+    std::snprintf(lasts, sizeof lasts, "%.2f s", end);
+    return std::string("No frame to ") + verb + " from " + util::shortestDecimal(from) + " s" +
+           (to ? " to " + util::shortestDecimal(*to) + " s" : "") + " at " + std::to_string(fps) +
+           " fps: the demo lasts " + lasts;
 }
 
 std::string QL01::captureSpan(double from, std::optional<double> to, int fps) {

@@ -53,4 +53,9 @@ LinkedList<std::string> readLines(const std::string& fileName);
 // shows (U+00A0 and above, so no C1 control) are kept: a name such as "café" reads as it is.
 std::string printable(const std::string& text);
 
+// A number for a message: as %g writes it with the fewest significant digits (6 at least) that
+// read back as the very same double, so that two different values never look alike
+// (9.999999999999999 is not "10").
+std::string shortestDecimal(double value);
+
 }  // namespace util

@@ -79,6 +79,9 @@ TEST(CommandLine, AcceptedLines) {
         {{"-fps", "1", "-fps", "1000"}, with([](Options& o) { o.captureFps = 1000; })},
         {{"-from", "0"}, with([](Options& o) { o.from = 0.0; })},
         {{"-to", "124.36"}, with([](Options& o) { o.to = 124.36; })},
+        // Too small for a double's normal range, or for any double: floats all the same.
+        {{"-from", "1e-320"}, with([](Options& o) { o.from = 1e-320; })},
+        {{"-from", "1e-400"}, with([](Options& o) { o.from = 0.0; })},
         {{"-from", "44", "-to", "48", "-loop"}, with([](Options& o) { o.from = 44.0, o.to = 48.0, o.loop = true; })},
         {{"-dry-run", "-fps", "30"}, with([](Options& o) { o.dryRun = true, o.captureFps = 30; })},
         // Help stops the reading: what follows it is not looked at.
@@ -142,6 +145,8 @@ TEST(CommandLine, FaultsAndTheirMessages) {
         {{"-fps", "1001"}, "fps must be between 1 and 1000, not 1001"},
         {{"-from", "soon"}, "float expected for from, not soon"},
         {{"-to", "1e400"}, "float expected for to, not 1e400"},
+        {{"-g", "1e-50"}, "gamma must be positive, not 1e-50"},
+        {{"-from", "10", "-to", "9.999999999999999"}, "from must be less than to, not 10 and 9.999999999999998"},
         {{"-from", "-1"}, "from must not be negative, not -1"},
         {{"-to", "-0.5"}, "to must not be negative, not -0.5"},
         {{"-from", "5", "-to", "5"}, "from must be less than to, not 5 and 5"},

@@ -154,6 +154,9 @@ TEST(Program, CommandLineFaultsReportOneLineAndExitOne) {
          "No frame to capture from 1e+18 s at 60 fps: the demo lasts 124.36 s"},
         {{"-nf", "-w", "64", "-h", "64", "-from", "124.5"},
          "No frame to play from 124.5 s at 60 fps: the demo lasts 124.36 s"},
+        // Digits enough to tell the two apart: the double nearest 9.999999999999999 reads so.
+        {{"-nf", "-w", "64", "-h", "64", "-from", "9.999999999999999", "-to", "10"},
+         "No frame to play from 9.999999999999998 s to 10 s at 60 fps: the demo lasts 124.36 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.words));
