@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl1.2-dev libglu1-mesa-dev libglew-dev libdevil-dev libvorbis-dev libogg-dev
+  libsdl1.2-dev libx11-dev libglu1-mesa-dev libglew-dev libdevil-dev libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool

@@ -366,11 +366,18 @@ void requireDataFolder(const std::string& folder, const std::vector<std::string>
 
 void requireDisplay(const char* display, const char* videoDriver) {
     const auto unset = [](const char* value) { return value == nullptr || *value == '\0'; };
-    if (unset(display) && unset(videoDriver)) {
-        throw util::Error(
-            "No display: DISPLAY is not set and SDL_VIDEODRIVER chooses no video driver. To render "
-            "without a display, capture under a virtual X server: xvfb-run -a env "
-            "SDL_VIDEODRIVER=x11 ql01 -nf -w 1280 -h 720 -capture out.mp4 (make run does this)");
+    if (!unset(videoDriver) && std::strcmp(videoDriver, "x11") != 0) return;  // SDL's to report
+    const std::string howTo =
+        "To render without a display, capture under a virtual X server: xvfb-run -a env "
+        "SDL_VIDEODRIVER=x11 ql01 -nf -w 1280 -h 720 -capture out.mp4 (make run does this)";
+    if (unset(display)) {
+        throw util::Error(unset(videoDriver)
+                              ? "No display: DISPLAY is not set and SDL_VIDEODRIVER chooses no video driver. " + howTo
+                              : "No display: SDL_VIDEODRIVER chooses x11 and DISPLAY is not set. " + howTo);
+    }
+    if (!xServerAnswers(display)) {
+        throw util::Error("Cannot open display " + util::printable(display) +
+                          ": no X server answers at the display DISPLAY names. " + howTo);
     }
 }
 

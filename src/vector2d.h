@@ -53,10 +53,15 @@ extern const std::vector<std::string> DATA_FILES;
 // (paths beginning "data/"), naming the first missing one.
 void requireDataFolder(const std::string& folder, const std::vector<std::string>& files);
 
-// Throws util::Error saying how to render without a display when `display` (the DISPLAY
-// variable) and `videoDriver` (SDL_VIDEODRIVER) are both unset or empty: SDL would otherwise
-// fall back to the text console and fail there.
+// Throws util::Error saying how to render without a display when the X11 video driver is to be
+// used (`videoDriver`, SDL_VIDEODRIVER, is "x11", or unset or empty) and `display` (DISPLAY) is
+// unset or empty, or names a display no X server answers at (it is then named): SDL would
+// otherwise fall back to the text console, take the terminal over and fail there, or blame
+// another device.
 void requireDisplay(const char* display, const char* videoDriver);
+
+// Whether an X server answers at `display`.
+bool xServerAnswers(const char* display);
 
 // Moves to the executable's directory, parses the options and runs the application; returns
 // the exit status. Faults propagate as exceptions to main().

@@ -183,6 +183,17 @@ TEST(Program, StartUpFaultsSayWhatToDo) {
         {"empty display", {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, noDisplay},
         // SDL's own reason follows its failure.
         {"no such driver", {{"SDL_VIDEODRIVER", "nonesuch"}}, "Error: Unable to initialize SDL subsystem. No "},
+        {"x11 without a display",
+         {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}},
+         "Error: No display: SDL_VIDEODRIVER chooses x11 and DISPLAY is not set. To render without a display, capture "
+         "under a virtual X server: xvfb-run"},
+        // A display number no X server of the tests' takes.
+        {"no server at the display",
+         {{"DISPLAY", ":59999"}, {"SDL_VIDEODRIVER", std::nullopt}},
+         "Error: Cannot open display :59999: no X server answers at the display DISPLAY names. To render"},
+        {"no server at the display for x11",
+         {{"DISPLAY", ":59999"}, {"SDL_VIDEODRIVER", "x11"}},
+         "Error: Cannot open display :59999: no X server answers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
