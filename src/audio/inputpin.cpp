@@ -11,8 +11,9 @@
 
 namespace audio {
 
-InputPin::InputPin(AudioModule& module, std::string name, AudioDataTypeSet accepted)
-    : Pin(module, std::move(name)), accepted(accepted) {
+InputPin::InputPin(AudioModule& module, std::string name, AudioDataTypeSet accepted, const char* unit,
+                   const char* range)
+    : Pin(module, std::move(name), unit, range), accepted(accepted) {
     module.inputs.push_back(this);
 }
 

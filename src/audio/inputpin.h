@@ -10,8 +10,9 @@ namespace audio {
 
 class InputPin final : public Pin {
 public:
-    // Appends the new pin to module's inputs.
-    InputPin(AudioModule& module, std::string name, AudioDataTypeSet accepted);
+    // Appends the new pin to module's inputs. unit and range: as Pin's.
+    InputPin(AudioModule& module, std::string name, AudioDataTypeSet accepted, const char* unit = "",
+             const char* range = "");
     // Leaves the listener list of its source so that nothing points at a dead pin.
     ~InputPin() override;
 

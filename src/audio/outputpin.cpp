@@ -8,8 +8,11 @@
 
 namespace audio {
 
-OutputPin::OutputPin(AudioModule& module, std::string name, AudioDataType outputType)
-    : Pin(module, std::move(name)), outputType(outputType), owned_(AudioDataFactory::create(outputType, this)) {
+OutputPin::OutputPin(AudioModule& module, std::string name, AudioDataType outputType, const char* unit,
+                     const char* range)
+    : Pin(module, std::move(name), unit, range),
+      outputType(outputType),
+      owned_(AudioDataFactory::create(outputType, this)) {
     data_.store(owned_.get(), std::memory_order_release);
     module.outputs.push_back(this);
 }

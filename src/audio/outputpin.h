@@ -13,8 +13,9 @@ namespace audio {
 class OutputPin final : public Pin {
 public:
     // Appends the new pin to module's outputs and creates its data object (none for types that
-    // carry no data, such as INTEGER and VOID).
-    OutputPin(AudioModule& module, std::string name, AudioDataType outputType);
+    // carry no data, such as INTEGER and VOID). unit and range: as Pin's.
+    OutputPin(AudioModule& module, std::string name, AudioDataType outputType, const char* unit = "",
+              const char* range = "");
     // Detaches every listener so that no input keeps a pointer to the dying data.
     ~OutputPin() override;
 

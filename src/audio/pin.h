@@ -1,6 +1,7 @@
 // The common part of input and output pins: a named connection point of a module holding the
 // data object it reads or writes, and optionally standing for another pin of the same direction
-// (which lets a composite module expose the pins of the modules inside it).
+// (which lets a composite module expose the pins of the modules inside it). For people
+// (docs/modules.md, qlpatch --list) a pin says what its values count and which it takes.
 #pragma once
 
 #include <atomic>
@@ -13,7 +14,10 @@ class AudioModule;
 
 class Pin {
 public:
-    Pin(AudioModule& module, std::string name) : module_(module), name_(std::move(name)) {}
+    // unit: what the values count ("Hz", "ms"), empty for a plain number or a signal; range: the
+    // values the module takes or gives, as a reader would write them. Both are string literals.
+    Pin(AudioModule& module, std::string name, const char* unit = "", const char* range = "")
+        : module_(module), name_(std::move(name)), unit_(unit), range_(range) {}
     virtual ~Pin() = default;
     Pin(const Pin&) = delete;
     Pin& operator=(const Pin&) = delete;
@@ -23,6 +27,8 @@ public:
     virtual void disconnect() = 0;
 
     const std::string& name() const { return name_; }
+    const char* unit() const { return unit_; }
+    const char* range() const { return range_; }
     AudioModule& module() const { return module_; }
 
     // The data object this pin holds: owned for an output, connected for an input, or none.
@@ -49,6 +55,8 @@ protected:
 private:
     AudioModule& module_;
     const std::string name_;
+    const char* const unit_;
+    const char* const range_;
     std::atomic<Pin*> forward_{nullptr};  // same writers and readers as data_
 };
 

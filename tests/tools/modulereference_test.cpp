@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "audio/inputpin.h"
 #include "audio/modulefactory.h"
+#include "audio/outputpin.h"
 #include "support/shell.h"
 
 namespace {
@@ -39,13 +41,26 @@ TEST(ModuleReference, CommittedFileIsWhatTheBuildPrints) {
         << "docs/modules.md is out of date: build/qlpatch --list --markdown > docs/modules.md";
 }
 
-TEST(ModuleReference, EveryModuleAndParameterIsDescribed) {
+// Every parameter, and every pin that carries numbers or messages rather than a signal (a float
+// or message input or output), says which values it takes or gives.
+TEST(ModuleReference, EveryModuleParameterAndControlPinIsDescribed) {
+    const audio::AudioDataTypeSet control = audio::AudioDataType::FLOAT | audio::AudioDataType::MESSAGE;
     for (const std::string& name : audio::ModuleFactory::names()) {
         SCOPED_TRACE(name);
         EXPECT_GE(audio::ModuleFactory::summary(name).size(), 20u);
         const auto module = audio::ModuleFactory::create(name);
         for (const audio::ParameterInfo& parameter : module->parametersInfo()) {
             EXPECT_FALSE(parameter.range.empty()) << parameter.name;
+        }
+        for (const audio::InputPin* in : module->inputs) {
+            if ((in->accepted & control) != 0) {
+                EXPECT_STRNE(in->range(), "") << in->name();
+            }
+        }
+        for (const audio::OutputPin* out : module->outputs) {
+            if ((audio::bits(out->outputType) & control) != 0) {
+                EXPECT_STRNE(out->range(), "") << out->name();
+            }
         }
     }
 }

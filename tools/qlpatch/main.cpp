@@ -32,17 +32,30 @@ const char* const USAGE =
     "       qlpatch --list [--markdown]\n"
     "       qlpatch -help\n";
 
+// "  [unit] range" after a pin or a parameter, or nothing when it says neither.
+std::string unitAndRange(const std::string& unit, const std::string& range) {
+    if (unit.empty() && range.empty()) return "";
+    return "  " + (unit.empty() ? "" : "[" + unit + "] ") + range;
+}
+
+void listPin(const char* direction, const audio::Pin& pin) {
+    const std::string doc = unitAndRange(pin.unit(), pin.range());
+    if (doc.empty()) {
+        std::printf("  %-6s %-10s %s\n", direction, pin.name().c_str(), pin.typeDisplay().c_str());
+    } else {
+        std::printf("  %-6s %-10s %-22s%s\n", direction, pin.name().c_str(), pin.typeDisplay().c_str(), doc.c_str());
+    }
+}
+
 void listModules() {
     for (const std::string& name : audio::ModuleFactory::names()) {
         const auto module = audio::ModuleFactory::create(name);
         std::printf("%s\n", name.c_str());
-        for (const audio::InputPin* in : module->inputs)
-            std::printf("  input  %-10s %s\n", in->name().c_str(), in->typeDisplay().c_str());
-        for (const audio::OutputPin* out : module->outputs)
-            std::printf("  output %-10s %s\n", out->name().c_str(), out->typeDisplay().c_str());
+        for (const audio::InputPin* in : module->inputs) listPin("input", *in);
+        for (const audio::OutputPin* out : module->outputs) listPin("output", *out);
         for (const audio::ParameterInfo& p : module->parametersInfo())
-            std::printf("  param  %-10s %s = %s\n", p.name.c_str(), audio::parameterTypeName(p.type).c_str(),
-                        p.defaultValue.toString().c_str());
+            std::printf("  param  %-10s %s = %s%s\n", p.name.c_str(), audio::parameterTypeName(p.type).c_str(),
+                        p.defaultValue.toString().c_str(), unitAndRange(p.unit, p.range).c_str());
     }
     // The two ends an instrument block adds: the instrument outside, its voice inside.
     const patch::Instrument instrument(1);
@@ -168,6 +181,10 @@ void listModulesAsMarkdown() {
         "Numbered pins (CH0, GAIN0, ...) come in the number the CHANNELS parameter sets; a pin "
         "that may stay unconnected takes its default. Pins are written `INSTANCE.PIN` in a "
         "patch.\n\n"
+        "A float pin holds one value a block (64 frames, 1.45 ms), an audio pin one a frame; audio "
+        "at full scale spans -1 to 1. Units: Hz; ms; samples at 44100 a second; BPM, beats a "
+        "minute; `x 64 ms`, the control-rate Envelope's time steps. A range says what the module "
+        "takes, what it makes of values outside, and what an unconnected pin reads.\n\n"
         "| module | what it does |\n|---|---|\n");
     for (const std::string& name : names) {
         std::string anchor = name;
@@ -178,11 +195,14 @@ void listModulesAsMarkdown() {
         const auto module = audio::ModuleFactory::create(name);
         std::printf("\n## %s\n\n%s\n\n", name.c_str(), audio::ModuleFactory::summary(name).c_str());
         if (!module->inputs.empty() || !module->outputs.empty()) {
-            std::printf("| pin | direction | types |\n|---|---|---|\n");
-            for (const audio::InputPin* in : module->inputs)
-                std::printf("| %s | input | %s |\n", in->name().c_str(), typesInWords(in->typeDisplay()).c_str());
-            for (const audio::OutputPin* out : module->outputs)
-                std::printf("| %s | output | %s |\n", out->name().c_str(), typesInWords(out->typeDisplay()).c_str());
+            std::printf("| pin | direction | types | unit | range |\n|---|---|---|---|---|\n");
+            auto row = [](const audio::Pin& pin, const char* direction) {
+                std::printf("| %s | %s | %s | %s | %s |\n", pin.name().c_str(), direction,
+                            typesInWords(pin.typeDisplay()).c_str(), *pin.unit() ? pin.unit() : "-",
+                            *pin.range() ? pin.range() : "-");
+            };
+            for (const audio::InputPin* in : module->inputs) row(*in, "input");
+            for (const audio::OutputPin* out : module->outputs) row(*out, "output");
         }
         const auto& parameters = module->parametersInfo();
         if (parameters.empty()) continue;

@@ -5,7 +5,10 @@
 
 namespace audio::modules {
 
-Adder::Adder() : ChannelModule("Adder", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID}}) { applyDefaults(); }
+Adder::Adder()
+    : ChannelModule("Adder", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID, "", "any; no data counts 0"}}) {
+    applyDefaults();
+}
 
 void Adder::process() {
     float sum = 0.0f;

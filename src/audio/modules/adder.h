@@ -14,7 +14,7 @@ public:
     void process() override;
     std::string label() const override { return "+"; }
 
-    OutputPin out{*this, "OUT", AudioDataType::FLOAT};
+    OutputPin out{*this, "OUT", AudioDataType::FLOAT, "", "the sum of the CHs"};
 };
 
 }  // namespace audio::modules

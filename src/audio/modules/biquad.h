@@ -29,10 +29,11 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
     // Hz; above 21609 acts as 21609, below 0 (or NaN) as 0.
-    InputPin cutoff{*this, "CUTOFF", bits(AudioDataType::FLOAT)};
+    InputPin cutoff{*this, "CUTOFF", bits(AudioDataType::FLOAT), "Hz", "0 to 21609 (clamped; NaN reads 0)"};
     // Resonance; 0.707 is the flattest low-pass. Below 0.01 (0, negative, NaN) acts as 0.01, a
     // very broad, still stable response.
-    InputPin q{*this, "Q", bits(AudioDataType::FLOAT)};
+    InputPin q{*this, "Q", bits(AudioDataType::FLOAT), "",
+               "0.01 and up (below, or NaN, reads 0.01); 0.707 is the flattest low-pass"};
     OutputPin out{*this, "OUT", AudioDataType::AUDIO};
 
     // The set in use at the end of the last block (a pass-through before the first).

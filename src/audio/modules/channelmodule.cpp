@@ -32,7 +32,7 @@ void ChannelModule::parameterChanged(int, const Parameter& value) {
         for (const Kind& kind : kinds_) {
             char name[32];
             std::snprintf(name, sizeof name, kind.pattern, i);
-            pins_.push_back(std::make_unique<InputPin>(*this, name, kind.accepted));
+            pins_.push_back(std::make_unique<InputPin>(*this, name, kind.accepted, kind.unit, kind.range));
         }
     }
     count_ = n;

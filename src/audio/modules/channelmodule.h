@@ -37,6 +37,8 @@ protected:
     struct Kind {
         const char* pattern;  // printf pattern with one %d, the channel index
         AudioDataTypeSet accepted;
+        const char* unit = "";  // as a pin's
+        const char* range = "";
     };
     // The subclass calls applyDefaults() to build its first two channels.
     ChannelModule(std::string className, std::initializer_list<Kind> kinds);

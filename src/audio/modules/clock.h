@@ -21,9 +21,10 @@ public:
 
     // Beats per minute; 130 unconnected. 0, negative, infinite or NaN stops the clock. Past
     // about 10000 BPM more than 15 beats fall in a block: 15 are sent, the rest dropped.
-    InputPin tempo{*this, "TEMPO", AudioDataType::FLOAT | AudioDataType::VOID};
+    InputPin tempo{*this, "TEMPO", AudioDataType::FLOAT | AudioDataType::VOID, "BPM",
+                   "above 0 (0, negative, infinite or NaN stop it); 130 unconnected; at most 15 beats a block"};
     // The beats of this block.
-    OutputPin clk{*this, "CLK", AudioDataType::MESSAGE};
+    OutputPin clk{*this, "CLK", AudioDataType::MESSAGE, "", "a beat message on each beat"};
 
 private:
     double elapsed_ = 0.0;

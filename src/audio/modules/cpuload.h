@@ -22,9 +22,9 @@ public:
     void process() override;
 
     // Steps per sample, rounded; 0 or less (or NaN) is none, more than MAX_STEPS is MAX_STEPS.
-    InputPin in{*this, "IN", bits(AudioDataType::FLOAT)};
+    InputPin in{*this, "IN", bits(AudioDataType::FLOAT), "steps", "0 to 65536 a sample (rounded; clamped)"};
     // The reduction's value, tiny but not silent: 0 for N = 0 or 1.
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "0 to 1 (tiny)"};
 };
 
 }  // namespace audio::modules

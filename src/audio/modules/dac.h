@@ -34,7 +34,8 @@ public:
     double getTime() const { return getBlocks() * BLOCK_PERIOD_D; }
 
     // Stereo source; may stay unconnected, then the DAC renders silence.
-    InputPin in{*this, "IN", AudioDataType::STEREO | AudioDataType::VOID};
+    InputPin in{*this, "IN", AudioDataType::STEREO | AudioDataType::VOID, "",
+                "any; a 16-bit file or device clips at -1 and 1"};
 
 private:
     std::array<float, BLOCK_SIZE> left_{};

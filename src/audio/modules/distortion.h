@@ -18,8 +18,9 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
     // Gain into the curve; 0 silences, large values approach a square wave of ±10.
-    InputPin drive{*this, "DRIVE", bits(AudioDataType::FLOAT)};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin drive{*this, "DRIVE", bits(AudioDataType::FLOAT), "",
+                   "any; 0 silences; small signals pass with gain DRIVE"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "-10 to 10"};
 
 private:
     // The last three input samples, oldest first.

@@ -6,8 +6,8 @@
 namespace audio::modules {
 
 FloatMixer::FloatMixer()
-    : ChannelModule("FloatMixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID},
-                                   {"GAIN%d", AudioDataType::FLOAT | AudioDataType::VOID}}) {
+    : ChannelModule("FloatMixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID, "", "any; no data counts 0"},
+                                   {"GAIN%d", AudioDataType::FLOAT | AudioDataType::VOID, "", "any; 1 unconnected"}}) {
     applyDefaults();
 }
 

@@ -14,7 +14,7 @@ public:
     void process() override;
     std::string label() const override { return "fmix"; }
 
-    OutputPin out{*this, "OUT", AudioDataType::FLOAT};
+    OutputPin out{*this, "OUT", AudioDataType::FLOAT, "", "the sum of CHi x GAINi"};
 };
 
 }  // namespace audio::modules

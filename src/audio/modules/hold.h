@@ -15,7 +15,7 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
     // Sample 0 of IN's block.
-    OutputPin out{*this, "OUT", AudioDataType::FLOAT};
+    OutputPin out{*this, "OUT", AudioDataType::FLOAT, "", "sample 0 of IN's block"};
 };
 
 }  // namespace audio::modules

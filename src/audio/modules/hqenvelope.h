@@ -23,18 +23,25 @@ public:
 
     // Segment durations in milliseconds; 0 or less (or NaN) reaches the target on the next
     // sample. Unconnected: attack 50, decay 200, release 500.
-    InputPin att{*this, "ATT", AudioDataType::FLOAT | AudioDataType::VOID};
-    InputPin dec{*this, "DEC", AudioDataType::FLOAT | AudioDataType::VOID};
+    InputPin att{*this, "ATT", AudioDataType::FLOAT | AudioDataType::VOID, "ms",
+                 "0 and up (0 or less: the next sample); 50 unconnected"};
+    InputPin dec{*this, "DEC", AudioDataType::FLOAT | AudioDataType::VOID, "ms",
+                 "0 and up (0 or less: the next sample); 200 unconnected"};
     // Sustain level, usually 0..1; unconnected 0.2. A NaN reads as 0.
-    InputPin sus{*this, "SUS", AudioDataType::FLOAT | AudioDataType::VOID};
-    InputPin rel{*this, "REL", AudioDataType::FLOAT | AudioDataType::VOID};
+    InputPin sus{*this, "SUS", AudioDataType::FLOAT | AudioDataType::VOID, "",
+                 "usually 0 to 1; 0.2 unconnected; NaN reads 0"};
+    InputPin rel{*this, "REL", AudioDataType::FLOAT | AudioDataType::VOID, "ms",
+                 "0 and up (0 or less: the next sample); 500 unconnected"};
     // The curve's time constant in samples, clamped to [0.1, 1e6] (NaN reads as 1e6); small is
     // sharply bent, large is nearly straight. Unconnected 1000.
-    InputPin tau{*this, "TAU", AudioDataType::FLOAT | AudioDataType::VOID};
+    InputPin tau{*this, "TAU", AudioDataType::FLOAT | AudioDataType::VOID, "samples",
+                 "0.1 to 1000000 (clamped; NaN reads 1000000); 1000 unconnected: a segment of T ms spans T x 44.1 / "
+                 "TAU time constants"};
     // Start (4) and beat (7) restart the attack, release (5) starts the release; others are ignored.
-    InputPin cmd{*this, "CMD", AudioDataType::MESSAGE | AudioDataType::VOID};
+    InputPin cmd{*this, "CMD", AudioDataType::MESSAGE | AudioDataType::VOID, "",
+                 "start and beat restart the attack, release releases"};
     // The envelope, one value per sample, 0 while idle.
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "0 to 1 (to SUS where SUS is above 1), one value a sample"};
 
 private:
     Stage stage_ = IDLE;

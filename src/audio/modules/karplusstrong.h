@@ -40,15 +40,18 @@ public:
     static double delayMsFor(double hz) { return 1000.0 / hz - LOOP_SAMPLES * 1000.0 / SAMPLE_RATE_D; }
 
     // Beat (7) fills the whole line with 1.0; other types are ignored.
-    InputPin msg{*this, "MSG", bits(AudioDataType::MESSAGE)};
+    InputPin msg{*this, "MSG", bits(AudioDataType::MESSAGE), "", "a beat fills the line with 1"};
     // Milliseconds, [1 sample, MAXDELAY] (clamped; NaN reads as 1 sample): the loop's delay, which
     // the period exceeds by LOOP_SAMPLES. A float per block or an audio value per sample.
-    InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO};
+    InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO, "ms",
+                   "1 sample to MAXDELAY (clamped; NaN reads 1 sample); the period is DELAY + 1.5 samples"};
     // Probability of keeping the sign, clamped to [0, 1] (NaN reads as 1): 1 string, 0.5 drum.
-    InputPin b{*this, "B", bits(AudioDataType::FLOAT)};
+    InputPin b{*this, "B", bits(AudioDataType::FLOAT), "", "0 to 1 (clamped; NaN reads 1): 1 a string, 0.5 a drum"};
     // Decay stretch: the average is taken with probability 1/S; S below 0.01 (or NaN) reads 0.01.
-    InputPin s{*this, "S", bits(AudioDataType::FLOAT)};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin s{*this, "S", bits(AudioDataType::FLOAT), "",
+               "0.01 and up (below, or NaN, reads 0.01); 1 the plain string"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "",
+                  "about -1.25 to 1.25 (the line holds -1 to 1; the interpolation overshoots)"};
 
 private:
     // The generator's next value in [0, 1): the program's linear congruential sequence, but on a

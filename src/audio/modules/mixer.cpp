@@ -8,8 +8,10 @@
 namespace audio::modules {
 
 Mixer::Mixer()
-    : ChannelModule("Mixer", {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID},
-                              {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID}}) {
+    : ChannelModule(
+          "Mixer",
+          {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID, "", "any; no data counts 0"},
+           {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID, "", "any; 1 unconnected"}}) {
     applyDefaults();
 }
 

@@ -8,7 +8,7 @@
 
 namespace audio::modules {
 
-ModeOsc::ModeOsc() : Oscillator("ModeOsc") { applyDefaults(); }
+ModeOsc::ModeOsc() : Oscillator("ModeOsc", "up to the sum of the modes' Gk (in size), times GAIN") { applyDefaults(); }
 
 void ModeOsc::process() {
     float* y = samplesOf(out.data());

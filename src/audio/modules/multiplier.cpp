@@ -5,7 +5,8 @@
 
 namespace audio::modules {
 
-Multiplier::Multiplier() : ChannelModule("Multiplier", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID}}) {
+Multiplier::Multiplier()
+    : ChannelModule("Multiplier", {{"CH%d", AudioDataType::FLOAT | AudioDataType::VOID, "", "any; no data counts 1"}}) {
     applyDefaults();
 }
 

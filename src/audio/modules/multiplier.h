@@ -14,7 +14,7 @@ public:
     void process() override;
     std::string label() const override { return "x"; }
 
-    OutputPin out{*this, "OUT", AudioDataType::FLOAT};
+    OutputPin out{*this, "OUT", AudioDataType::FLOAT, "", "the product of the CHs (1 with none)"};
 };
 
 }  // namespace audio::modules

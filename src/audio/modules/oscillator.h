@@ -17,13 +17,16 @@ namespace audio::modules {
 class Oscillator : public AudioModule {
 public:
     // Factor on every output sample: a float for the block, or one per sample; 1 unconnected.
-    InputPin gain{*this, "GAIN", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID};
+    InputPin gain{*this, "GAIN", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::VOID, "",
+                  "any; 1 unconnected"};
     // Frequency in Hz, per block (float) or per sample (audio). Negative values run backwards.
-    InputPin freq{*this, "FREQ", AudioDataType::FLOAT | AudioDataType::AUDIO};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin freq{*this, "FREQ", AudioDataType::FLOAT | AudioDataType::AUDIO, "Hz", "any; negative runs backwards"};
+    OutputPin out;
 
 protected:
-    explicit Oscillator(std::string className) : AudioModule(std::move(className)) {}
+    // outRange: what OUT spans, as a pin's range.
+    Oscillator(std::string className, const char* outRange)
+        : AudioModule(std::move(className)), out{*this, "OUT", AudioDataType::AUDIO, "", outRange} {}
 
     // Refreshes gainBlock from GAIN: 1 without data, the float everywhere, or the samples.
     virtual void readGain();

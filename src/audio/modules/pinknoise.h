@@ -21,8 +21,8 @@ public:
 
     // Level per sample; required (unconnected, the noise is silent). Samples lie within
     // [-32768, 32767] / 32767 times GAIN.
-    InputPin gain{*this, "GAIN", bits(AudioDataType::AUDIO)};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin gain{*this, "GAIN", bits(AudioDataType::AUDIO), "", "any, a value a sample; required"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "-GAIN to GAIN"};
 
 private:
     std::array<std::int32_t, 5> rows_{};

@@ -23,7 +23,7 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
     // −1 (left) … 1 (right), per block; beyond acts as −1 or 1, NaN as 0.
-    InputPin pan{*this, "PAN", bits(AudioDataType::FLOAT)};
+    InputPin pan{*this, "PAN", bits(AudioDataType::FLOAT), "", "-1 (left) to 1 (right); clamped, NaN reads 0"};
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 
 private:

@@ -85,7 +85,7 @@ const std::vector<ModuleFactory::Entry>& registeredModules() {
         QL_MODULE(HP12,
                   "Second-order high-pass: -12 dB per octave below CUTOFF (Hz), gain Q at the cutoff; blocks DC."),
         QL_MODULE(HQEnvelope,
-                  "A sample-accurate ADSR envelope with exponential segments (time constant TAU), for amplitudes."),
+                  "A sample-accurate ADSR envelope for amplitudes: ATT, DEC and REL in ms, each segment a curve 1 - e^(-n / TAU) (TAU in samples) stretched to land on its target at the segment's end. A segment of T ms spans T x 44.1 / TAU time constants: at more than about 3 the curve has all but arrived long before the end, and T is barely heard."),
         QL_MODULE(KarplusStrong,
                   "A plucked string (or, with B at 0.5, a drum): a delay line of DELAY ms filled by a beat message and fed back through an average taken with probability 1/S."),
         QL_MODULE(LFO,

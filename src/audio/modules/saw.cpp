@@ -34,7 +34,7 @@ inline float foldPhase(float p) {
 
 }  // namespace
 
-Saw::Saw() : Oscillator("Saw") { applyDefaults(); }
+Saw::Saw() : Oscillator("Saw", "-1 to 1, times GAIN") { applyDefaults(); }
 
 void Saw::process() {
     float* y = samplesOf(out.data());

@@ -18,7 +18,8 @@ public:
     InputPin in{*this, "IN", bits(AudioDataType::STEREO)};
     // −1 (left) … 1 (right), per block or per sample; beyond, the gains keep following the
     // cosines (a side turns negative), as for any angle.
-    InputPin pan{*this, "PAN", AudioDataType::FLOAT | AudioDataType::AUDIO};
+    InputPin pan{*this, "PAN", AudioDataType::FLOAT | AudioDataType::AUDIO, "",
+                 "-1 (left only) to 1 (right only); beyond, the gains follow the cosines"};
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 };
 

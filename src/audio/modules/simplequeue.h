@@ -28,7 +28,7 @@ public:
     void post(std::initializer_list<Message> messages) { post(std::span(messages.begin(), messages.size())); }
 
     // The messages posted since the previous block; empty otherwise.
-    OutputPin cmd{*this, "CMD", AudioDataType::MESSAGE};
+    OutputPin cmd{*this, "CMD", AudioDataType::MESSAGE, "", "the messages posted since the last block, at most 15"};
 
 protected:
     explicit SimpleQueue(std::string className);

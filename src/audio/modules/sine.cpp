@@ -9,7 +9,7 @@
 
 namespace audio::modules {
 
-Sine::Sine() : Oscillator("Sine") { applyDefaults(); }
+Sine::Sine() : Oscillator("Sine", "-1 to 1, times GAIN") { applyDefaults(); }
 
 // Writes a·sin(p + n w) for n = 0..63 into y, starting from sin(p), by the recurrence.
 void sineBlock(float* y, double p, double w, double a) {

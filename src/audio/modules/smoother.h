@@ -16,8 +16,8 @@ public:
     std::string label() const override { return "s"; }
 
     // Any value; required (unconnected, the output is 0 and the ramp starts again from there).
-    InputPin in{*this, "IN", bits(AudioDataType::FLOAT)};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin in{*this, "IN", bits(AudioDataType::FLOAT), "", "any; required"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "a straight line from the last block's IN to this one's"};
 
 private:
     float last_ = 0.0f;

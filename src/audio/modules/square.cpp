@@ -20,7 +20,7 @@ inline float pulse(float& p, float inc, float threshold, float high, float low) 
 
 }  // namespace
 
-Square::Square() : Oscillator("Square") { applyDefaults(); }
+Square::Square() : Oscillator("Square", "1 - PWM high, -(1 + PWM) low (-2 to 2), times GAIN") { applyDefaults(); }
 
 void Square::process() {
     float d = floatOr(pwm, 0.0f);

@@ -15,7 +15,8 @@ public:
 
     // Pulse width, per block: values outside [-1, 1] act as -1 or 1 (a constant -2 or 0
     // level); a NaN as 0. Required: unconnected, the oscillator is silent.
-    InputPin pwm{*this, "PWM", bits(AudioDataType::FLOAT)};
+    InputPin pwm{*this, "PWM", bits(AudioDataType::FLOAT), "",
+                 "-1 to 1 (clamped; NaN reads 0): high for (1 + PWM) / 2 of the period; required"};
 
     // In [0, 1): the position within the period.
     float phase() const { return phase_; }

@@ -10,8 +10,10 @@ namespace audio::modules {
 StereoMixer::StereoMixer()
     : ChannelModule(
           "StereoMixer",
-          {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID},
-           {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID}}) {
+          {{"CH%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID, "",
+            "any; a float or mono audio in the middle; no data counts 0"},
+           {"GAIN%d", AudioDataType::FLOAT | AudioDataType::AUDIO | AudioDataType::STEREO | AudioDataType::VOID, "",
+            "any; stereo is a gain per side; 1 unconnected"}}) {
     applyDefaults();
 }
 

@@ -16,7 +16,7 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::STEREO)};
     // Radians, per block or per sample; any value.
-    InputPin angle{*this, "ANGLE", AudioDataType::FLOAT | AudioDataType::AUDIO};
+    InputPin angle{*this, "ANGLE", AudioDataType::FLOAT | AudioDataType::AUDIO, "radians", "any"};
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 };
 

@@ -32,7 +32,8 @@ public:
     StereoMixer& mixer() const { return *mixer_; }
 
     // Note on / note off messages (see VoiceDispatcher).
-    InputPin cmd{*this, "CMD", bits(AudioDataType::MESSAGE)};
+    InputPin cmd{*this, "CMD", bits(AudioDataType::MESSAGE), "",
+                 "noteon NOTE VELOCITY, noteoff NOTE; notes and velocities 0 to 127"};
     // The mix of every voice: a copy of the inner mixer's output.
     OutputPin out{*this, "OUT", AudioDataType::STEREO};
 

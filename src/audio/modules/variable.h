@@ -32,7 +32,7 @@ public:
     float value() const;
 
     // The value, unchanged between calls of setValue.
-    OutputPin out{*this, "VALUE", AudioDataType::FLOAT};
+    OutputPin out{*this, "VALUE", AudioDataType::FLOAT, "", "the value last set"};
 
 private:
     mutable SpinLock valueLock_;

@@ -28,7 +28,8 @@ public:
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
     // Milliseconds; above MAXDELAY delays by MAXDELAY, under one sample (or NaN) by one sample.
-    InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO};
+    InputPin delay{*this, "DELAY", AudioDataType::FLOAT | AudioDataType::AUDIO, "ms",
+                   "1 sample to MAXDELAY (clamped; NaN reads 1 sample)"};
     OutputPin out{*this, "OUT", AudioDataType::AUDIO};
 
     float maxDelaySamples() const { return line_.delay; }

@@ -17,8 +17,8 @@ public:
     void process() override;
 
     // Level per sample; required (unconnected, the noise is silent). Samples lie in [-GAIN, GAIN).
-    InputPin gain{*this, "GAIN", bits(AudioDataType::AUDIO)};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin gain{*this, "GAIN", bits(AudioDataType::AUDIO), "", "any, a value a sample; required"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "-GAIN to GAIN"};
 
 private:
     std::uint32_t word_ = 1;

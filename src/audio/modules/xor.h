@@ -18,9 +18,11 @@ public:
 
     // Samples in [−1, 1): 1 and above read as the largest code (just under 1), −1 and below as
     // the smallest (−1), a NaN as 0.
-    InputPin ch0{*this, "CH0", AudioDataType::AUDIO | AudioDataType::VOID};
-    InputPin ch1{*this, "CH1", AudioDataType::AUDIO | AudioDataType::VOID};
-    OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+    InputPin ch0{*this, "CH0", AudioDataType::AUDIO | AudioDataType::VOID, "",
+                 "-1 to 1 (clamped; NaN reads 0), as 32-bit codes"};
+    InputPin ch1{*this, "CH1", AudioDataType::AUDIO | AudioDataType::VOID, "",
+                 "-1 to 1 (clamped; NaN reads 0), as 32-bit codes"};
+    OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "-1 to 1"};
 };
 
 }  // namespace audio::modules
