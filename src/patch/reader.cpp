@@ -20,11 +20,14 @@ namespace patch {
 
 namespace {
 
-// No name, number or file of a patch holds a control byte: such a word is refused here, shown
-// safely, before any message could carry it raw.
+// No name, number or file of a patch holds a control byte or a byte that is no printable UTF-8
+// character: such a word is refused here, shown safely, before any message could carry it raw.
 void checkPrintable(const std::string& word) {
     const std::string shown = util::printable(word);
-    if (shown != word) failLine("control character in '" + shown + "'");
+    if (shown == word) return;
+    const bool control =
+        std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    failLine((control ? "control character in '" : "unprintable character in '") + shown + "'");
 }
 
 // The lines of a patch as its author sees them: a UTF-8 byte-order mark at the start is no part

@@ -340,9 +340,10 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
         {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
         {head + "ogg more /dev/zero\n", 3, "/dev/zero is not a regular file"},
-        {"\n\n\n\nmodule x \xff\xfe\n", 5, "No module named \xff\xfe"},
-        // Control bytes are shown escaped; a NUL must not cut the message short.
-        {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "control character in '\\x01\xff\xfe'"},
+        // Control bytes and bytes that are no UTF-8 character are shown escaped; a NUL must not cut
+        // the message short.
+        {"\n\n\n\nmodule x \xff\xfe\n", 5, "unprintable character in '\\xff\\xfe'"},
+        {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "control character in '\\x01\\xff\\xfe'"},
         {head + "module g Tri\0ple\x1b[2J\n"s, 3, "control character in 'Tri\\x00ple\\x1b[2J'"},
         {head + "set f.\"GA\0IN\" 1\n"s, 3, "control character in 'GA\\x00IN'"},
         {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break
