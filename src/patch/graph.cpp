@@ -11,6 +11,7 @@
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
 #include "audio/outputpin.h"
+#include "patch/crossfade.h"
 #include "patch/instrument.h"
 #include "patch/lineerror.h"
 
@@ -276,6 +277,25 @@ std::vector<std::pair<int, std::string>> Graph::unconnected() const {
     return found;
 }
 
+void Graph::rewire(audio::InputPin& pin, audio::AudioData* source) {
+    audio::AudioData* before = pin.source();
+    const bool fades = before != nullptr && source != nullptr && before != source && before->type == source->type &&
+                       before->type != audio::AudioDataType::MESSAGE;
+    if (!fades) {
+        pin.connect(source);
+        return;
+    }
+    auto seam = std::make_unique<Crossfade>(source->type);
+    seam->from.connect(before);
+    seam->to.connect(source);
+    pin.connect(seam->out.source());
+    seams_.push_back(std::move(seam));
+}
+
+void Graph::releaseOld() {
+    for (const auto& seam : seams_) seam->releaseOld();
+}
+
 std::vector<std::string> Graph::adopt(Graph& old) {
     struct Pair {
         Instance* fresh;
@@ -303,7 +323,7 @@ std::vector<std::string> Graph::adopt(Graph& old) {
     }
     for (const Pair& p : pairs) {
         const auto& freshIn = p.fresh->module->inputs;
-        for (std::size_t i = 0; i < freshIn.size(); ++i) p.kept->inputs[i]->connect(freshIn[i]->source());
+        for (std::size_t i = 0; i < freshIn.size(); ++i) rewire(*p.kept->inputs[i], freshIn[i]->source());
         if (p.fresh->instrument != nullptr) {
             const Instrument& fresh = *p.fresh->instrument;
             auto& kept = static_cast<Instrument&>(*p.kept);
@@ -313,7 +333,7 @@ std::vector<std::string> Graph::adopt(Graph& old) {
                 for (std::size_t m = 0; m < freshModules.size(); ++m) {
                     for (std::size_t i = 0; i < freshModules[m]->inputs.size(); ++i) {
                         audio::AudioData* source = freshModules[m]->inputs[i]->source();
-                        if (source == nullptr || !fresh.holds(source)) keptModules[m]->inputs[i]->connect(source);
+                        if (source == nullptr || !fresh.holds(source)) rewire(*keptModules[m]->inputs[i], source);
                     }
                 }
             }

@@ -22,6 +22,7 @@ class OutputPin;
 
 namespace patch {
 
+class Crossfade;
 class Instrument;
 
 class Graph {
@@ -86,8 +87,13 @@ public:
     // Live editing: every instance of this graph whose name and make are those of an instance of
     // `old` is replaced by the old one, wired as this graph wires its own, so that it keeps its
     // state (phases, filters, delay lines, envelopes, sounding voices). The audio thread must not
-    // be running either graph meanwhile. Answers the names taken over.
+    // be running either graph meanwhile. Where a kept module now reads another source than
+    // before, a Crossfade moves it from the old source to the new one. Answers the names taken
+    // over.
     std::vector<std::string> adopt(Graph& old);
+    // Lets go of the old graph's sources the crossfades read, once their fades are over and
+    // before that graph goes; the audio thread must not be running this graph meanwhile.
+    void releaseOld();
 
 private:
     struct Music;
@@ -103,6 +109,8 @@ private:
         std::string pin;
     };
     Ref ref(const std::string& word) const;
+    // Connects a kept module's input to `source`, through a crossfade from its old source.
+    void rewire(audio::InputPin& pin, audio::AudioData* source);
 
     std::string file_;
     // Declaration order is destruction order in reverse: the graph goes before the music buffers
@@ -112,6 +120,9 @@ private:
     std::map<std::string, std::unique_ptr<audio::MessageData>> queues_;  // by pin
     audio::OfflineRenderer renderer_;
     std::map<std::string, Instance> instances_;
+    // Read by kept modules, which may outlive this graph: whoever reads them then has been
+    // rewired by the graph that follows.
+    std::vector<std::unique_ptr<Crossfade>> seams_;
 };
 
 }  // namespace patch

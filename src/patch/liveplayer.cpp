@@ -4,6 +4,7 @@
 #include "patch/liveplayer.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "audio/inputvalues.h"
 
@@ -11,9 +12,20 @@ namespace patch {
 
 LivePlayer::LivePlayer(LiveScore& first) : audio::AudioModule("LivePlayer"), current_(&first) { applyDefaults(); }
 
-bool LivePlayer::offer(LiveScore& next) {
-    LiveScore* none = nullptr;
-    return offered_.compare_exchange_strong(none, &next, std::memory_order_release, std::memory_order_relaxed);
+bool LivePlayer::replace(LiveScore& next, const std::function<void(std::int64_t block, LiveScore& running)>& prepare) {
+    // The module's own lock: the audio thread holds it around each block step.
+    std::lock_guard guard(lock);
+    const std::int64_t t = block_.load(std::memory_order_relaxed);
+    if (outgoing_ != nullptr || retired_.load(std::memory_order_acquire) != nullptr || next.startBlock() > t)
+        return false;
+    prepare(t, *current_);
+    outgoing_ = current_;
+    current_ = &next;
+    fadeDone_ = 0;
+    strikeHeld_ = !next.keysKept();
+    swapBlock_.store(t, std::memory_order_relaxed);
+    swaps_.fetch_add(1, std::memory_order_release);
+    return true;
 }
 
 LiveScore* LivePlayer::takeRetired() { return retired_.exchange(nullptr, std::memory_order_acquire); }
@@ -22,21 +34,6 @@ void LivePlayer::postKey(const audio::Message& message) {
     keysLock_.lock();
     keysPending_.push(message);
     keysLock_.unlock();
-}
-
-void LivePlayer::takeOffer(std::int64_t t) {
-    LiveScore* next = offered_.load(std::memory_order_acquire);
-    // One crossfade at a time, and the score faded out before must have been collected.
-    if (next == nullptr || next->startBlock() > t || outgoing_ != nullptr ||
-        retired_.load(std::memory_order_relaxed) != nullptr) {
-        return;
-    }
-    outgoing_ = current_;
-    current_ = next;
-    fadeDone_ = 0;
-    offered_.store(nullptr, std::memory_order_relaxed);
-    swapBlock_.store(t, std::memory_order_relaxed);
-    swaps_.fetch_add(1, std::memory_order_release);
 }
 
 void LivePlayer::deliverKeys(LiveScore& score, bool strikeHeld) {
@@ -65,10 +62,9 @@ void LivePlayer::process() {
         block_.store(t + 1, std::memory_order_relaxed);
         return;
     }
-    LiveScore* const before = current_;
-    takeOffer(t);
     current_->beginBlock(t);
-    deliverKeys(*current_, current_ != before);
+    deliverKeys(*current_, strikeHeld_);
+    strikeHeld_ = false;
     current_->pass();
     std::copy_n(current_->left(), audio::BLOCK_SIZE, y.left.begin());
     std::copy_n(current_->right(), audio::BLOCK_SIZE, y.right.begin());

@@ -1,17 +1,21 @@
 // The module that plays patches live: connected to the device's DAC, it performs the running
 // score block by block and pulls that patch's graph, replaces it by another at a block boundary
 // with a short crossfade, fades out at the end, and merges the notes played from the keyboard.
+// The new graph may share the modules it kept from the running one (Graph::adopt): both run
+// during the crossfade, and a shared module runs once a block, reading the new graph's sources.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "audio/audiodata.h"
 #include "audio/audiomodule.h"
 #include "audio/message.h"
 #include "audio/outputpin.h"
 #include "audio/spinlock.h"
+#include "patch/crossfade.h"
 #include "patch/livescore.h"
 
 namespace patch {
@@ -19,7 +23,7 @@ namespace patch {
 class LivePlayer final : public audio::AudioModule {
 public:
     // Length of the crossfade from one graph to the next, and of the fade at the end (11.6 ms).
-    static constexpr int FADE_FRAMES = 512;
+    static constexpr int FADE_FRAMES = Crossfade::FADE_FRAMES;
     static constexpr int FADE_BLOCKS = FADE_FRAMES / audio::BLOCK_SIZE;
     // Velocity of the notes played from the keyboard.
     static constexpr int KEY_VELOCITY = 100;
@@ -32,10 +36,13 @@ public:
     // Any thread: the block the next pass renders, counted from the start.
     std::int64_t block() const { return block_.load(std::memory_order_relaxed); }
 
-    // Control thread: `next` takes over at its start block (or the next pass, if that has gone
-    // by): the running graph fades out as `next` fades in, both running, over FADE_FRAMES. False
-    // while an earlier offer is still pending or fading: offer again later.
-    bool offer(LiveScore& next);
+    // Control thread: `next` takes over from the next block the audio thread renders, `prepare`
+    // having been called with that block and the running score while the audio thread waits
+    // between blocks (it may skip `next` to the block and adopt the running graph's modules, but
+    // must be quick). The running graph fades out as `next` fades in, both running, over
+    // FADE_FRAMES. False, without calling `prepare`, while an earlier replacement is still
+    // fading or not yet collected, or before `next`'s start block: try again later.
+    bool replace(LiveScore& next, const std::function<void(std::int64_t block, LiveScore& running)>& prepare);
     // Control thread: a score that no longer plays and may be destroyed, or null.
     LiveScore* takeRetired();
     // Replacements done, and the block at which the last one started.
@@ -53,13 +60,12 @@ public:
     audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO};
 
 private:
-    void takeOffer(std::int64_t t);
     void deliverKeys(LiveScore& score, bool strikeHeld);
 
     LiveScore* current_;
     LiveScore* outgoing_ = nullptr;  // fading out (audio thread)
     int fadeDone_ = 0;               // frames of the crossfade played
-    std::atomic<LiveScore*> offered_{nullptr};
+    bool strikeHeld_ = false;        // the new score's keys input needs the held notes again
     std::atomic<LiveScore*> retired_{nullptr};
     std::atomic<std::int64_t> block_{0};
     std::atomic<std::int64_t> end_{INT64_MAX / 2};

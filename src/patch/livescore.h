@@ -45,11 +45,16 @@ public:
     const float* right();
 
     const Patch& patch() const { return *patch_; }
+    Patch& patch() { return *patch_; }
+    // Whether the instance the keys play was kept from the score before (it holds their notes).
+    bool keysKept() const { return keysKept_; }
+    void setKeysKept(bool kept) { keysKept_ = kept; }
 
 private:
     std::unique_ptr<Patch> patch_;
     std::unique_ptr<Timeline> timeline_;
     audio::MessageData* keys_ = nullptr;
+    bool keysKept_ = false;
     std::int64_t start_ = 0;
     // The single-producer, single-consumer ring: the control thread writes at head_, the audio
     // thread reads at tail_.

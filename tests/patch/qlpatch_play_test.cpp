@@ -513,3 +513,101 @@ TEST(QLPatchPlay, SaysWhenThePlayerBesideItIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The RMS of each 10 ms window of x.
+std::vector<double> windowLevels(const Samples& x) {
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + 441 <= x.size(); at += 441)
+        levels.push_back(rms(Samples(x.begin() + at, x.begin() + at + 441)));
+    return levels;
+}
+
+// Where the swap of the run's first edit is heard in its device, in frames.
+std::size_t swapFrame(const LiveRun& run, const Samples& start) {
+    const std::string out = run.out();
+    const std::size_t at = out.find("read again, playing from ");
+    EXPECT_NE(at, std::string::npos) << out;
+    if (at == std::string::npos) return 0;
+    const double seconds = std::atof(out.c_str() + at + std::strlen("read again, playing from "));
+    return leadOf(run.device(), start) + static_cast<std::size_t>(std::lround(seconds * 44100.0));
+}
+
+}  // namespace
+
+// An edit that does not touch the instrument keeps its sounding voice: the held note goes on
+// through the save without a gap, never a 10 ms window below half its level.
+TEST(QLPatchPlay, WatchKeepsAHeldNoteThroughAnUnrelatedEdit) {
+    support::TempDir dir;
+    const std::string patch = dir.path("held.patch");
+    const std::string text =
+        "instrument pad 4\n"
+        "  module osc Sine\n"
+        "  connect voice.FREQ osc.FREQ\n"
+        "  module env HQEnvelope\n"
+        "  const env.ATT 5\n"
+        "  const env.SUS 1\n"
+        "  const env.TAU 4410\n"
+        "  connect voice.CMD env.CMD\n"
+        "  module amp Mixer 1\n"
+        "  connect osc.OUT amp.CH0\n"
+        "  connect env.OUT amp.GAIN0\n"
+        "  connect amp.OUT voice.OUT\n"
+        "end\n"
+        "module level StereoMixer 1\n"
+        "connect pad.OUT level.CH0\n"
+        "const level.GAIN0 0.5\n"
+        "connect level.OUT dac.IN\n"
+        "at 0 pad.CMD noteon A4 100\n";
+    writeText(patch, text);
+    const Samples start = renderOffline(dir, patch, "0.5");
+    LiveRun run(dir, {"-play", "-watch", "-seconds", "3", patch});
+    ASSERT_TRUE(run.waitForOutput(" 1.0 s")) << run.out() << run.err();
+    writeText(patch, text + "module other Sine\nconst other.FREQ 300\nconst level.GAIN0 0.5\n");
+    ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const Samples device = run.device();
+    const std::size_t swap = swapFrame(run, start);
+    const Samples left = leftOf(device, swap - 22050, swap + 22050);
+    const double level = rms(Samples(left.begin(), left.begin() + 11025));
+    EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.01);
+    const std::vector<double> windows = windowLevels(left);
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        EXPECT_GE(windows[i], 0.5 * level) << "a gap at " << (double(i) * 0.01 - 0.5) << " s from the swap";
+    EXPECT_NEAR(frequency(leftOf(device, swap + 512, swap + 22050)), 440.0, 0.5) << "the same note";
+}
+
+// A filter changed in the file is built anew and faded in where the kept module after it reads
+// it: its fresh start is not heard as a click.
+TEST(QLPatchPlay, WatchSwitchesAChangedFilterWithoutAClick) {
+    support::TempDir dir;
+    const std::string patch = dir.path("filter.patch");
+    const std::string head =
+        "module s Sine\n"
+        "const s.FREQ 440\n"
+        "const s.GAIN 0.5\n";
+    const std::string tail =
+        "const f.Q 0.707\n"
+        "connect s.OUT f.IN\n"
+        "module d Doubler\n"
+        "connect f.OUT d.IN\n"
+        "connect d.OUT dac.IN\n";
+    writeText(patch, head + "module f LP12\nconst f.CUTOFF 5000\n" + tail);
+    const Samples start = renderOffline(dir, patch, "0.5");
+    LiveRun run(dir, {"-play", "-watch", "-seconds", "3", patch});
+    ASSERT_TRUE(run.waitForOutput(" 1.0 s")) << run.out() << run.err();
+    writeText(patch, head + "module f BP12\nconst f.CUTOFF 440\n" + tail);
+    ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const Samples device = run.device();
+    const std::size_t swap = swapFrame(run, start);
+    const Samples before = leftOf(device, swap - 8192, swap);
+    const Samples after = leftOf(device, swap + 1024, swap + 22050);
+    EXPECT_NEAR(frequency(after), 440.0, 0.5);
+    EXPECT_GT(rms(after), 0.15) << "the band-pass passes the tone";
+    const int own = std::max(largestStep(before), largestStep(after));
+    EXPECT_LE(largestStep(leftOf(device, swap - 64, swap + 1024)), own * 21 / 20) << "a click at the swap";
+}

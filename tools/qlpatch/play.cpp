@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <future>
 #include <list>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -135,6 +136,7 @@ public:
 private:
     void feedAll();
     void collectRetired();
+    void replace();
     void checkFile();
     void reload();
     void collectRead();
@@ -202,12 +204,39 @@ void Session::feedAll() {
     const std::int64_t until =
         player_->block() + bufferBlocks_ + static_cast<std::int64_t>(LOOKAHEAD_SECONDS * audio::BLOCK_RATE_D);
     for (auto& score : scores_) score->feed(until);
-    if (waiting_) waiting_->feed(until);
 }
 
 void Session::collectRetired() {
     if (patch::LiveScore* done = player_->takeRetired()) {
+        {
+            // The crossfades are over: the graphs that stay let go of the one that goes.
+            std::lock_guard guard(player_->lock);
+            for (auto& score : scores_) {
+                if (score.get() != done) score->patch().graph().releaseOld();
+            }
+        }
         scores_.remove_if([done](const std::unique_ptr<patch::LiveScore>& s) { return s.get() == done; });
+    }
+}
+
+// The score read again takes over at the block the audio thread renders next: skipped the last
+// few blocks there, given the running graph's unchanged instances with their state, fed its
+// first actions, all while the audio thread waits between two blocks.
+void Session::replace() {
+    patch::LiveScore& next = *waiting_;
+    const std::string keys = options_.keys.substr(0, options_.keys.find('.'));
+    try {
+        const bool done = player_->replace(next, [&](std::int64_t block, patch::LiveScore& running) {
+            next.skipTo(block);
+            next.patch().sink().continueFrom(running.patch().sink().getBlocks());
+            const std::vector<std::string> kept = next.patch().graph().adopt(running.patch().graph());
+            next.setKeysKept(!keys.empty() && std::find(kept.begin(), kept.end(), keys) != kept.end());
+            next.feed(block + bufferBlocks_ + 1);
+        });
+        if (done) scores_.push_back(std::move(waiting_));
+    } catch (const util::Error& e) {
+        status_.print(stderr, util::printable(e.what()) + " (the previous patch plays on)");
+        waiting_.reset();
     }
 }
 
@@ -234,9 +263,8 @@ void Session::reload() {
     reading_ = std::async(std::launch::async, [this] {
         auto score = std::make_unique<patch::LiveScore>(std::make_unique<patch::Patch>(options_.patch), endBlock_,
                                                         options_.keys);
-        // Most of the way first, then the last few blocks: the player moves on meanwhile.
+        // To where the player is now; the blocks it plays meanwhile are skipped as it takes over.
         score->skipTo(player_->block());
-        score->skipTo(player_->block() + bufferBlocks_ + 1);
         return score;
     });
 }
@@ -285,7 +313,7 @@ void Session::run() {
             stopSignal = 1;
         }
         collectRetired();
-        if (waiting_ && player_->offer(*waiting_)) scores_.push_back(std::move(waiting_));
+        if (waiting_) replace();
         if (player_->swaps() != swapsSeen_) {
             swapsSeen_ = player_->swaps();
             char text[64];

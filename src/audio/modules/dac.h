@@ -30,6 +30,10 @@ public:
     float getLoad() const { return load_.load(std::memory_order_relaxed); }
     // Blocks rendered so far: the block number of the next pass.
     std::int32_t getBlocks() const { return blocks_.load(std::memory_order_relaxed); }
+    // Sets the block number of the next pass, before the first: a graph that takes over from
+    // another running some of the same modules (a live edit) carries on its clock, so that the
+    // modules they share run once a block.
+    void continueFrom(std::int32_t block) { blocks_.store(block, std::memory_order_relaxed); }
     // Seconds of audio rendered so far.
     double getTime() const { return getBlocks() * BLOCK_PERIOD_D; }
 
