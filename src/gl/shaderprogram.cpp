@@ -216,23 +216,23 @@ std::vector<ActiveUniform> activeUniforms(GLuint program) {
 }  // namespace
 
 void ShaderProgram::State::passUniformsTo(const State& fresh) const {
-    const std::vector<ActiveUniform> running = activeUniforms(id.get());
     const std::vector<ActiveUniform> next = activeUniforms(fresh.id.get());
-    for (const ActiveUniform& u : running) {
+    std::vector<ActiveUniform> carried;
+    for (const ActiveUniform& u : activeUniforms(id.get())) {
         const auto found =
             std::find_if(next.begin(), next.end(), [&](const ActiveUniform& n) { return n.name == u.name; });
         // The code sets what the running program uses, and would fail drawing without it,
-        // unless the setters let the value go.
-        if (found == next.end()) {
+        // unless the setters let the value go (and GL drops a value of the wrong type).
+        if (found == next.end() || found->type != u.type) {
             if (missingUniformWarning_) continue;
-            throw NotFoundUniformError(u.name, vertexName, pixelName);
-        }
-        if (found->type != u.type)
+            if (found == next.end()) throw NotFoundUniformError(u.name, vertexName, pixelName);
             throw ShaderError("Uniform \"" + u.name + "\" changed its type (" + vertexName + " + " + pixelName + ")");
+        }
+        carried.push_back(u);
     }
     current_ = fresh.id.get();
     glUseProgram(fresh.id.get());
-    for (const ActiveUniform& u : running) {
+    for (const ActiveUniform& u : carried) {
         const UniformShape shape = shapeOf(u.type);
         for (GLint element = 0; element < u.size; ++element) {
             const std::string name = u.size > 1 ? u.name + "[" + std::to_string(element) + "]" : u.name;

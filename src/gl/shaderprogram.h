@@ -52,7 +52,8 @@ public:
     // Builds the program again from its files if their text changed since the last build. The
     // new program takes the running one's place, with its uniform values and textures, once it
     // compiles, links and has every active uniform of the running one with the same type (or,
-    // while missing uniforms are warned of, lacks some of them); any fault throws (CompileError, LinkError,
+    // while missing uniforms are warned of, lacks some of them or changed their type: those
+    // values are not carried over); any fault throws (CompileError, LinkError,
     // NotFoundUniformError, ShaderError, the text reader's error) and leaves the running program as it was. Returns
     // whether it changed.
     bool reload();

@@ -540,6 +540,13 @@ TEST_F(ShaderProgramTest, WhileWarnedOfAMissingUniformGoesNowhereAndReloadsMayDr
     EXPECT_TRUE(ShaderProgram::reloadAll().faults.empty());
     program.setUniform("pulse", 1.0f);
     EXPECT_EQ(2u, warnings.size());
+    // A uniform that changed its type takes no value from the running program.
+    writeFile("drop_pixel.glsl", {"uniform vec2 level;", "void main() { gl_FragColor = vec4(level.y); }"});
+    EXPECT_TRUE(ShaderProgram::reloadAll().faults.empty());
+    expectColour({0, 0, 0, 0}, drawAndRead(), "a uniform of another type starts from zero");
+    writeFile("drop_pixel.glsl", {"uniform float level;", "void main() { gl_FragColor = vec4(level * 0.5); }"});
+    EXPECT_TRUE(ShaderProgram::reloadAll().faults.empty());
+    program.setUniform("level", 1.0f);
 
     // A new program built from files lacking a uniform (as a seek builds its effects) as well.
     ShaderProgram fresh(vertex, pixel);
