@@ -611,3 +611,59 @@ TEST(QLPatchPlay, WatchSwitchesAChangedFilterWithoutAClick) {
     const int own = std::max(largestStep(before), largestStep(after));
     EXPECT_LE(largestStep(leftOf(device, swap - 64, swap + 1024)), own * 21 / 20) << "a click at the swap";
 }
+
+namespace {
+
+// The amplitude of the sine at `hz` in x, through a Hann window, in full scales.
+double amplitudeAt(const Samples& x, double hz) {
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
+        re += w * x[i] * std::cos(2.0 * M_PI * hz * double(i) / 44100.0);
+        im += w * x[i] * std::sin(2.0 * M_PI * hz * double(i) / 44100.0);
+        windowSum += w;
+    }
+    return 2.0 * std::hypot(re, im) / windowSum / 32768.0;
+}
+
+}  // namespace
+
+// Three keys held on an instrument sound three notes at once.
+TEST(QLPatchPlay, KeysPlayChordsOnAnInstrument) {
+    KeyWindowOnX x;
+    ASSERT_TRUE(x) << "needs an X server (run under xvfb-run)";
+    support::TempDir dir;
+    const std::string patch = dir.path("chord.patch");
+    std::ofstream(patch) << "instrument pad 8\n"
+                            "  module osc Sine\n"
+                            "  connect voice.FREQ osc.FREQ\n"
+                            "  connect voice.GATE osc.GAIN\n"
+                            "  connect osc.OUT voice.OUT\n"
+                            "end\n"
+                            "module level StereoMixer 1\n"
+                            "connect pad.OUT level.CH0\n"
+                            "const level.GAIN0 0.25\n"
+                            "connect level.OUT dac.IN\n";
+    LiveRun run(dir, {"-play", "-keys", "pad", patch});
+    ASSERT_TRUE(x.find("qlpatch keys: pad", run.pid())) << run.out() << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const KeySym key : {XK_a, XK_d, XK_g}) x.key(key, true);  // C4, E4, G4
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (const KeySym key : {XK_a, XK_d, XK_g}) x.key(key, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.key(XK_Escape, true);
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const Samples device = run.device();
+    const Samples left = leftOf(device, 0, device.size() / 2);
+    const auto notes = soundingStretches(left);
+    ASSERT_EQ(notes.size(), 1u) << "the chord as one sounding stretch";
+    const auto [start, end] = notes[0];
+    ASSERT_GT(end - start, 8820u);
+    const Samples held(left.begin() + start + 2205, left.begin() + end - 2205);
+    const double between = amplitudeAt(held, 293.66);  // D4, no key
+    for (const double hz : {261.63, 329.63, 392.0}) {
+        EXPECT_NEAR(amplitudeAt(held, hz), 0.25, 0.02) << hz << " Hz";
+        EXPECT_LT(between, 0.02 * 0.25);
+    }
+}

@@ -809,3 +809,33 @@ TEST_F(QLPatchTest, StringsTunedByMsNotesSoundTheirNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A render that goes beyond full scale says how many samples and how far, for either format.
+TEST_F(QLPatchTest, WarnsOfClippedSamplesWithTheirPeak) {
+    const std::string patch = writePatch(dir, "loud.patch",
+                                         "module s Sine\nconst s.FREQ 441\nconst s.GAIN 2\nmodule st Doubler\n"
+                                         "connect s.OUT st.IN\nconnect st.OUT dac.IN\n");
+    const ToolRun clipped = runTool(dir, "-seconds 1 -o " + shellQuote(dir.path("loud.wav")) + " " + shellQuote(patch));
+    ASSERT_EQ(clipped.status, 0) << clipped.err;
+    const std::string prefix = "Warning: " + patch + ": ";
+    EXPECT_EQ(clipped.err.rfind(prefix, 0), 0u) << clipped.err;
+    EXPECT_NE(clipped.err.find(" samples went beyond full scale (peak 2.000, +6.0 dB over full scale), clipped in the "
+                               "file; lower the level before the dac\n"),
+              std::string::npos)
+        << clipped.err;
+    const long count = std::atol(clipped.err.c_str() + prefix.size());
+    // 100 samples a period, 66 of them with |2 sin| above 1, in both channels.
+    EXPECT_EQ(count, 2 * 441 * 66);
+    const ToolRun kept =
+        runTool(dir, "-float -seconds 1 -o " + shellQuote(dir.path("loud.wav")) + " " + shellQuote(patch));
+    EXPECT_NE(kept.err.find("kept in the float file; a 16-bit file or a device clips them"), std::string::npos)
+        << kept.err;
+    writePatch(dir, "quiet.patch",
+               "module s Sine\nconst s.FREQ 441\nconst s.GAIN 1\nmodule st Doubler\nconnect s.OUT st.IN\nconnect "
+               "st.OUT dac.IN\n");
+    EXPECT_EQ(runTool(dir, "-seconds 1 " + shellQuote(dir.path("quiet.patch"))).err, "") << "full scale is no clip";
+}
+
+}  // namespace

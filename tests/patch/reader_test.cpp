@@ -96,8 +96,8 @@ TEST(Reader, ARenderCountsWhatWentBeyondFullScale) {
     patch::Patch p(path);
     const patch::Patch::Clipping clipping =
         p.render(dir.path("loud.wav"), 44100, audio::OfflineRenderer::SampleFormat::INT16);
-    // |2 sin| is above 1 for two thirds of each period, in both channels.
-    EXPECT_NEAR(static_cast<double>(clipping.samples) / (2 * 44100), 2.0 / 3.0, 0.01);
+    // 100 samples a period, 66 of them with |2 sin| above 1, in both channels.
+    EXPECT_EQ(clipping.samples, 2 * 441 * 66);
     EXPECT_NEAR(clipping.peak, 2.0f, 0.01f);
 }
 
