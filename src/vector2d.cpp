@@ -8,6 +8,7 @@
 #include "demo/ql01.h"
 #include "util/outputfile.h"
 #include "util/textfile.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,6 +211,12 @@ const std::vector<OptionInfo>& optionTable() {
          "print the frames a capture of the span at -fps would write, and exit",
          "off",
          [](ParseState& s, const std::string&) { s.options.dryRun = true; }},
+        {{"-version", "--version"},
+         nullptr,
+         nullptr,
+         "print the version and the commit it was built from, and exit",
+         nullptr,
+         [](ParseState& s, const std::string&) { s.options.version = true; }},
         {{"-help", "--help"},
          nullptr,
          nullptr,
@@ -281,7 +288,7 @@ Options parseCommandLine(const std::vector<std::string>& words) {
             }
             i += 2;
         }
-        if (options.help) {
+        if (options.help || options.version) {
             return options;
         }
     }
@@ -398,6 +405,11 @@ int runProgram(int argc, char** argv) {
     if (options.dryRun) {
         // Needs no display: `make run` asks it before it starts a virtual one.
         std::fputs(demo::QL01::captureSpan(options.from.value_or(0.0), options.to, options.captureFps).c_str(), stdout);
+        util::finishStandardOutput();
+        return 0;
+    }
+    if (options.version) {
+        std::printf("ql01 %s (commit %s)\n", QL_VERSION, QL_COMMIT);
         util::finishStandardOutput();
         return 0;
     }

@@ -30,12 +30,13 @@ struct Options {
     bool loop = false;           // real time: play from..to again and again
     bool help = false;           // -help was asked for: print helpText() and do nothing else
     bool dryRun = false;         // print what a capture of the span would write, and do nothing else
+    bool version = false;        // -version was asked for: print the version and do nothing else
 
     bool operator==(const Options&) const = default;
 };
 
 // Parses the option words (without the program's own path). Later options override earlier
-// ones; parsing stops at -help. Throws InvalidCommandLine on the first fault.
+// ones; parsing stops at -help or -version. Throws InvalidCommandLine on the first fault.
 Options parseCommandLine(const std::vector<std::string>& words);
 
 // Every option with its aliases, value, default and meaning, for -help.

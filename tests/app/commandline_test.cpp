@@ -87,6 +87,8 @@ TEST(CommandLine, AcceptedLines) {
         // Help stops the reading: what follows it is not looked at.
         {{"-nf", "-help", "-x"}, with([](Options& o) { o.fullscreen = false, o.help = true; })},
         {{"--help"}, with([](Options& o) { o.help = true; })},
+        {{"-nf", "-version", "-x"}, with([](Options& o) { o.fullscreen = false, o.version = true; })},
+        {{"--version"}, with([](Options& o) { o.version = true; })},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseCommandLine(c.words), c.expected) << joined(c.words);
@@ -175,7 +177,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndDefault) {
         "-f",        "-fullscreen", "-nf",      "-no-fullscreen", "-a",    "-fsaa",  "-g",    "-gamma",
         "-h",        "-height",     "-w",       "-width",         "-r",    "-ratio", "-nm",   "-nosound",
         "-no-music", "-no-sound",   "-capture", "-fps",           "-from", "-to",    "-loop", "-dry-run",
-        "-help",     "--help"};
+        "-help",     "--help",      "-version", "--version"};
     for (const std::string& option : options) {
         EXPECT_NE(help.find(" " + option), std::string::npos) << option;
     }

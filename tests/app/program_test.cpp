@@ -268,6 +268,36 @@ TEST(Program, HelpListsTheOptionsOnStandardOutput) {
     }
 }
 
+// What a command prints on its standard output, without the last newline ("" when it fails).
+std::string commandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) text += chunk;
+        if (pclose(pipe) != 0) text.clear();
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+TEST(Program, VersionNamesTheBuildAndItsCommit) {
+    // The build took its version from git; a tree outside git says "unknown".
+    const std::string git = std::string("git -C '") + QL_SOURCE_DIR + "' ";
+    std::string described = commandOutput(git + "describe --always 2>/dev/null");
+    std::string commit = commandOutput(git + "rev-parse HEAD 2>/dev/null");
+    if (commit.empty()) described = commit = "unknown";
+    for (const char* word : {"-version", "--version"}) {
+        SCOPED_TRACE(word);
+        Program program({"-nf", word, "-x"});
+        EXPECT_EQ(describe(program.waitFor(30s)), "exit 0");
+        EXPECT_EQ(program.err(), "");
+        const std::string out = program.out();
+        // "-dirty" follows the description when the tree had changes as it was built.
+        EXPECT_EQ(out.rfind("ql01 " + described, 0), 0u) << out;
+        EXPECT_NE(out.find(" (commit " + commit + ")\n"), std::string::npos) << out;
+    }
+}
+
 // The X side of the program's window, found by its caption and the process that owns it (tests
 // running side by side on the same X server open windows with the same caption).
 class Display {

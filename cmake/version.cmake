@@ -1,0 +1,21 @@
+# Run at every build (cmake -P): writes OUTPUT from TEMPLATE with the build's version, from
+# `git describe --always --dirty` in SOURCE_DIR, and the commit it names. A source tree without
+# git (an exported tarball) takes the first line of its VERSION file instead, else "unknown".
+# The file is rewritten only when the text changes, so an unchanged tree rebuilds nothing.
+set(QL_VERSION "")
+set(QL_COMMIT "")
+execute_process(COMMAND git describe --always --dirty WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE QL_VERSION RESULT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE QL_COMMIT RESULT_VARIABLE parsed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT described STREQUAL "0" OR NOT parsed STREQUAL "0" OR QL_VERSION STREQUAL "")
+  set(QL_VERSION "unknown")
+  set(QL_COMMIT "unknown")
+  if(EXISTS ${SOURCE_DIR}/VERSION)
+    file(STRINGS ${SOURCE_DIR}/VERSION lines LIMIT_COUNT 1)
+    if(lines)
+      set(QL_VERSION "${lines}")
+    endif()
+  endif()
+endif()
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
