@@ -19,6 +19,7 @@
 #include "gl/state.h"
 #include "util/error.h"
 #include "util/random.h"
+#include "util/sdlerror.h"
 
 namespace demo {
 
@@ -104,9 +105,20 @@ void Demo::load() {
         // Silent while loading goes on with the device already running; start() clears it.
         a.music->player.setPaused(true);
         if (audioOutput_ == AudioOutput::Device) {
-            a.device = std::make_unique<audio::SDLRenderer>();
-            a.music->playThrough(a.device->dac());
-            a.device->play();
+            try {
+                a.device = std::make_unique<audio::SDLRenderer>();
+            } catch (const util::SDLError& e) {
+                // No sound server and no sound card is no reason to miss the demo: it plays
+                // silently, as with -nosound, and the clock keeps its time (it never reads the music).
+                std::fprintf(stderr, "Warning: %s; the demo plays without sound\n", e.what());
+                a.music.reset();
+                a.buffer.reset();
+                a.file.reset();
+            }
+            if (a.device) {
+                a.music->playThrough(a.device->dac());
+                a.device->play();
+            }
         } else {
             a.offline = std::make_unique<audio::OfflineRenderer>();
             a.music->playThrough(a.offline->dac());

@@ -298,6 +298,33 @@ TEST(Program, VersionNamesTheBuildAndItsCommit) {
     }
 }
 
+// With no sound device (no such driver, no sound server and no ALSA device) the program warns
+// and plays the span silently on its own clock, to the end, as with -nosound.
+TEST(Program, NoSoundDevicePlaysSilentlyAndKeepsTime) {
+    const support::TempDir folder;
+    const std::string noAlsa = folder.path("empty.conf");
+    std::ofstream{noAlsa};
+    const struct {
+        const char* what;
+        Environment environment;
+    } cases[] = {
+        {"no such driver", {{"SDL_AUDIODRIVER", "nosuchdriver"}}},
+        {"no server, no ALSA device",
+         {{"SDL_AUDIODRIVER", std::nullopt}, {"PULSE_SERVER", "unix:/nonexistent"}, {"ALSA_CONFIG_PATH", noAlsa}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        Program program({"-nf", "-w", "160", "-h", "90", "-from", "30", "-to", "31.5"}, c.environment);
+        EXPECT_EQ(describe(program.waitFor(60s)), "exit 0") << program.err();
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+        const std::string err = program.err();
+        EXPECT_NE(err.find("Warning: Unable to open audio : "), std::string::npos) << err;
+        EXPECT_NE(err.find("; the demo plays without sound\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+    }
+}
+
 // The X side of the program's window, found by its caption and the process that owns it (tests
 // running side by side on the same X server open windows with the same caption).
 class Display {
