@@ -13,7 +13,7 @@ ARGS     ?=
 # The build tree of `make data`.
 DATA_TREE ?= build-data
 
-.PHONY: all deps build run test test-asan asan-tree fuzz-smoke fuzz-tree test-tsan tsan-tree bench bench-peers fuzz data music contact-sheet format format-check clean
+.PHONY: all deps build run test release test-release test-asan asan-tree fuzz-smoke fuzz-tree test-tsan tsan-tree bench bench-peers fuzz data music contact-sheet format format-check clean
 
 all: build
 
@@ -29,6 +29,17 @@ run: build
 
 test: build
 	@$(XVFB) env $(HEADLESS) $(CTEST) --test-dir build
+
+# The demo as one archive a viewer unpacks and runs: dist/ql01-VERSION-linux-x86_64.tar.gz and its
+# .sha256 (scripts/release.sh; docs/development.md says how to cut a release).
+release: deps
+	@bash scripts/release.sh
+
+# Makes the archive into a temporary folder and checks it against the build tree's program: equal
+# frames, libraries only from the archive or scripts/release-system-libs.txt, the launcher
+# through a link (scripts/release-test.sh). CI runs it.
+test-release: build
+	@bash scripts/release-test.sh
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over every test but those labelled
 # "determinism" (byte-for-byte renders that make test runs; tests/CMakeLists.txt); leaks inside

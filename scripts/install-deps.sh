@@ -13,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev hershey-fonts-data
   clang-format
   jackd2 libjack-jackd2-dev liblo-dev liblo-tools libasound2-dev
+  # make release: the static archives the released program links (cmake/release.cmake), patchelf
+  libcaca-dev libslang2-dev libncurses-dev libtiff-dev libwebp-dev libzstd-dev liblzma-dev
+  liblerc-dev libjbig-dev libdeflate-dev zlib1g-dev patchelf
 )
 
 missing=()
