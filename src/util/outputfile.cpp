@@ -107,9 +107,13 @@ void writeOutputFile(const std::string& path, const std::string& bytes, const st
 }
 
 void finishStandardOutput() {
+    // A write that failed earlier left its reason behind; what is still buffered fails again
+    // with it when flushed.
+    const bool failed = std::ferror(stdout) != 0;
+    std::clearerr(stdout);
     errno = 0;
-    int error = std::ferror(stdout) ? (errno != 0 ? errno : EIO) : 0;
-    if (std::fflush(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    int error = std::fflush(stdout) != 0 ? errno : 0;
+    if (error == 0 && failed) error = EIO;
     if (error != 0) throw FileWriteError("standard output", std::strerror(error));
 }
 

@@ -344,6 +344,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         // the message short.
         {"\n\n\n\nmodule x \xff\xfe\n", 5, "unprintable character in '\\xff\\xfe'"},
         {"\n\n\n\nmodule x \x01\xff\xfe\n", 5, "control character in '\\x01\\xff\\xfe'"},
+        {"\n\n\n\nmodule x caf\xc3\xa9\n", 5, "No module named caf\xc3\xa9"},  // UTF-8 text reads as it is
         {head + "module g Tri\0ple\x1b[2J\n"s, 3, "control character in 'Tri\\x00ple\\x1b[2J'"},
         {head + "set f.\"GA\0IN\" 1\n"s, 3, "control character in 'GA\\x00IN'"},
         {"ogg", 1, "usage: ogg NAME FILE"},  // truncated, no final line break

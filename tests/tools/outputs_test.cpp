@@ -67,6 +67,9 @@ TEST(ToolOutputs, FullStandardOutputIsAnError) {
         {"ql01", "-help", "Error: Cannot write standard output: No space left on device\n"},
         {"zvlcheck", support::shellQuote(logo), "zvlcheck: Cannot write standard output: No space left on device\n"},
         {"tools/benchchart", "-help", "benchchart: Cannot write standard output: No space left on device\n"},
+        {"qlpatch", "--list", "qlpatch: Cannot write standard output: No space left on device\n"},
+        {"qlpatch", "--list --markdown", "qlpatch: Cannot write standard output: No space left on device\n"},
+        {"qlpatch", "-help", "qlpatch: Cannot write standard output: No space left on device\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -75,6 +78,34 @@ TEST(ToolOutputs, FullStandardOutputIsAnError) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.message);
     }
+}
+
+// A render that fills the disk names the file it was to write, and leaves the earlier one; an
+// empty -o is refused, not taken as no -o (which would write beside the patch).
+TEST(ToolOutputs, QlpatchOutputFaults) {
+    const support::TempDir dir;
+    const std::string patch = dir.write(
+        "tone.patch",
+        "module osc Sine\nconst osc.FREQ 440\nmodule out Doubler\nconnect osc.OUT out.IN\nconnect out.OUT dac.IN\n");
+    const auto empty = support::runProgram(tool("qlpatch"), "-o '' " + support::shellQuote(patch));
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.output.substr(0, empty.output.find('\n')), "qlpatch: -o needs a file name");
+    EXPECT_FALSE(fs::exists(dir.path("tone.wav")));
+
+    const support::SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string wav = disk.path("tone.wav");
+    ASSERT_EQ(support::runProgram(tool("qlpatch"),
+                                  "-seconds 0.1 -o " + support::shellQuote(wav) + " " + support::shellQuote(patch))
+                  .status,
+              0);
+    const auto before = support::readBytes(wav);
+    const auto full = support::runProgram(
+        tool("qlpatch"), "-seconds 2 -o " + support::shellQuote(wav) + " " + support::shellQuote(patch));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "Unable to write " + wav + " : No space left on device\n");
+    EXPECT_EQ(support::readBytes(wav), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), {}), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "keywindow.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "audio/message.h"
 #include "util/sdlerror.h"
@@ -21,12 +23,22 @@ std::string noteName(int octave) { return "C" + std::to_string(octave - 1); }
 
 KeyWindow::KeyWindow(patch::LivePlayer& player, const std::string& instance) : player_(player), instance_(instance) {
     sounding_.fill(-1);
+    // A window needs a display: SDL would otherwise fall back to a text-mode driver and take over
+    // the terminal. Unless SDL_VIDEODRIVER names another, the window is an X window.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    if (driver == nullptr || *driver == '\0' || std::strcmp(driver, "x11") == 0) {
+        if (display == nullptr || *display == '\0')
+            throw util::Error("the key window of -keys needs a display, and DISPLAY is not set");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    const std::string where = display != nullptr && *display != '\0' ? std::string(" on display ") + display : "";
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw util::SDLError(std::string("Unable to open the key window : ") + SDL_GetError());
+        throw util::SDLError("Unable to open the key window" + where + " : " + SDL_GetError());
     }
     screen_ = SDL_SetVideoMode(WIDTH, HEIGHT, 0, SDL_SWSURFACE);
     if (screen_ == nullptr) {
-        throw util::SDLError(std::string("Unable to open the key window : ") + SDL_GetError());
+        throw util::SDLError("Unable to open the key window" + where + " : " + SDL_GetError());
     }
     SDL_EnableKeyRepeat(0, 0);
     setOctave(FIRST_OCTAVE);

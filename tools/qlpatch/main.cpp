@@ -19,6 +19,7 @@
 #include "patch/patch.h"
 #include "patch/reader.h"
 #include "play.h"
+#include "util/outputfile.h"
 #include "util/textfile.h"
 
 namespace {
@@ -228,6 +229,17 @@ void printError(std::string message) {
     std::fprintf(stderr, "%s\n", util::printable(message).c_str());
 }
 
+// 0, or 1 when what was printed did not all reach standard output (a full disk under `>`).
+int finishOutput() {
+    try {
+        util::finishStandardOutput();
+    } catch (const util::Error& e) {
+        printError(std::string("qlpatch: ") + e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int usageError(const std::string& message) {
     printError("qlpatch: " + message);
     std::fputs(USAGE, stderr);
@@ -242,9 +254,18 @@ void renderPatch(const std::string& patchPath, const std::string& outPath, doubl
     if (seconds == 0.0) seconds = DEFAULT_SECONDS;
     const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
     qlpatch::OutputFile output(outPath, patch.inputFiles());
-    const patch::Patch::Clipping clipping = patch.render(
-        output.temporaryPath(), frames,
-        useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+    patch::Patch::Clipping clipping;
+    try {
+        clipping = patch.render(
+            output.temporaryPath(), frames,
+            useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+    } catch (const util::Error& e) {
+        // A write that fails names the output, not the temporary file that was to become it.
+        std::string message = e.what();
+        for (std::size_t at = 0; (at = message.find(output.temporaryPath(), at)) != std::string::npos;)
+            message.replace(at, output.temporaryPath().size(), outPath), at += outPath.size();
+        throw util::Error(message);
+    }
     output.commit();
     if (clipping.samples > 0) {
         char peak[64];
@@ -276,15 +297,15 @@ int main(int argc, char** argv) {
         } else {
             listModules();
         }
-        return 0;
+        return finishOutput();
     }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "-help" || arg == "--help") {
             std::fputs(USAGE, stdout);
-            return 0;
+            return finishOutput();
         } else if (arg == "-o") {
-            if (++i >= argc) return usageError("-o needs a file name");
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-o needs a file name");
             outPath = argv[i];
         } else if (arg == "-seconds") {
             if (++i >= argc) return usageError("-seconds needs a duration");

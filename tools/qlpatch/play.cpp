@@ -183,12 +183,18 @@ bool Session::open() {
         std::fprintf(stderr, "%s\n", util::printable(e.what()).c_str());
         return false;
     }
+    // The key window first: without a display there is nothing to play from, whatever the sound.
+    try {
+        if (!options_.keys.empty()) keys_ = std::make_unique<KeyWindow>(*player_, options_.keys);
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
+        return false;
+    }
     try {
         device_ = std::make_unique<audio::SDLRenderer>(options_.bufferFrames);
-        if (!options_.keys.empty()) keys_ = std::make_unique<KeyWindow>(*player_, options_.keys);
     } catch (const util::SDLError& e) {
         std::fprintf(stderr, "qlpatch: no sound device: %s\n", util::printable(e.what()).c_str());
-        device_.reset();
+        keys_.reset();
         return false;
     }
     device_->dac().in.connect(player_->out.source());
