@@ -1,14 +1,15 @@
 // The WAV file qlpatch writes, made so that nothing is lost: never one of the patch's own inputs
-// (the same file, also through links), and written under a temporary name beside its place,
-// renamed into place only once the render is complete. A failed or interrupted render leaves
-// no half file, and the file that was there before stays as it was. A device or a pipe is
-// written directly.
+// (the same file, also through links), and written through util::OutputFile, under a temporary
+// name beside its place renamed into place only once the render is complete. A failed or
+// interrupted render leaves no half file, and the file that was there before stays as it was.
+// A device or a pipe is written directly.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "util/error.h"
+#include "util/outputfile.h"
 
 namespace qlpatch {
 
@@ -22,16 +23,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Where the render writes.
-    const std::string& temporaryPath() const { return temporary_; }
+    const std::string& temporaryPath() const { return file_->temporaryPath(); }
 
-    // Moves the finished temporary file into place, with the permissions a new file (or the one
-    // it replaces) would have. Raises util::Error if it cannot.
+    // Moves the finished temporary file into place. Raises util::Error if it cannot.
     void commit();
 
 private:
-    std::string target_;
-    std::string temporary_;
-    bool committed_ = false;
+    std::optional<util::OutputFile> file_;
 };
 
 }  // namespace qlpatch
