@@ -356,7 +356,7 @@ TEST(Keys, F5ReloadsAnEditedShaderAndKeepsTheRunningOneWhenTheEditDoesNotCompile
 }
 
 // The edits of a maker live-coding the orange scene over the README's loop, none of which may end
-// the run: a uniform the code sets dropped from the shader (seek, loop return, F5), then a text
+// the run: a uniform the code sets renamed in the shader (seek, loop return, F5), then a text
 // that does not compile (loop returns), then the file put back (F5).
 TEST(Keys, ShaderEditsOverALoopNeverEndTheRun) {
     const support::TempDir folder;
@@ -388,8 +388,9 @@ TEST(Keys, ShaderEditsOverALoopNeverEndTheRun) {
         return program.err().find(part) != std::string::npos;
     };
 
-    // The music's pulse dropped: the seek builds the effect from the edited file.
-    edit("const float env = 0.5;");
+    // The music's pulse renamed, so that the code sets a uniform the shader lacks and the shader
+    // has one the file put back lacks: the seek builds the effect from the edited file.
+    edit("uniform float env_gone;\n#define env env_gone");
     screen.key("Left");
     EXPECT_TRUE(waitForErr(warning, 60s)) << program.err();
     EXPECT_EQ("running", program.waitForExit(1s)) << program.err();
