@@ -27,15 +27,6 @@ public:
     explicit JackError(const std::string& message) : AudioError(message) {}
 };
 
-// Takes the MIDI of each block, on JACK's process thread, before the block is rendered: it must
-// not allocate, print or wait on a lock another thread holds for long.
-class MidiReceiver {
-public:
-    virtual ~MidiReceiver() = default;
-    // One channel message that falls in the block rendered next, in the order they came.
-    virtual void receive(const MidiMessage& message) = 0;
-};
-
 struct JackOptions {
     std::string clientName = "qlpatch";
     // Empty: JACK's own choice (the JACK_DEFAULT_SERVER variable, else "default").

@@ -16,7 +16,8 @@ struct Message {
         VOICE_STOP = 3,
         START = 4,
         RELEASE = 5,
-        BEAT = 7,  // start of an envelope; a clock emits one per beat
+        BEAT = 7,        // start of an envelope; a clock emits one per beat
+        PITCH_BEND = 8,  // a = semitones (float) by which an instrument bends its voices, 0 for none
     };
 
     std::int32_t type = NOTE_ON;

@@ -39,4 +39,14 @@ struct MidiMessage {
     bool operator==(const MidiMessage&) const = default;
 };
 
+// Takes the MIDI of each block on the thread that renders, before the block is rendered (JACK's
+// process thread for a device): it must not allocate, print or wait on a lock another thread
+// holds for long.
+class MidiReceiver {
+public:
+    virtual ~MidiReceiver() = default;
+    // One channel message that falls in the block rendered next, in the order they came.
+    virtual void receive(const MidiMessage& message) = 0;
+};
+
 }  // namespace audio

@@ -178,18 +178,24 @@ audio::MessageData& Graph::queue(const std::string& word) {
     return *queue;
 }
 
-audio::MessageData& Graph::messageInput(const std::string& word) {
+audio::MessageData& Graph::messageInput(const std::string& word, const std::string& player) {
+    try {
+        return lineMessageInput(word, player);
+    } catch (const util::Error& e) {
+        throw PatchError(file_, e.what());
+    } catch (const LineError& e) {
+        throw PatchError(file_, e.message);
+    }
+}
+
+audio::MessageData& Graph::lineMessageInput(const std::string& word, const std::string& player) {
     const std::size_t dot = word.find('.');
     const std::string name = word.substr(0, dot);
     const auto found = instances_.find(name);
-    if (found == instances_.end()) throw PatchError(file_, "no instance named '" + name + "' to play from the keys");
+    if (found == instances_.end()) failLine("no instance named '" + name + "' to play from " + player);
     audio::InputPin* input = nullptr;
     if (dot != std::string::npos) {
-        try {
-            input = &found->second.module->input(word.substr(dot + 1));
-        } catch (const util::Error& e) {
-            throw PatchError(file_, e.what());
-        }
+        input = &found->second.module->input(word.substr(dot + 1));
     } else {
         for (audio::InputPin* pin : found->second.module->inputs) {
             if ((pin->accepted & audio::bits(audio::AudioDataType::MESSAGE)) != 0) {
@@ -197,19 +203,14 @@ audio::MessageData& Graph::messageInput(const std::string& word) {
                 break;
             }
         }
-        if (input == nullptr) throw PatchError(file_, "'" + name + "' has no message input to play from the keys");
+        if (input == nullptr) failLine("'" + name + "' has no message input to play from " + player);
     }
     const std::string key = name + "." + input->name();
     const auto queued = queues_.find(key);
     if (input->source() != nullptr && (queued == queues_.end() || input->source() != queued->second.get()))
-        throw PatchError(file_, key + " is fed by another module; the keys need it free");
-    try {
-        return queue(key);
-    } catch (const util::Error& e) {
-        throw PatchError(file_, e.what());
-    } catch (const LineError& e) {
-        throw PatchError(file_, e.message);
-    }
+        failLine(key + " is fed by another module; " + (player == "the keys" ? "the keys need" : player + " needs") +
+                 " it free");
+    return queue(key);
 }
 
 void Graph::clearQueues() {

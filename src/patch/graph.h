@@ -62,10 +62,12 @@ public:
     Track& track(const std::string& ref);
     // The score's queue of a message input, made and connected on first use.
     audio::MessageData& queue(const std::string& ref);
-    // The message input of INSTANCE (its first) or INSTANCE.PIN, for the keys: its queue, made
-    // now if the score sends it nothing. Raises PatchError if there is no such input or another
-    // module feeds it.
-    audio::MessageData& messageInput(const std::string& ref);
+    // The message input of INSTANCE (its first) or INSTANCE.PIN, for `player` (the keys, MIDI,
+    // OSC): its queue, made now if the score sends it nothing. Raises PatchError if there is no
+    // such input or another module feeds it.
+    audio::MessageData& messageInput(const std::string& ref, const std::string& player = "the keys");
+    // The same for a line of the patch: raises LineError.
+    audio::MessageData& lineMessageInput(const std::string& ref, const std::string& player);
 
     // The steps of a block before its graph pass: empty the message inputs, move the ramps on.
     void clearQueues();

@@ -81,6 +81,12 @@ void Instrument::release(Voice& voice) {
         ->push(audio::Message::withFloats(audio::Message::RELEASE, 0.0f, 0.0f));
 }
 
+void Instrument::tune(Voice& voice) {
+    const double hz = 440.0 * std::pow(2.0, (voice.note - 69 + static_cast<double>(bendSemitones_)) / 12.0);
+    audio::floatOf(voice.end->freq.data()).value = static_cast<float>(hz);
+    audio::floatOf(voice.end->ms.data()).value = static_cast<float>(audio::modules::KarplusStrong::delayMsFor(hz));
+}
+
 void Instrument::strike(Voice& voice, int note, int velocity, bool fadeIn) {
     voice.active = true;
     voice.held = true;
@@ -88,9 +94,7 @@ void Instrument::strike(Voice& voice, int note, int velocity, bool fadeIn) {
     voice.struck = ++order_;
     voice.silentBlocks = 0;
     voice.fadeInDone = fadeIn ? 0 : FADE_IN_FRAMES;
-    const double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    audio::floatOf(voice.end->freq.data()).value = static_cast<float>(hz);
-    audio::floatOf(voice.end->ms.data()).value = static_cast<float>(audio::modules::KarplusStrong::delayMsFor(hz));
+    tune(voice);
     audio::floatOf(voice.end->velocity.data()).value = static_cast<float>(velocity) / 127.0f;
     audio::floatOf(voice.end->gate.data()).value = 1.0f;
     auto* cmd = static_cast<audio::MessageData*>(voice.end->cmd.data());
@@ -205,6 +209,12 @@ void Instrument::process() {
                 noteOn(m.aInt(), m.bInt());
             } else if (m.type == audio::Message::NOTE_ON || m.type == audio::Message::NOTE_OFF) {
                 noteOff(m.aInt());
+            } else if (m.type == audio::Message::PITCH_BEND && std::isfinite(m.aFloat())) {
+                // Every voice that has a note follows the wheel, sounding or ringing out.
+                bendSemitones_ = m.aFloat();
+                for (Voice& voice : voices_) {
+                    if (voice.note >= 0) tune(voice);
+                }
             }
         });
     }

@@ -117,6 +117,8 @@ private:
     void noteOff(int note);
     void release(Voice& voice);
     void strike(Voice& voice, int note, int velocity, bool fadeIn);
+    // Writes the voice's FREQ and MS for its note, bent by bendSemitones_.
+    void tune(Voice& voice);
     // Mixes voice's block into the output; answers its peak.
     float mix(Voice& voice, std::int32_t t, float* left, float* right);
 
@@ -125,6 +127,7 @@ private:
     std::vector<audio::AudioData*> outside_;
     std::vector<std::unique_ptr<audio::FloatData>> constants_;
     std::int64_t order_ = 0;
+    float bendSemitones_ = 0.0f;  // the last pitch bend message: every voice sounds this much higher
 };
 
 }  // namespace patch

@@ -65,6 +65,7 @@ void LivePlayer::process() {
     current_->beginBlock(t);
     deliverKeys(*current_, strikeHeld_);
     strikeHeld_ = false;
+    if (inbox_ != nullptr && current_->midi() != nullptr) inbox_->deliver(*current_->midi());
     current_->pass();
     std::copy_n(current_->left(), audio::BLOCK_SIZE, y.left.begin());
     std::copy_n(current_->right(), audio::BLOCK_SIZE, y.right.begin());

@@ -17,6 +17,7 @@
 #include "audio/spinlock.h"
 #include "patch/crossfade.h"
 #include "patch/livescore.h"
+#include "patch/midiinbox.h"
 
 namespace patch {
 
@@ -53,6 +54,10 @@ public:
     // when a graph is replaced are struck again in the new one.
     void postKey(const audio::Message& message);
 
+    // Before playing: MIDI waits here for its block (the device's receiver, another thread's
+    // posts) and plays the current score through its mapping, after the keys.
+    void setMidiInbox(MidiInbox* inbox) { inbox_ = inbox; }
+
     // Control thread: from block `end` on the sound fades out over FADE_FRAMES, then silence
     // (the graphs no longer run).
     void endAt(std::int64_t end) { end_.store(end, std::memory_order_relaxed); }
@@ -63,6 +68,7 @@ private:
     void deliverKeys(LiveScore& score, bool strikeHeld);
 
     LiveScore* current_;
+    MidiInbox* inbox_ = nullptr;
     LiveScore* outgoing_ = nullptr;  // fading out (audio thread)
     int fadeDone_ = 0;               // frames of the crossfade played
     bool strikeHeld_ = false;        // the new score's keys input needs the held notes again

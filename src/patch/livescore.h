@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "audio/audiodata.h"
+#include "patch/midimapper.h"
 #include "patch/patch.h"
 #include "patch/score.h"
 
@@ -20,8 +21,10 @@ public:
     static constexpr std::size_t RING_SIZE = 8192;
 
     // Plays `patch` from block 0 until `endBlock`. With `keys` (INSTANCE or INSTANCE.PIN), notes
-    // played from the keyboard reach that message input; raises PatchError if it has none.
-    LiveScore(std::unique_ptr<Patch> patch, std::int64_t endBlock, const std::string& keys);
+    // played from the keyboard reach that message input, and with `midi` MIDI plays that input
+    // through the patch's midi lines; raises PatchError if there is no such input.
+    LiveScore(std::unique_ptr<Patch> patch, std::int64_t endBlock, const std::string& keys,
+              const std::string& midi = "");
     ~LiveScore();
     LiveScore(const LiveScore&) = delete;
     LiveScore& operator=(const LiveScore&) = delete;
@@ -40,6 +43,8 @@ public:
     // start), then keysMessages() may be filled, then pass() runs the graph once.
     void beginBlock(std::int64_t block);
     audio::MessageData* keysInput() { return keys_; }
+    // How MIDI plays the patch (audio thread), or null without `midi`.
+    MidiMapper* midi() { return midi_.get(); }
     void pass();
     const float* left();
     const float* right();
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<Timeline> timeline_;
     audio::MessageData* keys_ = nullptr;
     bool keysKept_ = false;
+    std::unique_ptr<MidiMapper> midi_;
     std::int64_t start_ = 0;
     // The single-producer, single-consumer ring: the control thread writes at head_, the audio
     // thread reads at tail_.

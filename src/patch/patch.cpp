@@ -55,18 +55,19 @@ std::vector<std::string> Patch::warnings() const {
     return texts;
 }
 
-Patch::Clipping Patch::render(const std::string& wavPath, std::int64_t numFrames,
-                              audio::OfflineRenderer::SampleFormat format) {
-    const std::int64_t numBlocks = (numFrames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
+Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t endBlock,
+                                    audio::OfflineRenderer::SampleFormat format,
+                                    const std::function<void(std::int64_t)>& beforePass,
+                                    const std::function<std::int64_t(std::int64_t, const float*)>& frames) {
     ScheduledAction due{};
     try {
         // A dry run first: a score that asks for too much fails before a sample is written.
-        Timeline check(score_.actions, numBlocks);
-        while (check.next(numBlocks, due)) {}
+        Timeline check(score_.actions, endBlock);
+        while (check.next(endBlock, due)) {}
     } catch (const ScoreError& e) {
         throw PatchError(file_, e.line, e.message);
     }
-    Timeline timeline(score_.actions, numBlocks);
+    Timeline timeline(score_.actions, endBlock);
     audio::OfflineRenderer& renderer = graph_.renderer();
     renderer.startRecording(wavPath, format);
     std::vector<float> scratch(2 * audio::BLOCK_SIZE);
@@ -75,26 +76,36 @@ Patch::Clipping Patch::render(const std::string& wavPath, std::int64_t numFrames
     const std::vector<audio::MessageData*> queues = graph_.queueList();
     const std::vector<Track*> tracks = graph_.trackList();
     Clipping clipping;
-    for (std::int64_t done = 0; done < numFrames;) {
+    for (std::int64_t block = 0;; ++block) {
         // Each call renders exactly one block (the last possibly in part), so the queues hold
         // the messages of the block about to be pulled and the tracks its values.
-        const std::int64_t block = done / audio::BLOCK_SIZE;
+        const std::int64_t count = frames(block, scratch.data());
+        if (count <= 0) break;
         for (audio::MessageData* queue : queues) queue->clear();
         while (timeline.next(block, due)) perform(due);
         for (Track* track : tracks) {
             if (track->blocksLeft > 0) track->advance();
         }
-        const std::int64_t count = std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - done);
+        beforePass(block);
         renderer.render(scratch.data(), static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < 2 * count; ++i) {
             const float size = std::abs(scratch[static_cast<std::size_t>(i)]);
             clipping.peak = std::max(clipping.peak, size);
             if (size > 1.0f) ++clipping.samples;
         }
-        done += count;
     }
     renderer.stopRecording();
     return clipping;
+}
+
+Patch::Clipping Patch::render(const std::string& wavPath, std::int64_t numFrames,
+                              audio::OfflineRenderer::SampleFormat format) {
+    const std::int64_t numBlocks = (numFrames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
+    return renderBlocks(
+        wavPath, numBlocks, format, [](std::int64_t) {},
+        [&](std::int64_t block, const float*) {
+            return std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - block * audio::BLOCK_SIZE);
+        });
 }
 
 void Patch::perform(const ScheduledAction& scheduled) {

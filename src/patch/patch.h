@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "patch/score.h"
 
 namespace patch {
+
+class MidiFile;
 
 class Patch {
 public:
@@ -44,6 +47,18 @@ public:
     // cannot be written.
     Clipping render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
 
+    // Renders a MIDI file played into the message input `target` (INSTANCE or INSTANCE.PIN)
+    // through the patch's midi lines, each message at the start of the block that holds its
+    // frame, as JACK plays it live. It lasts numFrames frames, or with 0 until the last event and
+    // then until the sound has died away (at most MAX_RELEASE_SECONDS more). Raises PatchError
+    // for a target without a free message input, else as render().
+    static constexpr double MAX_RELEASE_SECONDS = 30.0;
+    Clipping renderSong(const std::string& wavPath, const MidiFile& song, const std::string& target,
+                        std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
+
+    // The patch's midi lines, resolved.
+    const MidiMap& midiMap() const { return score_.midi; }
+
     // Playing live, block by block (LiveScore): the file, its own timed lines, the steps of a
     // block before its graph pass in the order render() takes them (empty the message inputs,
     // perform the due actions, move the ramps on), the sink, and the music's position.
@@ -57,10 +72,20 @@ public:
     // The message input of INSTANCE (its first) or INSTANCE.PIN, fed by the score's queue for it,
     // made now if the score sends it nothing. Raises PatchError if there is no such input or
     // another module feeds it.
-    audio::MessageData& messageInput(const std::string& ref) { return graph_.messageInput(ref); }
+    audio::MessageData& messageInput(const std::string& ref, const std::string& player = "the keys") {
+        return graph_.messageInput(ref, player);
+    }
     Graph& graph() { return graph_; }
 
 private:
+    // The offline render's loop: before each block's pass, beforePass(block); frames(block,
+    // previous) answers how many frames of the block to render (0 ends), `previous` holding the
+    // block before, interleaved.
+    Clipping renderBlocks(const std::string& wavPath, std::int64_t endBlock,
+                          audio::OfflineRenderer::SampleFormat format,
+                          const std::function<void(std::int64_t)>& beforePass,
+                          const std::function<std::int64_t(std::int64_t, const float*)>& frames);
+
     std::string file_;
     // The score's actions point into the graph's tracks and queues: the score goes first.
     Graph graph_;

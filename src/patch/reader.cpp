@@ -185,6 +185,13 @@ const std::vector<Reader::Statement>& Reader::statements() {
         {"play", "play PATTERN TIME [UNTIL] [transpose N]", 3, 6, TOP | IN_PATTERN, &Reader::play,
          "plays the pattern at TIME, again every LENGTH while a repetition starts before UNTIL; N semitones up "
          "(or down)"},
+        {"midi",
+         "midi cc NUMBER INSTANCE.PIN MIN MAX [exp] | midi bend INSTANCE SEMITONES | midi channel CHANNEL "
+         "INSTANCE",
+         4, 7, TOP, &Reader::midi,
+         "how MIDI plays the patch (qlpatch -midi): controller NUMBER moves a float input from MIN to MAX (in "
+         "equal ratios with exp); the wheel bends an instrument's voices up to SEMITONES either way; the notes "
+         "of CHANNEL (1..16) go to another instrument"},
     };
     return table;
 }

@@ -57,6 +57,7 @@ private:
     void end(const Words& words);
     void seconds(const Words& words);
     void tempo(const Words& words);
+    void midi(const Words& words);
 
     // Inside an instrument block: the inputs and outputs of INSTANCE.PIN in every voice, or of
     // an outer instance (an output only: outer instances may feed the voices).

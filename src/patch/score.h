@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/message.h"
+#include "patch/midimap.h"
 
 namespace audio {
 namespace modules {
@@ -89,6 +90,7 @@ struct Score {
     double tempo = 110.0;  // beats per minute
     std::vector<Action> actions;
     std::map<std::string, std::unique_ptr<Pattern>> patterns;
+    MidiMap midi;  // the midi lines: how MIDI plays the patch
 };
 
 // An action placed in time, with everything resolved.

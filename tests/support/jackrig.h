@@ -28,9 +28,13 @@ public:
     // A client named `name` on `server`, recording at most `seconds` of audio.
     JackRig(const std::string& server, const std::string& name, double seconds = 20.0)
         : left_(static_cast<std::size_t>(seconds * 44100)), right_(left_.size()) {
-        jack_status_t status{};
-        client_ = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                   &status, server.c_str());
+        // A server busy with other tests' clients may answer late: a few tries.
+        for (int attempt = 0; attempt < 20 && client_ == nullptr; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            jack_status_t status{};
+            client_ = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                       &status, server.c_str());
+        }
         if (client_ == nullptr) throw std::runtime_error("the test's JACK client cannot open on " + server);
         midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         inLeft_ = jack_port_register(client_, "in_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

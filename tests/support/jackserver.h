@@ -1,17 +1,23 @@
 // A real JACK server for a test: jackd with the dummy backend under a name no other test uses,
 // started in the constructor, waited for until it takes clients, and stopped by its process id
-// in the destructor however the test ends. Clients reach it by its name (JACK_DEFAULT_SERVER, or
-// the name given to jack_client_open).
+// in the destructor however the test ends (and by the system if the test itself dies). Clients
+// reach it by its name (JACK_DEFAULT_SERVER, or the name given to jack_client_open).
+//
+// A jackd killed outright keeps its slot in JACK's shared registry of servers, which has eight:
+// after kill(), stop() (and so the destructor, once the clients are gone) starts and stops a
+// server of the same name once more, which frees the slot.
 #pragma once
 
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,28 +32,10 @@ public:
     };
 
     explicit JackServer(const std::string& label) : JackServer(label, Options{}) {}
-    JackServer(const std::string& label, Options options) {
+    JackServer(const std::string& label, Options options) : options_(options) {
         static int started = 0;
         name_ = "qltest-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
-        const std::string rate = std::to_string(options.rate);
-        const std::string period = std::to_string(options.period);
-        pid_ = ::fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed for jackd");
-        if (pid_ == 0) {
-            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            // The server's chatter would bury the test's own output.
-            if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-                ::_exit(127);
-            // Synchronous (-S): each cycle waits for every client, so a test slowed down by a loaded
-            // machine or a sanitizer loses no cycle and no MIDI.
-            ::execlp("jackd", "jackd", "--no-realtime", "-S", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(),
-                     "-p", period.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (!waitUntilReady()) {
-            stop();
-            throw std::runtime_error("jackd " + name_ + " did not take clients within 20 s");
-        }
+        start();
     }
 
     ~JackServer() { stop(); }
@@ -61,10 +49,23 @@ public:
     void kill() {
         if (pid_ > 0) ::kill(pid_, SIGKILL);
         reap();
+        killed_ = true;
     }
 
-    // Stops it as a user would, then harder if it lingers.
+    // Stops it as a user would (jackd ends its clients' sessions on SIGTERM), then harder if it
+    // lingers.
     void stop() {
+        if (killed_) {
+            killed_ = false;
+            start();
+            // The semaphores of the clients it had are left in /dev/shm by the crash.
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+                const std::string file = entry.path().filename().string();
+                if (file.rfind("jack_sem.", 0) == 0 && file.find("_" + name_ + "_") != std::string::npos)
+                    std::filesystem::remove(entry.path(), ignored);
+            }
+        }
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         for (int i = 0; i < 200 && pid_ > 0; ++i) {
@@ -81,6 +82,28 @@ public:
     }
 
 private:
+    void start() {
+        const std::string rate = std::to_string(options_.rate);
+        const std::string period = std::to_string(options_.period);
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed for jackd");
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+            // The server's chatter would bury the test's own output.
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(127);
+            // Synchronous (-S): each cycle waits for every client, so a test slowed down by a loaded
+            // machine or a sanitizer loses no cycle and no MIDI; and clients get 5 s (-t) to answer.
+            ::execlp("jackd", "jackd", "--no-realtime", "-S", "-t", "5000", "-n", name_.c_str(), "-d", "dummy", "-r",
+                     rate.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (!waitUntilReady()) {
+            stop();
+            throw std::runtime_error("jackd " + name_ + " did not take clients within 20 s");
+        }
+    }
+
     void reap() {
         if (pid_ <= 0) return;
         int status = 0;
@@ -110,6 +133,8 @@ private:
         return false;
     }
 
+    Options options_;
+    bool killed_ = false;
     std::string name_;
     pid_t pid_ = -1;
 };

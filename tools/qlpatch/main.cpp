@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "audio/sdlrenderer.h"
 #include "output.h"
 #include "patch/instrument.h"
+#include "patch/midifile.h"
 #include "patch/patch.h"
 #include "patch/reader.h"
 #include "play.h"
@@ -28,8 +30,9 @@ constexpr double DEFAULT_SECONDS = 5.0;
 constexpr double MAX_SECONDS = 3600.0;
 
 const char* const USAGE =
-    "usage: qlpatch [-o OUT.wav] [-seconds N] [-float] FILE\n"
-    "       qlpatch -play [-seconds N] [-watch] [-keys INSTANCE] [-buffer FRAMES] FILE\n"
+    "usage: qlpatch [-o OUT.wav] [-seconds N] [-float] [-midifile SONG.mid -midi INSTANCE] FILE\n"
+    "       qlpatch -play [-seconds N] [-watch] [-keys INSTANCE] [-midi INSTANCE] [-osc PORT [-osc-host ADDR]]\n"
+    "               [-buffer FRAMES | -jack [-jack-name NAME] [-no-connect]] FILE\n"
     "       qlpatch --list [--markdown]\n"
     "       qlpatch -help\n";
 
@@ -246,19 +249,35 @@ int usageError(const std::string& message) {
     return 1;
 }
 
-// Renders the patch to outPath through a temporary file, after its warnings.
-void renderPatch(const std::string& patchPath, const std::string& outPath, double seconds, bool useFloat) {
+struct Song {
+    std::string path;  // a MIDI file, or none
+    std::string target;
+};
+
+// Renders the patch to outPath through a temporary file, after its warnings; with a song, the
+// song played through it, as long as the song and its release unless `seconds` says otherwise.
+void renderPatch(const std::string& patchPath, const std::string& outPath, double seconds, bool useFloat,
+                 const Song& song) {
     patch::Patch patch(patchPath);
     for (const std::string& warning : patch.warnings()) printError("Warning: " + warning);
-    if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
-    if (seconds == 0.0) seconds = DEFAULT_SECONDS;
+    const auto format =
+        useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16;
+    std::vector<std::string> inputs = patch.inputFiles();
+    std::unique_ptr<patch::MidiFile> midi;
+    if (!song.path.empty()) {
+        midi = std::make_unique<patch::MidiFile>(song.path);
+        inputs.push_back(song.path);
+    } else {
+        if (seconds == 0.0) seconds = std::min(patch.defaultSeconds(), MAX_SECONDS);
+        if (seconds == 0.0) seconds = DEFAULT_SECONDS;
+    }
+    // With a song and no -seconds, 0: the song and its release.
     const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
-    qlpatch::OutputFile output(outPath, patch.inputFiles());
+    qlpatch::OutputFile output(outPath, inputs);
     patch::Patch::Clipping clipping;
     try {
-        clipping = patch.render(
-            output.temporaryPath(), frames,
-            useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16);
+        clipping = midi ? patch.renderSong(output.temporaryPath(), *midi, song.target, frames, format)
+                        : patch.render(output.temporaryPath(), frames, format);
     } catch (const util::Error& e) {
         // A write that fails names the output, not the temporary file that was to become it.
         std::string message = e.what();
@@ -286,6 +305,9 @@ int main(int argc, char** argv) {
     double seconds = 0.0;
     bool useFloat = false;
     bool play = false;
+    bool jackOptions = false;  // any of the options that only -jack takes
+    bool oscHost = false;
+    Song song;
     qlpatch::PlayOptions live;
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (std::find(words.begin(), words.end(), "--list") != words.end()) {
@@ -330,6 +352,32 @@ int main(int argc, char** argv) {
             if (end == argv[i] || *end != '\0' || frames < 64 || frames > 16384 || frames % 64 != 0)
                 return usageError(std::string("-buffer ") + argv[i] + ": expected a multiple of 64 from 64 to 16384");
             live.bufferFrames = static_cast<int>(frames);
+        } else if (arg == "-jack") {
+            live.jack = true;
+        } else if (arg == "-jack-name") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-jack-name needs a client name");
+            live.jackName = argv[i];
+            jackOptions = true;
+        } else if (arg == "-no-connect") {
+            live.connect = false;
+            jackOptions = true;
+        } else if (arg == "-midi") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-midi needs an instance name");
+            live.midi = argv[i];
+        } else if (arg == "-midifile") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-midifile needs a MIDI file");
+            song.path = argv[i];
+        } else if (arg == "-osc") {
+            if (++i >= argc) return usageError("-osc needs a UDP port");
+            char* end = nullptr;
+            const long port = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || port < 1 || port > 65535)
+                return usageError(std::string("-osc ") + argv[i] + ": expected a UDP port from 1 to 65535");
+            live.oscPort = static_cast<int>(port);
+        } else if (arg == "-osc-host") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-osc-host needs an address");
+            live.oscHost = argv[i];
+            oscHost = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + arg);
         } else if (patchPath.empty()) {
@@ -339,18 +387,27 @@ int main(int argc, char** argv) {
         }
     }
     if (patchPath.empty()) return usageError("no patch file");
+    if (jackOptions && !live.jack) return usageError("-jack-name and -no-connect go with -jack");
+    if (oscHost && live.oscPort == 0) return usageError("-osc-host goes with -osc");
     if (play) {
         if (!outPath.empty() || useFloat) return usageError("-play writes no file: no -o or -float");
+        if (!song.path.empty()) return usageError("-midifile renders offline: no -play");
+        if (live.jack && live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
+            return usageError("JACK sets its own period: no -buffer with -jack");
         live.patch = patchPath;
         live.seconds = seconds;
         return qlpatch::playLive(live, argv);
     }
     if (live.watch || !live.keys.empty() || live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
         return usageError("-watch, -keys and -buffer go with -play");
+    if (live.jack || live.oscPort != 0) return usageError("-jack and -osc go with -play");
+    if (!song.path.empty() && live.midi.empty()) return usageError("-midifile needs -midi INSTANCE to play into");
+    if (song.path.empty() && !live.midi.empty()) return usageError("-midi goes with -play or -midifile");
+    song.target = live.midi;
     if (outPath.empty()) outPath = wavNameFor(patchPath);
 
     try {
-        renderPatch(patchPath, outPath, seconds, useFloat);
+        renderPatch(patchPath, outPath, seconds, useFloat, song);
     } catch (const util::Error& e) {
         printError(e.what());
         return 1;

@@ -20,9 +20,11 @@
 #include <thread>
 
 #include "audio/constants.h"
+#include "audio/jackrenderer.h"
 #include "audio/sdlrenderer.h"
 #include "keywindow.h"
 #include "patch/liveplayer.h"
+#include "patch/midiinbox.h"
 #include "patch/livescore.h"
 #include "patch/patch.h"
 #include "util/sdlerror.h"
@@ -84,6 +86,8 @@ public:
 
     // The end shown after the position; 0 for none.
     void setEnd(double seconds) { end_ = seconds; }
+    // What the count after the position counts.
+    void setCounted(const char* what) { counted_ = what; }
 
     void show(double seconds, int underruns) {
         const auto now = Clock::now();
@@ -92,8 +96,8 @@ public:
         lastWhole_ = static_cast<int>(seconds);
         char total[32] = "";
         if (end_ > 0.0) std::snprintf(total, sizeof total, " / %.1f s", end_);
-        std::printf("%s%8.1f s%s   underruns %d%s", terminal_ ? "\r" : "", terminal_ ? seconds : std::floor(seconds),
-                    total, underruns, terminal_ ? "\033[K" : "\n");
+        std::printf("%s%8.1f s%s   %s %d%s", terminal_ ? "\r" : "", terminal_ ? seconds : std::floor(seconds), total,
+                    counted_, underruns, terminal_ ? "\033[K" : "\n");
         std::fflush(stdout);
         shown_ = terminal_;
     }
@@ -114,6 +118,7 @@ public:
 private:
     bool terminal_;
     double end_ = 0.0;
+    const char* counted_ = "underruns";
     Clock::time_point next_{};
     int lastWhole_ = -1;
     bool shown_ = false;
@@ -126,12 +131,17 @@ public:
 
     // Reads the patch and opens the device; false after a message on the error stream.
     bool open();
-    // The control loop; returns when the run has ended and the fade-out has reached the device.
-    void run();
-    int underruns() const { return device_ ? device_->underrunCount() : 0; }
+    // The control loop; returns when the run has ended and the fade-out has reached the device,
+    // false when the JACK server went away first (after saying so).
+    bool run();
+    // Buffer underruns of the SDL device, or JACK's xruns.
+    int underruns() const { return jack_ ? jack_->xrunCount() : device_ ? device_->underrunCount() : 0; }
     double stoppedAt() const { return secondsOf(stoppedAt_); }
     // Closes the device, joining the audio thread.
-    void close() { device_.reset(); }
+    void close() {
+        device_.reset();
+        jack_.reset();
+    }
 
 private:
     void feedAll();
@@ -140,6 +150,9 @@ private:
     void checkFile();
     void reload();
     void collectRead();
+    bool openSdl();
+    bool openJack();
+    audio::modules::DAC& dac() { return jack_ ? jack_->dac() : device_->dac(); }
 
     const PlayOptions& options_;
     StatusLine& status_;
@@ -149,7 +162,10 @@ private:
     std::unique_ptr<patch::LiveScore> waiting_;            // read again, not yet offered
     bool readAgain_ = false;
     std::unique_ptr<patch::LivePlayer> player_;
+    // MIDI waiting for its block; before the device, which hands it over until it is closed.
+    std::unique_ptr<patch::MidiInbox> inbox_;
     std::unique_ptr<audio::SDLRenderer> device_;
+    std::unique_ptr<audio::JackRenderer> jack_;
     std::unique_ptr<KeyWindow> keys_;
     FileStamp seen_;
     Clock::time_point changedAt_{};
@@ -164,19 +180,26 @@ bool Session::open() {
     try {
         auto first = std::make_unique<patch::Patch>(options_.patch);
         double seconds = options_.seconds;
-        if (seconds == 0.0 && !options_.watch && options_.keys.empty()) seconds = first->defaultSeconds();
+        if (seconds == 0.0 && !options_.watch && options_.keys.empty() && options_.midi.empty() &&
+            options_.oscPort == 0)
+            seconds = first->defaultSeconds();
         if (seconds > 0.0) {
             const auto frames = std::llround(seconds * audio::SAMPLE_RATE_D);
             endBlock_ = (frames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
             status_.setEnd(static_cast<double>(frames) / audio::SAMPLE_RATE_D);
         }
         seen_ = FileStamp::of(options_.patch);
-        scores_.push_back(std::make_unique<patch::LiveScore>(std::move(first), endBlock_, options_.keys));
+        scores_.push_back(
+            std::make_unique<patch::LiveScore>(std::move(first), endBlock_, options_.keys, options_.midi));
         // After the keys have their input: it is connected then.
         for (const std::string& warning : scores_.back()->patch().warnings())
             std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
         player_ = std::make_unique<patch::LivePlayer>(*scores_.back());
         player_->endAt(endBlock_);
+        if (!options_.midi.empty()) {
+            inbox_ = std::make_unique<patch::MidiInbox>();
+            player_->setMidiInbox(inbox_.get());
+        }
         bufferBlocks_ = options_.bufferFrames / audio::BLOCK_SIZE;
         feedAll();
     } catch (const util::Error& e) {
@@ -190,6 +213,21 @@ bool Session::open() {
         std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
         return false;
     }
+    return options_.jack ? openJack() : openSdl();
+}
+
+bool Session::openSdl() {
+    if (!options_.midi.empty()) {
+        // The ALSA sequencer is the way in for MIDI without JACK; a system without its device
+        // (no sound card or a container) cannot have one.
+        if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
+            std::fprintf(stderr,
+                         "qlpatch: -midi without -jack plays from the ALSA sequencer, and this system has none (no "
+                         "/dev/snd/seq): use -jack\n");
+            keys_.reset();
+            return false;
+        }
+    }
     try {
         device_ = std::make_unique<audio::SDLRenderer>(options_.bufferFrames);
     } catch (const util::SDLError& e) {
@@ -202,6 +240,35 @@ bool Session::open() {
     std::printf("qlpatch: playing %s; buffer %d frames = %.1f ms, heard about %.0f ms after the graph makes it\n",
                 options_.patch.c_str(), frames, 1000.0 * frames / audio::SAMPLE_RATE_D,
                 2000.0 * frames / audio::SAMPLE_RATE_D);
+    std::fflush(stdout);
+    return true;
+}
+
+bool Session::openJack() {
+    try {
+        jack_ = std::make_unique<audio::JackRenderer>(audio::JackOptions{.clientName = options_.jackName,
+                                                                         .serverName = {},
+                                                                         .connect = options_.connect,
+                                                                         .midiIn = !options_.midi.empty()});
+        jack_->setMidiReceiver(inbox_.get());
+        jack_->dac().in.connect(player_->out.source());
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
+        jack_.reset();
+        keys_.reset();
+        return false;
+    }
+    const int period = jack_->periodFrames();
+    // The scores are fed a period and a block ahead of the callback.
+    bufferBlocks_ = period / audio::BLOCK_SIZE + 1;
+    status_.setCounted("xruns");
+    std::string late;
+    if (jack_->addedLatencyFrames() > 0) {
+        late = ", plus one block (1.5 ms): a period below 64 frames holds no whole block";
+    }
+    std::printf("qlpatch: playing %s through JACK server \"%s\" as %s; period %d frames = %.2f ms%s\n",
+                options_.patch.c_str(), jack_->serverName().c_str(), jack_->clientName().c_str(), period,
+                1000.0 * period / audio::SAMPLE_RATE_D, late.c_str());
     std::fflush(stdout);
     return true;
 }
@@ -268,7 +335,7 @@ void Session::reload() {
     }
     reading_ = std::async(std::launch::async, [this] {
         auto score = std::make_unique<patch::LiveScore>(std::make_unique<patch::Patch>(options_.patch), endBlock_,
-                                                        options_.keys);
+                                                        options_.keys, options_.midi);
         // To where the player is now; the blocks it plays meanwhile are skipped as it takes over.
         score->skipTo(player_->block());
         return score;
@@ -292,8 +359,18 @@ void Session::collectRead() {
     }
 }
 
-void Session::run() {
-    device_->play();
+bool Session::run() {
+    if (jack_) {
+        try {
+            jack_->play();
+        } catch (const util::Error& e) {
+            std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
+            return false;
+        }
+        if (!jack_->warnings().empty()) std::fprintf(stderr, "qlpatch: %s", jack_->warnings().c_str());
+    } else {
+        device_->play();
+    }
     bool ending = false;
     std::int64_t fadeEnd = 0;
     // A device that stops asking for buffers must not keep the run from ending.
@@ -301,6 +378,15 @@ void Session::run() {
     Clock::time_point endingSince{};
     const auto deadline = [&] { return fadeEnd + patch::LivePlayer::FADE_BLOCKS + bufferBlocks_; };
     while (true) {
+        if (jack_ && jack_->serverGone()) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.2f s", secondsOf(player_->block()));
+            status_.print(stderr,
+                          "qlpatch: the JACK server \"" + jack_->serverName() + "\" has gone away; stopped at " + at);
+            stoppedAt_ = player_->block();
+            keys_.reset();
+            return false;
+        }
         const bool windowOpen = keys_ ? keys_->poll() : true;
         const std::int64_t block = player_->block();
         if (!ending && (stopSignal != 0 || !windowOpen || block >= endBlock_)) {
@@ -328,10 +414,11 @@ void Session::run() {
         }
         if (options_.watch && !ending) checkFile();
         collectRead();
-        status_.show(secondsOf(block), device_->underrunCount());
+        status_.show(secondsOf(block), underruns());
         std::this_thread::sleep_for(POLL);
     }
     keys_.reset();
+    return true;
 }
 
 }  // namespace
@@ -341,12 +428,14 @@ int play(const PlayOptions& options) {
     StatusLine status;
     Session session(options, status);
     if (!session.open()) return 1;
-    session.run();
+    const bool played = session.run();
     const int underruns = session.underruns();
     session.close();
     SDL_Quit();
     status.finish();
-    std::printf("qlpatch: stopped at %.2f s; %d buffer underruns\n", session.stoppedAt(), underruns);
+    if (!played) return 1;
+    std::printf("qlpatch: stopped at %.2f s; %d %s\n", session.stoppedAt(), underruns,
+                options.jack ? "xruns" : "buffer underruns");
     return 0;
 }
 

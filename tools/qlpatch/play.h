@@ -12,11 +12,20 @@ struct PlayOptions {
     bool watch = false;
     std::string keys;  // INSTANCE or INSTANCE.PIN the keyboard plays, or none
     int bufferFrames = 1024;
+    // Through JACK rather than the SDL sound device: the client's name, and whether its outputs
+    // go to the first two physical playback ports.
+    bool jack = false;
+    std::string jackName = "qlpatch";
+    bool connect = true;
+    std::string midi;  // INSTANCE or INSTANCE.PIN that MIDI plays, or none
+    int oscPort = 0;   // UDP port of OSC, or 0 for none
+    std::string oscHost = "127.0.0.1";
 };
 
 // Plays until the end, SIGINT or SIGTERM (or the key window's closing); prints a status line
-// with the position and, at the end, the count of buffer underruns. Returns the exit status:
-// 0, or 1 after a message on the standard error stream (a faulty patch, no sound device).
+// with the position and, at the end, the count of buffer underruns (JACK's xruns). Returns the
+// exit status: 0, or 1 after a message on the standard error stream (a faulty patch, no sound
+// device or JACK server, a JACK server gone while playing).
 int play(const PlayOptions& options);
 
 // What -play runs: play() in the qlpatch-play program; in qlpatch, which leaves the live player
