@@ -10,6 +10,7 @@
 #include "audio/inputvalues.h"
 #include "audio/message.h"
 #include "audio/modules/karplusstrong.h"
+#include "audio/vectorclones.h"
 
 namespace patch {
 
@@ -159,6 +160,25 @@ void Instrument::noteOff(int note) {
     }
 }
 
+namespace {
+
+// left += l, right += r over a block; answers the largest magnitude of l and r. The same sums as
+// the faded loop's at gain 1, in vector registers.
+QL_VECTOR_CLONES
+float addBlock(float* __restrict left, float* __restrict right, const float* l, const float* r) {
+    float peak = 0.0f;
+    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+        left[i] += l[i];
+        right[i] += r[i];
+        const float a = std::abs(l[i]), b = std::abs(r[i]);
+        const float louder = a < b ? b : a;
+        peak = peak < louder ? louder : peak;
+    }
+    return peak;
+}
+
+}  // namespace
+
 float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
     for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
     audio::AudioData* sound = voice.end->out.source();
@@ -172,6 +192,8 @@ float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
     } else {
         l = r = audio::samplesOf(sound);
     }
+    if (voice.fadeOutLeft == 0 && voice.pendingNote < 0 && voice.fadeInDone >= FADE_IN_FRAMES)
+        return addBlock(left, right, l, r);
     float peak = 0.0f;
     for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
         float gain = 1.0f;

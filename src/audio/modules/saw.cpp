@@ -1,9 +1,17 @@
 // Sawtooth by four quarter-sample phase steps per output sample.
+//
+// With one frequency for the block, sub-step j of the block (1 to 256) reaches p + j · inc, and
+// each is wrapped on its own: the block is computed in closed form, which the compiler
+// vectorises, instead of 256 additions each waiting for the one before (the whole cost of a
+// voice's saw). The closed form is nearer the exact phase than the serial float sum, from which
+// it differs by that sum's rounding. A frequency per sample keeps the serial steps.
 #include "audio/modules/saw.h"
 
+#include <array>
 #include <cmath>
 
 #include "audio/inputvalues.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
 
@@ -32,6 +40,41 @@ inline float foldPhase(float p) {
     return p == p ? p : 0.0f;
 }
 
+// 0, 1, ..., 63: the samples of a block, as floats.
+constexpr auto SAMPLES = [] {
+    std::array<float, BLOCK_SIZE> samples{};
+    for (std::size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<float>(n);
+    return samples;
+}();
+
+// x wrapped by whole periods of 2 as the serial steps wrap it: into (-1, 1] on the way up (a
+// phase of exactly 1 stays), into [-1, 1) on the way down.
+template <bool UP>
+[[gnu::always_inline]] inline float wrap(float x) {
+    return UP ? x - 2.0f * std::ceil((x - 1.0f) * 0.5f) : x - 2.0f * std::floor((x + 1.0f) * 0.5f);
+}
+
+// Inlined into each vector version of sawBlock, so that it is built for that processor too.
+template <bool UP>
+[[gnu::always_inline]] inline float sawSteps(float* __restrict y, float p, float inc) {
+    // The four sub-steps of the samples as four rows: row k holds sub-step k of every sample.
+    float rows[4][BLOCK_SIZE];
+    for (int k = 0; k < 4; ++k) {
+        const float start = p + static_cast<float>(k + 1) * inc;
+        const float step = 4.0f * inc;
+        for (int n = 0; n < BLOCK_SIZE; ++n) rows[k][n] = wrap<UP>(start + SAMPLES[static_cast<std::size_t>(n)] * step);
+    }
+    for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = (((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f;
+    return wrap<UP>(p + static_cast<float>(4 * BLOCK_SIZE) * inc);
+}
+
+// y[n] = the mean of the four sub-steps of sample n from phase p at inc a sub-step; answers the
+// phase after the block.
+QL_VECTOR_CLONES
+float sawBlock(float* __restrict y, float p, float inc) {
+    return inc >= 0.0f ? sawSteps<true>(y, p, inc) : sawSteps<false>(y, p, inc);
+}
+
 }  // namespace
 
 Saw::Saw() : Oscillator("Saw", "-1 to 1, times GAIN") { applyDefaults(); }
@@ -40,8 +83,7 @@ void Saw::process() {
     float* y = samplesOf(out.data());
     float p = phase_;
     if (const FloatData* f = floatData(freq)) {
-        const float inc = f->value * STEP_PER_HZ;
-        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = fourSteps(p, inc);
+        p = sawBlock(y, p, f->value * STEP_PER_HZ);
     } else {
         const float* hz = audioData(freq)->samples.data();
         for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = fourSteps(p, hz[n] * STEP_PER_HZ);
