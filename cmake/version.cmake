@@ -4,11 +4,19 @@
 # The file is rewritten only when the text changes, so an unchanged tree rebuilds nothing.
 set(QL_VERSION "")
 set(QL_COMMIT "")
+# Only the source tree's own repository counts, not one it was unpacked inside.
+execute_process(COMMAND git rev-parse --show-toplevel WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE top RESULT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+file(REAL_PATH "${SOURCE_DIR}" source)
+if(found STREQUAL "0")
+  file(REAL_PATH "${top}" top)
+endif()
 execute_process(COMMAND git describe --always --dirty WORKING_DIRECTORY ${SOURCE_DIR}
                 OUTPUT_VARIABLE QL_VERSION RESULT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${SOURCE_DIR}
                 OUTPUT_VARIABLE QL_COMMIT RESULT_VARIABLE parsed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT described STREQUAL "0" OR NOT parsed STREQUAL "0" OR QL_VERSION STREQUAL "")
+if(NOT found STREQUAL "0" OR NOT top STREQUAL source OR NOT described STREQUAL "0" OR NOT parsed STREQUAL "0"
+   OR QL_VERSION STREQUAL "")
   set(QL_VERSION "unknown")
   set(QL_COMMIT "unknown")
   if(EXISTS ${SOURCE_DIR}/VERSION)
@@ -17,5 +25,10 @@ if(NOT described STREQUAL "0" OR NOT parsed STREQUAL "0" OR QL_VERSION STREQUAL 
       set(QL_VERSION "${lines}")
     endif()
   endif()
+endif()
+# A C string and a file name: letters, digits and . _ + ~ - only.
+string(REGEX REPLACE "[^A-Za-z0-9._+~-]" "" QL_VERSION "${QL_VERSION}")
+if(QL_VERSION STREQUAL "")
+  set(QL_VERSION "unknown")
 endif()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -281,11 +281,18 @@ std::string commandOutput(const std::string& command) {
 }
 
 TEST(Program, VersionNamesTheBuildAndItsCommit) {
-    // The build took its version from git; a tree outside git says "unknown".
+    // The build took its version from the source tree's own git repository; a tree outside
+    // git, or unpacked inside another repository, says "unknown" (or its VERSION file's).
     const std::string git = std::string("git -C '") + QL_SOURCE_DIR + "' ";
     std::string described = commandOutput(git + "describe --always 2>/dev/null");
     std::string commit = commandOutput(git + "rev-parse HEAD 2>/dev/null");
-    if (commit.empty()) described = commit = "unknown";
+    const std::string top = commandOutput(git + "rev-parse --show-toplevel 2>/dev/null");
+    std::error_code error;
+    if (commit.empty() || std::filesystem::canonical(top, error) != std::filesystem::canonical(QL_SOURCE_DIR)) {
+        described = readFile(std::string(QL_SOURCE_DIR) + "/VERSION");
+        described = described.empty() ? "unknown" : described.substr(0, described.find('\n'));
+        commit = "unknown";
+    }
     for (const char* word : {"-version", "--version"}) {
         SCOPED_TRACE(word);
         Program program({"-nf", word, "-x"});
