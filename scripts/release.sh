@@ -14,8 +14,7 @@ dist=${DIST:-dist}
 max_mb=20
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ql01_release >/dev/null ||
-  cmake --build "$build" -j1 --target ql01_release
+cmake --build "$build" -j"$(nproc)" --target ql01_release
 [[ -x $build/ql01_release ]] || { echo "release: $build/ql01_release was not built (see cmake's message about the archives it needs)" >&2; exit 1; }
 
 # "ql01 VERSION (commit HASH)"
