@@ -168,8 +168,14 @@ void FrameCapture::openFolder() {
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
     if (error) throw CaptureError("Cannot create capture folder " + path_ + " : " + error.message());
     if (fs::exists(fs::symlink_status(target, error))) {
-        if (!fs::is_directory(fs::symlink_status(target, error)))
+        if (!fs::is_directory(fs::status(target, error)))
             throw CaptureError("Cannot create capture folder " + path_ + " : it is a file");
+        // A link to a folder is written through, as writing into it would: the folder it names
+        // is replaced.
+        if (fs::is_symlink(target, error)) {
+            target = fs::canonical(target, error);
+            path_ = target.string();
+        }
         if (const std::string name = foreignEntry(target); !name.empty())
             throw CaptureError("Cannot capture into " + path_ + " : it holds " + util::printable(name) +
                                ", which no capture wrote (name a new folder or one of an earlier capture)");

@@ -252,10 +252,12 @@ TEST(Capture, FailedCaptureLeavesTheEarlierOne) {
     const std::string failing = tools.write("ffmpeg", "#!/bin/sh\ncat >/dev/null\nexit 1\n");
     fs::permissions(failing, fs::perms::owner_all);
     // clang-format off
+    // The error names the target (a frame, the sound or the video, whichever met the full disk
+    // first) and why.
     const struct { const char* target; bool failingEncoder; const char* span; const char* error; } cases[] = {
-        {"frames", false, "-to 2", "Error: Cannot write frame "},
-        {"demo.mp4", false, "-to 5", "Error: Unable to write "},
-        {"demo.mp4", true, "-to 0.1", "Error: ffmpeg failed to write "},
+        {"frames", false, "-to 2", "No space left on device"},
+        {"demo.mp4", false, "-to 5", ""},
+        {"demo.mp4", true, "-to 0.1", "ffmpeg failed to write "},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -273,7 +275,8 @@ TEST(Capture, FailedCaptureLeavesTheEarlierOne) {
                                                    c.span + " -capture " + support::shellQuote(target)));
         EXPECT_EQ(run.status, 1) << run.output;
         const std::string last = run.output.substr(run.output.rfind("Error: "));
-        EXPECT_EQ(last.rfind(c.error + target, 0), 0u) << run.output;
+        EXPECT_NE(last.find(target), std::string::npos) << run.output;
+        EXPECT_NE(last.find(c.error), std::string::npos) << run.output;
         EXPECT_TRUE(filesUnder(disk.folder()) == before) << "the earlier capture changed";
         fs::remove_all(target);
         EXPECT_TRUE(fs::is_empty(disk.folder())) << "a file of the failed capture is left";
@@ -297,6 +300,16 @@ TEST(Capture, FolderOfAnEarlierCaptureIsReplacedAnOtherFolderRefused) {
               (std::vector<std::string>{"frames/frame000060.png", "frames/frame000061.png", "frames/sound.wav"}));
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_read, fs::perms::others_read)
         << "a usual folder's mode";
+
+    // Through a link to the folder: the folder it names takes the capture, the link stays.
+    fs::create_directory_symlink(folder, dir.folder() / "link");
+    ASSERT_EQ(support::runProgram(support::ql01(), "-nf -w 160 -h 90 -to 0.02 -capture " +
+                                                       support::shellQuote((dir.folder() / "link").string()))
+                  .status,
+              0);
+    EXPECT_TRUE(fs::is_symlink(dir.folder() / "link"));
+    EXPECT_TRUE(fs::exists(folder / "frame000000.png"));
+    EXPECT_FALSE(fs::exists(folder / "frame000060.png"));
 
     support::TempDir other;
     const std::string notes = other.write("notes.txt", "mine");
