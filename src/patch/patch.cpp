@@ -88,11 +88,16 @@ Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t end
         }
         beforePass(block);
         renderer.render(scratch.data(), static_cast<std::size_t>(count));
+        // Branch-free, so that it runs in vector steps.
+        float peak = clipping.peak;
+        std::int64_t over = 0;
         for (std::int64_t i = 0; i < 2 * count; ++i) {
             const float size = std::abs(scratch[static_cast<std::size_t>(i)]);
-            clipping.peak = std::max(clipping.peak, size);
-            if (size > 1.0f) ++clipping.samples;
+            peak = std::max(peak, size);
+            over += size > 1.0f ? 1 : 0;
         }
+        clipping.peak = peak;
+        clipping.samples += over;
     }
     renderer.stopRecording();
     return clipping;
