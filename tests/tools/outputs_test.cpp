@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "demo/apprunner.h"
@@ -106,6 +107,44 @@ TEST(ToolOutputs, QlpatchOutputFaults) {
     EXPECT_EQ(full.output, "Unable to write " + wav + " : No space left on device\n");
     EXPECT_EQ(support::readBytes(wav), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), {}), 1);
+}
+
+// The generators and the music tools: a full disk keeps the earlier picture, the encoder never
+// writes over the render it reads, and the report fails on a full standard output.
+TEST(ToolOutputs, GeneratorsAndMusicToolsKeepWhatWasThere) {
+    const support::SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    std::ofstream(disk.path("hex_r.jpg")) << "the earlier picture";
+    const auto scenes = support::runProgram(tool("tools/genscenes"), support::shellQuote(disk.folder().string()));
+    EXPECT_EQ(scenes.status, 1);
+    EXPECT_EQ(scenes.output, "genscenes: Cannot write " + disk.path("hex_r.jpg") + ": No space left on device\n");
+    const auto kept = support::readBytes(disk.path("hex_r.jpg"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the earlier picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), {}), 1);
+
+    const support::TempDir dir;
+    const std::string patch = dir.write("tone.patch",
+                                        "module osc Sine\nconst osc.FREQ 440\nconst osc.GAIN 0.5\nmodule out "
+                                        "Doubler\nconnect osc.OUT out.IN\nconnect out.OUT dac.IN\n");
+    const std::string wav = dir.path("render.wav");
+    ASSERT_EQ(support::runProgram(tool("qlpatch"), "-float -seconds 0.5 -o " + support::shellQuote(wav) + " " +
+                                                       support::shellQuote(patch))
+                  .status,
+              0);
+    const auto render = support::readBytes(wav);
+    const auto same =
+        support::runProgram(tool("tools/oggencode"), support::shellQuote(wav) + " " + support::shellQuote(wav));
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.output, "oggencode: Cannot write " + wav + ": it is the input " + wav + "; name another output\n");
+    EXPECT_EQ(support::readBytes(wav), render);
+    const std::string ogg = dir.path("render.ogg");
+    ASSERT_EQ(
+        support::runProgram(tool("tools/oggencode"), support::shellQuote(wav) + " " + support::shellQuote(ogg)).status,
+        0);
+    const auto report =
+        shell(support::shellQuote(tool("tools/musicreport")) + " " + support::shellQuote(ogg) + " >/dev/full");
+    EXPECT_EQ(report.status, 1);
+    EXPECT_EQ(report.output, "musicreport: Cannot write standard output: No space left on device\n");
 }
 
 }  // namespace
