@@ -72,6 +72,11 @@ audio::AudioModule& Graph::instance(const std::string& name) const {
     return *found->second.module;
 }
 
+std::size_t Graph::instanceCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(instances_.begin(), instances_.end(), [](const auto& i) { return !i.second.make.empty(); }));
+}
+
 Instrument* Graph::instrument(const std::string& name) const {
     const auto found = instances_.find(name);
     return found == instances_.end() ? nullptr : found->second.instrument;

@@ -42,6 +42,8 @@ public:
 
     // The instance `name` ("dac" is the sink); raises LineError if there is none.
     audio::AudioModule& instance(const std::string& name) const;
+    // The instances a live edit may keep: all but the music players.
+    std::size_t instanceCount() const;
     bool has(const std::string& name) const { return name == "dac" || instances_.count(name) != 0; }
     // The instrument `name`, or null.
     Instrument* instrument(const std::string& name) const;

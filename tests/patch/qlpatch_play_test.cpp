@@ -567,6 +567,7 @@ TEST(QLPatchPlay, WatchKeepsAHeldNoteThroughAnUnrelatedEdit) {
     writeText(patch, text + "module other Sine\nconst other.FREQ 300\nconst level.GAIN0 0.5\n");
     ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
     ASSERT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.out().find("; 2 of 3 instances kept as they were"), std::string::npos) << run.out();
 
     const Samples device = run.device();
     const std::size_t swap = swapFrame(run, start);
@@ -601,6 +602,7 @@ TEST(QLPatchPlay, WatchSwitchesAChangedFilterWithoutAClick) {
     writeText(patch, head + "module f BP12\nconst f.CUTOFF 440\n" + tail);
     ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
     ASSERT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.out().find("; 2 of 3 instances kept as they were"), std::string::npos) << run.out();
 
     const Samples device = run.device();
     const std::size_t swap = swapFrame(run, start);

@@ -161,6 +161,7 @@ private:
     std::list<std::unique_ptr<patch::LiveScore>> scores_;  // every score the player may touch
     std::unique_ptr<patch::LiveScore> waiting_;            // read again, not yet offered
     bool readAgain_ = false;
+    std::string keptText_;  // what the last replacement kept, for its status line
     std::unique_ptr<patch::LivePlayer> player_;
     // MIDI waiting for its block; before the device, which hands it over until it is closed.
     std::unique_ptr<patch::MidiInbox> inbox_;
@@ -304,6 +305,8 @@ void Session::replace() {
             next.patch().sink().continueFrom(running.patch().sink().getBlocks());
             const std::vector<std::string> kept = next.patch().graph().adopt(running.patch().graph());
             next.setKeysKept(!keys.empty() && std::find(kept.begin(), kept.end(), keys) != kept.end());
+            keptText_ = "; " + std::to_string(kept.size()) + " of " +
+                        std::to_string(next.patch().graph().instanceCount()) + " instances kept as they were";
             next.feed(block + bufferBlocks_ + 1);
         });
         if (done) scores_.push_back(std::move(waiting_));
@@ -410,7 +413,7 @@ bool Session::run() {
             swapsSeen_ = player_->swaps();
             char text[64];
             std::snprintf(text, sizeof text, " read again, playing from %.3f s", secondsOf(player_->lastSwapBlock()));
-            status_.print(stdout, "qlpatch: " + options_.patch + text);
+            status_.print(stdout, "qlpatch: " + options_.patch + text + keptText_);
         }
         if (options_.watch && !ending) checkFile();
         collectRead();
