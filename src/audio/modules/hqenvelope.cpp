@@ -1,5 +1,7 @@
-// Per-sample exponential ADSR over ExpSlope. A segment of T ms spans x = T * 44.1 / tau time
-// constants; scale = 1 / (1 - e^(-x)) makes progress * scale reach 1 exactly after T ms.
+// Per-sample exponential ADSR over ExpSlope's state. A segment of T ms spans x = T * 44.1 / tau
+// time constants; scale = 1 / (1 - e^(-x)) makes progress * scale reach 1 exactly after T ms.
+// The progress of a block's samples is computed in closed form from the segment's, so that a
+// block costs a few vector operations instead of 64 steps each waiting for the one before.
 // Messages restart a segment from the previous segment's target, not from the current sample.
 // The slope runs in float: its timing drifts by well under a millisecond over long segments.
 #include "audio/modules/hqenvelope.h"
@@ -61,9 +63,19 @@ void HQEnvelope::process() {
     }
 
     slope_.rate = tauSamples >= 1.0f ? 1.0f / tauSamples : 1.0f;
-    const float scales[] = {segmentScale(floatOr(att, 50.0f), tauSamples),
-                            segmentScale(floatOr(dec, 200.0f), tauSamples), 0.0f,
-                            segmentScale(floatOr(rel, 500.0f), tauSamples)};
+    if (slope_.rate != powersRate_) {
+        // In double, then rounded once each: the same powers however far along the block.
+        const double keep = 1.0 - static_cast<double>(slope_.rate);
+        double power = 1.0;
+        for (float& p : powers_) p = static_cast<float>(power *= keep);
+        powersRate_ = slope_.rate;
+    }
+    const std::array<float, 4> inputs = {floatOr(att, 50.0f), floatOr(dec, 200.0f), floatOr(rel, 500.0f), tauSamples};
+    if (inputs != scaleInputs_) {  // a NaN never matches: computed again, as it reads
+        scales_ = {segmentScale(inputs[0], tauSamples), segmentScale(inputs[1], tauSamples),
+                   segmentScale(inputs[2], tauSamples)};
+        scaleInputs_ = inputs;
+    }
 
     float* dst = static_cast<AnalogData&>(*out.data()).samples.data();
     int i = 0;
@@ -73,17 +85,8 @@ void HQEnvelope::process() {
             std::fill(dst + i, dst + BLOCK_SIZE, stage_ == SUSTAIN ? sustain : 0.0f);
             break;
         }
-        slope_.scale = scales[stage_];
         bool ended = false;
-        for (; i < BLOCK_SIZE && !ended; ++i) {
-            const float before = slope_.progress;
-            dst[i] = slope_.next();
-            // A segment many time constants long has a scale that rounds to 1 in float, and
-            // progress stalls one step below 1 (its increment rounds away): it would never end.
-            // Stalled is as far as the curve can get, so it ends there, on the target.
-            ended = slope_.progress * slope_.scale >= 1.0f || slope_.progress == before;
-            if (ended) dst[i] = slope_.to;
-        }
+        i = runSegment(dst, i, scales_[stage_ == RELEASE ? 2 : stage_], ended);
         if (ended) {
             if (stage_ == ATTACK) {
                 stage_ = DECAY;
@@ -93,6 +96,42 @@ void HQEnvelope::process() {
             }
         }
     }
+}
+
+int HQEnvelope::runSegment(float* dst, int from, float scale, bool& ended) {
+    // After n + 1 more steps the progress is 1 - (1 - p) (1 - rate)^(n + 1), in closed form rather
+    // than step by step. The segment ends on the first sample whose progress times scale reaches
+    // 1, or whose progress no longer moves (a segment many time constants long has a scale that
+    // rounds to 1 in float, and its progress stops one step below 1): stalled is as far as the
+    // curve can get, so it ends there, on the target.
+    const int count = BLOCK_SIZE - from;
+    const float left = 1.0f - slope_.progress;
+    float progress[BLOCK_SIZE];
+    for (int n = 0; n < count; ++n) progress[n] = 1.0f - left * powers_[static_cast<std::size_t>(n)];
+    int end = count;
+    float before = slope_.progress;
+    for (int n = 0; n < count; ++n) {
+        if (progress[n] * scale >= 1.0f || progress[n] == before) {
+            end = n;
+            break;
+        }
+        before = progress[n];
+    }
+    const float a = slope_.from, b = slope_.to;
+    float* y = dst + from;
+    if (a >= b) {
+        for (int n = 0; n < end; ++n) y[n] = b + (a - b) * (1.0f - progress[n] * scale);
+    } else {
+        for (int n = 0; n < end; ++n) y[n] = a + (b - a) * (progress[n] * scale);
+    }
+    ended = end < count;
+    if (ended) {
+        y[end] = b;
+        slope_.progress = progress[end];
+        return from + end + 1;
+    }
+    slope_.progress = progress[count - 1];
+    return BLOCK_SIZE;
 }
 
 }  // namespace audio::modules

@@ -3,7 +3,10 @@
 // amplitudes, where a control-rate staircase would be heard as zipper noise.
 #pragma once
 
+#include <array>
+
 #include "audio/audiomodule.h"
+#include "audio/constants.h"
 #include "audio/expslope.h"
 #include "audio/inputpin.h"
 #include "audio/outputpin.h"
@@ -44,8 +47,19 @@ public:
     OutputPin out{*this, "OUT", AudioDataType::AUDIO, "", "0 to 1 (to SUS where SUS is above 1), one value a sample"};
 
 private:
+    // Writes the current segment's values into dst[from..) until the block or the segment ends;
+    // answers the index after the last sample written, and whether the segment ended there.
+    int runSegment(float* dst, int from, float scale, bool& ended);
+
     Stage stage_ = IDLE;
     ExpSlope slope_;
+    // (1 - rate)^(n + 1) for n = 0..63: the distance to the curve's end left after n + 1 steps,
+    // for the rate it was made for.
+    std::array<float, BLOCK_SIZE> powers_{};
+    float powersRate_ = -1.0f;
+    // The segments' scales (attack, decay, release) and the inputs they were computed from.
+    std::array<float, 3> scales_{};
+    std::array<float, 4> scaleInputs_{-1.0f, -1.0f, -1.0f, -1.0f};  // ATT, DEC, REL, TAU
 };
 
 }  // namespace audio::modules
