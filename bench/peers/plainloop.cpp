@@ -111,5 +111,9 @@ int main(int argc, char** argv) {
     }
     const auto size = static_cast<std::size_t>(frames) * 2;
     const bool written = std::fwrite(pcm.data(), sizeof(std::int16_t), size, out) == size;
-    return std::fclose(out) == 0 && written ? 0 : 1;
+    if (std::fclose(out) != 0 || !written) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
 }
