@@ -261,6 +261,11 @@ void Reader::module(const Words& words) {
         if (readNumber(words[i], number)) checkFitsFloat(words[i], number);
     }
     const std::vector<std::string> arguments(words.begin() + 3, words.end());
+    modules_ += instrument_ != nullptr ? instrument_->voiceCount() : 1;
+    if (modules_ > MAX_MODULES) {
+        failLine("the patch builds more than " + std::to_string(MAX_MODULES) +
+                 " module instances (an instrument's once per voice)");
+    }
     if (instrument_ != nullptr) {
         const std::string& name = words[1];
         if (name == "voice" || name == "dac" || instrument_->inner(0, name) != nullptr || graph_.has(name))

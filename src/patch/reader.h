@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
         const char* summary;
     };
     static const std::vector<Statement>& statements();
+
+    // The most module instances a patch builds, an instrument's counted once per voice: about
+    // twice what a file of the largest size declares without instruments, so that instruments of
+    // many voices do not multiply a patch's memory beyond what its lines could ask for anyway.
+    static constexpr std::int64_t MAX_MODULES = 100'000;
 
     // The largest patch file read: fifty times the demo's whole soundtrack.
     static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
@@ -78,7 +84,8 @@ private:
     Instrument* instrument_ = nullptr;  // the instrument being read, until its end line
     std::string instrumentName_;
     int openLine_ = 0;
-    std::map<std::string, int> connectedAt_;  // "instance.PIN" of a connected input: its line
+    std::map<std::string, int> connectedAt_;
+    std::int64_t modules_ = 0;  // built so far  // "instance.PIN" of a connected input: its line
 };
 
 }  // namespace patch

@@ -18,6 +18,13 @@ const std::string PAD =
     "end\n"                            // 5
     "connect pad.OUT dac.IN\n";        // 6
 
+// Instruments of many voices multiply the modules a line builds, within a bound.
+std::string manyVoices() {
+    std::string text = "instrument pad 256\n";
+    for (int i = 0; i < 400; ++i) text += "  module o" + std::to_string(i) + " Saw\n";
+    return text + "end\n";
+}
+
 TEST(Reader, FaultsNameTheirLineAndSayWhatIsWrong) {
     support::TempDir dir;
     struct Case {
@@ -62,6 +69,7 @@ TEST(Reader, FaultsNameTheirLineAndSayWhatIsWrong) {
          "pad.osc.OUT is inside every voice of 'pad': only voice.OUT leaves it"},
         {PAD + "module s Sine\nconst s.x.FREQ 3\n", 8, "expected INSTANCE.PIN, got 's.x.FREQ': 's' is no instrument"},
         {PAD + "set pad.osc.GAIN 3\n", 7, "No parameter named GAIN in Saw"},
+        {manyVoices(), 392, "the patch builds more than 100000 module instances (an instrument's once per voice)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
