@@ -238,6 +238,18 @@ std::vector<Track*> Graph::trackList() const {
     return list;
 }
 
+std::vector<std::string> Graph::names() const {
+    std::vector<std::string> list;
+    for (const auto& [name, instance] : instances_) list.push_back(name);
+    return list;
+}
+
+std::vector<std::pair<std::string, Track*>> Graph::tracksByPin() const {
+    std::vector<std::pair<std::string, Track*>> list;
+    for (const auto& [pin, track] : tracks_) list.emplace_back(pin, track.get());
+    return list;
+}
+
 void Graph::skipMusicTo(std::int64_t frame) {
     for (const auto& music : music_) {
         const auto from = static_cast<std::int64_t>(music->player->positionFrames());

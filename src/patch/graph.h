@@ -78,6 +78,9 @@ public:
     // walks cost a few percent of a long score's render.
     std::vector<audio::MessageData*> queueList() const;
     std::vector<Track*> trackList() const;
+    // For OSC: the instances' names, and every track by its pin.
+    std::vector<std::string> names() const;
+    std::vector<std::pair<std::string, Track*>> tracksByPin() const;
     audio::OfflineRenderer& renderer() { return renderer_; }
     audio::modules::DAC& sink() { return renderer_.dac(); }
     void skipMusicTo(std::int64_t frame);

@@ -66,6 +66,7 @@ void LivePlayer::process() {
     deliverKeys(*current_, strikeHeld_);
     strikeHeld_ = false;
     if (inbox_ != nullptr && current_->midi() != nullptr) inbox_->deliver(*current_->midi());
+    if (osc_ != nullptr && current_->osc() != nullptr) osc_->deliver(*current_->osc());
     current_->pass();
     std::copy_n(current_->left(), audio::BLOCK_SIZE, y.left.begin());
     std::copy_n(current_->right(), audio::BLOCK_SIZE, y.right.begin());

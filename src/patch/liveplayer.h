@@ -57,6 +57,8 @@ public:
     // Before playing: MIDI waits here for its block (the device's receiver, another thread's
     // posts) and plays the current score through its mapping, after the keys.
     void setMidiInbox(MidiInbox* inbox) { inbox_ = inbox; }
+    // Before playing: OSC plays the current score after MIDI.
+    void setOscInput(OscInput* osc) { osc_ = osc; }
 
     // Control thread: from block `end` on the sound fades out over FADE_FRAMES, then silence
     // (the graphs no longer run).
@@ -69,6 +71,7 @@ private:
 
     LiveScore* current_;
     MidiInbox* inbox_ = nullptr;
+    OscInput* osc_ = nullptr;
     LiveScore* outgoing_ = nullptr;  // fading out (audio thread)
     int fadeDone_ = 0;               // frames of the crossfade played
     bool strikeHeld_ = false;        // the new score's keys input needs the held notes again

@@ -7,10 +7,11 @@
 namespace patch {
 
 LiveScore::LiveScore(std::unique_ptr<Patch> patch, std::int64_t endBlock, const std::string& keys,
-                     const std::string& midi)
+                     const std::string& midi, bool osc)
     : patch_(std::move(patch)), timeline_(std::make_unique<Timeline>(patch_->score(), endBlock)) {
     if (!keys.empty()) keys_ = &patch_->messageInput(keys);
     if (!midi.empty()) midi_ = std::make_unique<MidiMapper>(patch_->midiMap(), patch_->messageInput(midi, "MIDI"));
+    if (osc) osc_ = std::make_unique<OscTargets>(patch_->graph());
 }
 
 LiveScore::~LiveScore() = default;

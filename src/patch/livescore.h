@@ -10,6 +10,7 @@
 
 #include "audio/audiodata.h"
 #include "patch/midimapper.h"
+#include "patch/oscinput.h"
 #include "patch/patch.h"
 #include "patch/score.h"
 
@@ -24,7 +25,7 @@ public:
     // played from the keyboard reach that message input, and with `midi` MIDI plays that input
     // through the patch's midi lines; raises PatchError if there is no such input.
     LiveScore(std::unique_ptr<Patch> patch, std::int64_t endBlock, const std::string& keys,
-              const std::string& midi = "");
+              const std::string& midi = "", bool osc = false);
     ~LiveScore();
     LiveScore(const LiveScore&) = delete;
     LiveScore& operator=(const LiveScore&) = delete;
@@ -45,6 +46,8 @@ public:
     audio::MessageData* keysInput() { return keys_; }
     // How MIDI plays the patch (audio thread), or null without `midi`.
     MidiMapper* midi() { return midi_.get(); }
+    // What OSC may reach in the patch, or null without `osc`.
+    const OscTargets* osc() const { return osc_.get(); }
     void pass();
     const float* left();
     const float* right();
@@ -61,6 +64,7 @@ private:
     audio::MessageData* keys_ = nullptr;
     bool keysKept_ = false;
     std::unique_ptr<MidiMapper> midi_;
+    std::unique_ptr<OscTargets> osc_;
     std::int64_t start_ = 0;
     // The single-producer, single-consumer ring: the control thread writes at head_, the audio
     // thread reads at tail_.

@@ -25,6 +25,7 @@
 #include "keywindow.h"
 #include "patch/liveplayer.h"
 #include "patch/midiinbox.h"
+#include "patch/oscinput.h"
 #include "patch/livescore.h"
 #include "patch/patch.h"
 #include "util/sdlerror.h"
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<patch::LivePlayer> player_;
     // MIDI waiting for its block; before the device, which hands it over until it is closed.
     std::unique_ptr<patch::MidiInbox> inbox_;
+    std::unique_ptr<patch::OscInput> osc_;
     std::unique_ptr<audio::SDLRenderer> device_;
     std::unique_ptr<audio::JackRenderer> jack_;
     std::unique_ptr<KeyWindow> keys_;
@@ -190,8 +192,8 @@ bool Session::open() {
             status_.setEnd(static_cast<double>(frames) / audio::SAMPLE_RATE_D);
         }
         seen_ = FileStamp::of(options_.patch);
-        scores_.push_back(
-            std::make_unique<patch::LiveScore>(std::move(first), endBlock_, options_.keys, options_.midi));
+        scores_.push_back(std::make_unique<patch::LiveScore>(std::move(first), endBlock_, options_.keys, options_.midi,
+                                                             options_.oscPort != 0));
         // After the keys have their input: it is connected then.
         for (const std::string& warning : scores_.back()->patch().warnings())
             std::fprintf(stderr, "Warning: %s\n", util::printable(warning).c_str());
@@ -200,6 +202,17 @@ bool Session::open() {
         if (!options_.midi.empty()) {
             inbox_ = std::make_unique<patch::MidiInbox>();
             player_->setMidiInbox(inbox_.get());
+        }
+        if (options_.oscPort != 0) {
+            try {
+                osc_ = std::make_unique<patch::OscInput>(options_.oscHost, options_.oscPort);
+            } catch (const patch::OscError& e) {
+                std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
+                return false;
+            }
+            player_->setOscInput(osc_.get());
+            std::printf("qlpatch: OSC on UDP %s:%d: /note/on, /note/off, /set, /ramp\n", options_.oscHost.c_str(),
+                        options_.oscPort);
         }
         bufferBlocks_ = options_.bufferFrames / audio::BLOCK_SIZE;
         feedAll();
@@ -338,7 +351,7 @@ void Session::reload() {
     }
     reading_ = std::async(std::launch::async, [this] {
         auto score = std::make_unique<patch::LiveScore>(std::make_unique<patch::Patch>(options_.patch), endBlock_,
-                                                        options_.keys, options_.midi);
+                                                        options_.keys, options_.midi, options_.oscPort != 0);
         // To where the player is now; the blocks it plays meanwhile are skipped as it takes over.
         score->skipTo(player_->block());
         return score;
@@ -417,6 +430,9 @@ bool Session::run() {
         }
         if (options_.watch && !ending) checkFile();
         collectRead();
+        if (osc_) {
+            for (const std::string& fault : osc_->takeFaults()) status_.print(stderr, "qlpatch: OSC " + fault);
+        }
         status_.show(secondsOf(block), underruns());
         std::this_thread::sleep_for(POLL);
     }
