@@ -195,15 +195,6 @@ float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
     if (voice.fadeOutLeft == 0 && voice.pendingNote < 0 && voice.fadeInDone >= FADE_IN_FRAMES)
         return addBlock(left, right, l, r);
     float peak = 0.0f;
-    if (voice.fadeOutLeft == 0 && voice.pendingNote < 0 && voice.fadeInDone >= FADE_IN_FRAMES) {
-        // No fade: the plain sum, in vector steps.
-        for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
-            left[i] += l[i];
-            right[i] += r[i];
-            peak = std::max(peak, std::max(std::abs(l[i]), std::abs(r[i])));
-        }
-        return peak;
-    }
     for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
         float gain = 1.0f;
         if (voice.fadeOutLeft > 0) {
