@@ -66,6 +66,9 @@ mkdir -p "$tmp/a link here"
 ln -s "../unpacked here/$top/ql01" "$tmp/a link here/ql-01"
 capture "$tmp/a link here/ql-01" "$tmp/linked" -from 20 -to 20.02
 cmp -s "$tmp/build-20/frame001200.png" "$tmp/linked/frame001200.png" || fail "the program started through a link captured another frame"
+# And by name, the link found on the PATH, as a viewer's ~/bin/ql-01 would be.
+[[ $(cd "$work" && PATH="$tmp/a link here:$PATH" ql-01 -version) == "$expected_version" ]] ||
+  fail "the launcher found on the PATH through a link does not start the program"
 
 # Every library those runs loaded, and what ld.so --list finds, from the archive or the list.
 rm -f "$tmp"/trace-build-*
