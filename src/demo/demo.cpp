@@ -140,7 +140,6 @@ void Demo::drawLoadingScreen(float progress) {
     const float left = -0.8f * ratio;
     const float right = 0.8f * ratio;
 
-    glActiveTexture(GL_TEXTURE0);
     loadingTexture_.bind();
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
