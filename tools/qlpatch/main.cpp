@@ -259,6 +259,8 @@ struct Song {
 void renderPatch(const std::string& patchPath, const std::string& outPath, double seconds, bool useFloat,
                  const Song& song) {
     patch::Patch patch(patchPath);
+    // The song's input first: it is connected then, and no warning says it is not.
+    if (!song.path.empty()) patch.messageInput(song.target, "MIDI");
     for (const std::string& warning : patch.warnings()) printError("Warning: " + warning);
     const auto format =
         useFloat ? audio::OfflineRenderer::SampleFormat::FLOAT32 : audio::OfflineRenderer::SampleFormat::INT16;
