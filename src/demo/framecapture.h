@@ -85,12 +85,6 @@ public:
     };
     // Encodes a frame as an RGB PNG file in memory, rows from the top.
     static std::vector<unsigned char> encodePng(const Frame& frame, int width, int height);
-    // Converts a frame to the planes of a yuv420p video picture, rows from the top: Y, then U
-    // and V at half the width and height, with BT.601's studio range (Y 16 to 235, U and V
-    // 16 to 240), as ffmpeg's own conversion makes them and players read an untagged picture.
-    // A chroma sample is that of the mean colour of its 2 x 2 pixels. An odd side is padded
-    // with one black row or column: yuv420p has even sides. `out` is resized to fit.
-    static void toYuv420(const Frame& frame, int width, int height, std::vector<unsigned char>& out);
 
 private:
     void writerLoop();

@@ -1,23 +1,17 @@
-// QL01: the schedule of the timeline, the letterbox rectangle, and the real-time and capture
-// main loops.
+// QL01: the schedule of the timeline, the letterbox rectangle, the real-time keys and the choice
+// between the real-time loop and a capture.
 #include "demo/ql01.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "audio/constants.h"
 #include "demo/balleffect.h"
-#include "demo/captureprogress.h"
 #include "demo/fade.h"
-#include "demo/framecapture.h"
 #include "demo/logofinaleffect.h"
 #include "demo/orangeeffect.h"
 #include "demo/overlay.h"
@@ -25,7 +19,6 @@
 #include "demo/scene20.h"
 #include "demo/scene30.h"
 #include "demo/tunneleffect.h"
-#include "gl/fbo.h"
 #include "gl/shaderprogram.h"
 #include "util/textfile.h"
 
@@ -39,12 +32,6 @@ namespace {
 // Schedule times are k / 11 s: the tempo is 110 beats per minute, so k / 11 s is k / 6 beats.
 static_assert(TEMPO_BPM == 110.0f, "the schedule counts time in sixths of a beat at 110 beats per minute");
 vec2d span(int startK, int endK) { return vec2d(startK / 11.0, endK / 11.0); }
-
-// A terminal that closes under a capture (SIGHUP) stops it as Ctrl-C does, with its files
-// completed: SDL turns SIGINT and SIGTERM into a quit event, but leaves SIGHUP to kill.
-volatile std::sig_atomic_t hungUp = 0;
-
-void noteHangUp(int) { hungUp = 1; }
 
 }  // namespace
 
@@ -96,20 +83,19 @@ std::vector<std::unique_ptr<Effect>> QL01::schedule() {
 
 QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
            std::optional<CaptureSettings> capture, Transport::Span span)
-    : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}),
-      capture_(std::move(capture)) {
-    if (capture_) std::signal(SIGHUP, noteHangUp);
+    : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}) {
     SDL_ShowCursor(0);
     const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
     demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
-                                   capture_ ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
+                                   capture ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
     for (auto& effect : schedule()) demo_->add(std::move(effect));
 
-    openCapture(sound);
-    if (!capture_) {
-        if (const std::string fault = emptySpan("play", span.from, span.to, Transport::STEP_FPS, demo_->endTime());
-            !fault.empty())
-            throw util::Error(fault);
+    if (capture) {
+        capture_ = std::make_unique<CaptureRun>(std::move(*capture), *demo_, *this, sound);
+    } else if (const std::string fault =
+                   CaptureRun::emptySpan("play", span.from, span.to, Transport::STEP, demo_->endTime());
+               !fault.empty()) {
+        throw util::Error(fault);
     }
     demo_->load();
     if (!capture_) {
@@ -124,38 +110,10 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
     }
 }
 
-std::string QL01::emptySpan(const char* verb, double from, std::optional<double> to, int fps, double end) {
-    if (firstCaptureFrame(from, fps) <= lastCaptureFrame(end, to, fps)) return "";
-    char lasts[32];
-    std::snprintf(lasts, sizeof lasts, "%.2f s", end);
-    return std::string("No frame to ") + verb + " from " + util::shortestDecimal(from) + " s" +
-           (to ? " to " + util::shortestDecimal(*to) + " s" : "") + " at " + std::to_string(fps) +
-           " fps: the demo lasts " + lasts;
-}
-
 std::string QL01::captureSpan(double from, std::optional<double> to, int fps) {
     double end = 0;
     for (const auto& effect : schedule()) end = std::max(end, effect->end());
-    if (const std::string fault = emptySpan("capture", from, to, fps, end); !fault.empty()) throw CaptureError(fault);
-    const long long first = firstCaptureFrame(from, fps);
-    const long long last = lastCaptureFrame(end, to, fps);
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "%lld %s at %d frames/s: frame %lld (%.3f s) to frame %lld (%.3f s) of a demo of %.2f s\n",
-                  last - first + 1, last == first ? "frame" : "frames", fps, first, static_cast<double>(first) / fps,
-                  last, static_cast<double>(last) / fps, end);
-    return line;
-}
-
-void QL01::openCapture(bool sound) {
-    if (!capture_) return;
-    const int fps = capture_->fps;
-    const long long first = firstCaptureFrame(capture_->from, fps);
-    if (const std::string fault = emptySpan("capture", capture_->from, capture_->to, fps, demo_->endTime());
-        !fault.empty())
-        throw CaptureError(fault);
-    const auto firstAudio = static_cast<long long>(std::llround(first * audio::SAMPLE_RATE_D / fps));
-    writer_ = std::make_unique<FrameCapture>(capture_->path, this->width(), this->height(), fps, sound, firstAudio);
+    return CaptureRun::describeSpan(from, to, fps, end);
 }
 
 QL01::~QL01() { gl::ShaderProgram::warnOfMissingUniforms({}); }
@@ -164,7 +122,7 @@ void QL01::draw(double) {
     transport_->render();
     overlay_->draw(Overlay::Status{transport_->demoTime(), fps(), transport_->paused(), transport_->loop(),
                                    transport_->lastSeekSeconds()});
-    SDL_GL_SwapBuffers();
+    swapWindow();
 }
 
 void QL01::update(double time, float dt) {
@@ -241,125 +199,9 @@ void QL01::report(const std::vector<std::string>& faults) {
 
 void QL01::run() {
     if (capture_)
-        capture();
+        capture_->run(*this);
     else
         SDLApp::run();
-}
-
-namespace {
-
-// Times are clamped to this before they become frame numbers: no demo lasts anywhere near it,
-// and at 1000 frames a second it still leaves frame numbers far inside a 64-bit integer.
-constexpr double LATEST_FRAME_SECONDS = 1e12;
-
-}  // namespace
-
-long long QL01::firstCaptureFrame(double from, int fps) {
-    from = std::min(from, LATEST_FRAME_SECONDS);
-    auto n = static_cast<long long>(std::ceil(from * fps));
-    while (n > 0 && static_cast<double>(n - 1) / fps >= from) --n;
-    while (static_cast<double>(n) / fps < from) ++n;
-    return n;
-}
-
-long long QL01::lastCaptureFrame(double endTime, std::optional<double> to, int fps) {
-    // The demo's last frame is the first whose time is at or after the end: it is still drawn.
-    auto last = static_cast<long long>(std::ceil(endTime * fps));
-    while (last > 0 && static_cast<double>(last - 1) / fps >= endTime) --last;
-    while (static_cast<double>(last) / fps < endTime) ++last;
-    if (to) {
-        // Frames strictly before `to`.
-        to = std::min(*to, LATEST_FRAME_SECONDS);
-        auto before = static_cast<long long>(std::ceil(*to * fps)) - 1;
-        while (static_cast<double>(before + 1) / fps < *to) ++before;
-        while (before >= 0 && static_cast<double>(before) / fps >= *to) --before;
-        last = std::min(last, before);
-    }
-    return last;
-}
-
-void QL01::captureFrame(Demo& demo, FrameCapture& writer, int width, int height, double time, long long number) {
-    // The driver leaves the bars around the picture as the loading screen cleared them; a swap
-    // may leave the back buffer undefined, and a written frame must not show that. Effects
-    // clear with the colour in force, so the bars' black must not outlive this clear. A picture
-    // that fills the window leaves no bars: the chain's last pass writes every pixel.
-    if (demo.viewport() != Viewport{0, 0, width, height}) {
-        GLfloat clearColour[4];
-        GLint viewport[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        gl::FBO::screen().use();
-        glViewport(0, 0, width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    }
-    demo.render(time);
-    writer.writeFrame(number);
-}
-
-void QL01::capture() {
-    const int fps = capture_->fps;
-    const double step = 1.0 / fps;
-    const long long first = firstCaptureFrame(capture_->from, fps);
-    const long long last = lastCaptureFrame(demo_->endTime(), capture_->to, fps);
-    const long long total = std::max(0LL, last - first + 1);
-
-    std::vector<std::int16_t> sound;
-    auto began = std::chrono::steady_clock::now();
-    auto secondsSince = [](std::chrono::steady_clock::time_point t) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-    };
-    CaptureProgress progress(stderr, total, CaptureProgress::isTerminal(stderr));
-    long long drawn = 0;
-    double cpuBefore = 0;
-    demo_->start(0);
-    long long end = last + 1;  // the first frame not captured
-    for (long long n = 0; n <= last; ++n) {
-        // A signal (SDL turns SIGINT and SIGTERM into a quit event, SIGHUP is noted above),
-        // Escape or closing the window stops the capture here; the files are then completed up
-        // to the frame before.
-        processEvents();
-        if (finished() || hungUp) {
-            end = n;
-            break;
-        }
-        const double t = static_cast<double>(n) / fps;
-        // The sound up to this frame's time is made first, so that the loudness the effects
-        // read is the one of this very moment, whatever the speed of the machine.
-        const long long soundStart = demo_->audioFramesRendered();
-        sound.clear();
-        demo_->renderAudioUntil(t, &sound);
-        writer_->writeAudio(sound, soundStart);
-        demo_->update(t, step);
-        if (n < first) continue;
-        // The time left is estimated from the drawn frames only, not the fast-forward.
-        if (n == first) {
-            began = std::chrono::steady_clock::now();
-            cpuBefore = CaptureProgress::cpuSeconds();
-        }
-        captureFrame(*demo_, *writer_, width(), height(), t, n);
-        SDL_GL_SwapBuffers();
-
-        progress.frameDone(++drawn, secondsSince(began));
-    }
-    if (end <= last && drawn == 0) {
-        // Nothing to put in place of an earlier capture: it stays as it was.
-        std::fprintf(stderr, "Capture stopped before its first frame: %s left as it was\n", capture_->path.c_str());
-        return;
-    }
-    if (end <= last)
-        std::fprintf(stderr, "Capture stopped at frame %lld (%.3f s): %lld frames and their sound written\n", end,
-                     static_cast<double>(end) / fps, drawn);
-    writer_->setLastAudioFrame(static_cast<long long>(std::llround(end * audio::SAMPLE_RATE_D / fps)));
-    const long long soundStart = demo_->audioFramesRendered();
-    sound.clear();
-    demo_->renderAudioUntil(static_cast<double>(end) / fps, &sound);
-    writer_->writeAudio(sound, soundStart);
-    writer_->finish();
-    // The rate counts every written frame: the writers' queue is empty and the file complete.
-    progress.finish(drawn, secondsSince(began), drawn > 0 ? CaptureProgress::cpuSeconds() - cpuBefore : 0);
 }
 
 }  // namespace demo

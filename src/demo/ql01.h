@@ -8,23 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "demo/capturerun.h"
 #include "demo/demo.h"
 #include "demo/transport.h"
 #include "sdl/app.h"
 
 namespace demo {
 
-class FrameCapture;
 class Overlay;
-
-// Frame-exact capture: frame n shows demo time n / fps; frames before `from` are advanced
-// (effects and sound) without being drawn, so a frame is the same wherever a capture starts.
-struct CaptureSettings {
-    std::string path;  // a folder for PNG frames, or a file ending in ".mp4"
-    int fps = 60;
-    double from = 0;           // seconds of demo time
-    std::optional<double> to;  // seconds of demo time; none = until the demo ends
-};
 
 class QL01 : public sdl::SDLApp {
 public:
@@ -47,18 +38,9 @@ public:
     // The timeline's effects, a fresh copy at each call, in the order the driver runs them.
     static std::vector<std::unique_ptr<Effect>> schedule();
 
-    // The frames a capture writes: the first and last frame numbers.
-    static long long firstCaptureFrame(double from, int fps);
-    static long long lastCaptureFrame(double endTime, std::optional<double> to, int fps);
-    // What a capture of the span at `fps` would write, as one line, found without a window:
-    // "N frames at F frames/s: frame A (a s) to frame B (b s) of a demo of E s\n" ("1 frame"
-    // for one). Throws the CaptureError a capture of that span would end with when it holds no
-    // frame.
+    // What a capture of the span at `fps` would write, found without a window (see
+    // CaptureRun::describeSpan).
     static std::string captureSpan(double from, std::optional<double> to, int fps);
-    // One captured frame: the whole window (the bars around the picture black), then demo
-    // time `time` drawn as a live frame draws it, read back as frame `number`. The GL state a
-    // live frame would find after it is left as it was.
-    static void captureFrame(Demo& demo, FrameCapture& writer, int width, int height, double time, long long number);
 
 protected:
     void draw(double time) override;
@@ -68,13 +50,6 @@ protected:
     void onKeyDown(int key, int mod, std::uint16_t unicode) override;
 
 private:
-    // Checks that the capture span holds a frame of the demo and opens the writer; before the
-    // loading, so a wrong span or path fails at once.
-    void openCapture(bool sound);
-    // Why the span from..to holds no frame of the demo at `fps`, for the capture and the
-    // real-time span alike ("No frame to <verb> from ..."); empty when it holds one.
-    static std::string emptySpan(const char* verb, double from, std::optional<double> to, int fps, double end);
-    void capture();
     // Builds every shader program again from its file; without a fault, the effects too (their
     // textures and logos), through a seek to the moment on screen.
     void reload();
@@ -85,8 +60,8 @@ private:
     void warn(const std::string& warning);
 
     std::unique_ptr<Demo> demo_;
-    std::optional<CaptureSettings> capture_;
-    std::unique_ptr<FrameCapture> writer_;
+    // A capture only.
+    std::unique_ptr<CaptureRun> capture_;
     // Real time only.
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Overlay> overlay_;

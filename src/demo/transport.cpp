@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include "demo/ql01.h"
 #include "gl/shadererror.h"
 #include "util/error.h"
 
@@ -25,8 +24,8 @@ Transport::Transport(Demo& demo, Demo::Schedule schedule, Span span, std::functi
 
 long long Transport::seekFrame(double t) const {
     // The last frame shown is the last one before the end: a seek never ends the demo.
-    const long long last = QL01::firstCaptureFrame(demo_.endTime(), STEP_FPS) - 1;
-    return std::clamp(QL01::firstCaptureFrame(std::max(t, 0.0), STEP_FPS), 0LL, std::max(last, 0LL));
+    const long long last = STEP.firstAtOrAfter(demo_.endTime()) - 1;
+    return std::clamp(STEP.firstAtOrAfter(std::max(t, 0.0)), 0LL, std::max(last, 0LL));
 }
 
 void Transport::requestSeek(double demoTime) {
@@ -139,20 +138,19 @@ void Transport::seekNow(double target) {
             if ((rebuild || fault != seekFault_) && onFault_) onFault_(fault);
             seekFault_ = fault;
             exactNext_ = -1;
-            shownTime_ = static_cast<double>(frame) / STEP_FPS;
+            shownTime_ = STEP.timeOf(frame);
             finished_ = false;
             return;
         }
         exactNext_ = 0;
     }
-    const double step = 1.0 / STEP_FPS;
     for (long long n = exactNext_; n <= frame; ++n) {
-        const double t = static_cast<double>(n) / STEP_FPS;
+        const double t = STEP.timeOf(n);
         demo_.renderAudioUntil(t, nullptr);
-        demo_.updateAt(t, step);
+        demo_.updateAt(t, STEP.seconds());
     }
     exactNext_ = frame + 1;
-    shownTime_ = static_cast<double>(frame) / STEP_FPS;
+    shownTime_ = STEP.timeOf(frame);
     finished_ = false;
     lastSeekSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }

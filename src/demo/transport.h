@@ -17,6 +17,7 @@
 #include <string>
 
 #include "demo/demo.h"
+#include "demo/framestep.h"
 #include "util/geometry/vec2.h"
 
 namespace demo {
@@ -25,6 +26,7 @@ class Transport {
 public:
     // Seeks bring the demo forward on the step of a capture at this rate (the capture's default).
     static constexpr int STEP_FPS = 60;
+    static constexpr FrameStep STEP{STEP_FPS};
 
     // A frame later than this after the one before, in seconds, counts the gap as a pause.
     static constexpr double STALL_SECONDS = 0.25;

@@ -144,6 +144,8 @@ void SDLApp::processEvents() {
     }
 }
 
+void SDLApp::swapWindow() { SDL_GL_SwapBuffers(); }
+
 void SDLApp::dispatch(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:

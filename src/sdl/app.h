@@ -47,6 +47,8 @@ public:
     void frame(bool processEvents);
     // Drains SDL's event queue into the hooks.
     void processEvents();
+    // Shows what was drawn into the window's back buffer: the one place the program swaps.
+    static void swapWindow();
 
     bool finished() const { return finished_; }
     bool fullscreen() const { return fullscreen_; }

@@ -1,5 +1,5 @@
-// The application's arithmetic (the letterboxed picture rectangle and the frames a capture
-// writes) and a captured frame against the live frame of the same moment.
+// The application's letterboxed picture rectangle, and a captured frame against the live frame
+// of the same moment.
 #include "demo/ql01.h"
 
 #include <gtest/gtest.h>
@@ -52,27 +52,6 @@ TEST(QL01, PictureRectangleLetterboxesToTheRatio) {
     }
 }
 
-TEST(QL01, CaptureCoversTheDemoUpToItsLastFrame) {
-    const double end = 1368 / 11.0;
-    // The last frame is the first whose time is at or after the end of the last effect.
-    EXPECT_EQ(demo::QL01::firstCaptureFrame(0, 60), 0);
-    EXPECT_EQ(demo::QL01::lastCaptureFrame(end, std::nullopt, 60), 7462);  // 124.3666 s
-    EXPECT_EQ(demo::QL01::lastCaptureFrame(39.0, std::nullopt, 60), 2340);
-    // -from picks the first frame at or after it, -to stops before it.
-    EXPECT_EQ(demo::QL01::firstCaptureFrame(8 * 60 / 110.0, 60), 262);
-    EXPECT_EQ(demo::QL01::firstCaptureFrame(2.5, 60), 150);
-    EXPECT_EQ(demo::QL01::lastCaptureFrame(end, 2.5, 60), 149);
-    EXPECT_EQ(demo::QL01::lastCaptureFrame(end, 2.51, 60), 150);
-    EXPECT_EQ(demo::QL01::lastCaptureFrame(end, 1000.0, 25), 3110);
-    EXPECT_EQ(demo::QL01::firstCaptureFrame(0.1, 30), 3);
-    // Times far beyond any frame number a 64-bit integer holds: past the demo, or to its end.
-    for (const double huge : {1e18, 1e300}) {
-        EXPECT_GT(demo::QL01::firstCaptureFrame(huge, 1000), demo::QL01::lastCaptureFrame(end, std::nullopt, 1000))
-            << huge;
-        EXPECT_EQ(demo::QL01::lastCaptureFrame(end, huge, 60), 7462) << huge;
-    }
-}
-
 // The tunnel clears with white, the colour the paper scenes before it leave in force. A capture
 // that starts inside the tunnel never draws them, and the capture clears its letterbox bars
 // with black: neither may show in the tunnel, nor in what is drawn after a captured frame.
@@ -103,7 +82,7 @@ TEST(QL01, CapturedTunnelFrameIsTheLiveFrame) {
     };
 
     // As a capture from inside the tunnel: nothing drawn since the loading screen.
-    demo::QL01::captureFrame(d, writer, WIDTH, HEIGHT, tunnelTime, 1);
+    demo::CaptureRun::captureFrame(d, writer, WIDTH, HEIGHT, tunnelTime, 1);
     support::GLWindow::swap();
     // As a live run: a paper scene, then the tunnel.
     d.render(paperTime);
@@ -112,14 +91,14 @@ TEST(QL01, CapturedTunnelFrameIsTheLiveFrame) {
     const std::vector<unsigned char> live = window.readFrame();
     support::GLWindow::swap();
     // A capture after the same frames.
-    demo::QL01::captureFrame(d, writer, WIDTH, HEIGHT, tunnelTime, 2);
+    demo::CaptureRun::captureFrame(d, writer, WIDTH, HEIGHT, tunnelTime, 2);
     support::GLWindow::swap();
     // The frame at the end, where no effect draws and so none sets a state of its own: what
     // the capture changed shows in the state the next frame finds.
     d.render(d.endTime());
     const State afterLive = state();
     support::GLWindow::swap();
-    demo::QL01::captureFrame(d, writer, WIDTH, HEIGHT, d.endTime(), 3);
+    demo::CaptureRun::captureFrame(d, writer, WIDTH, HEIGHT, d.endTime(), 3);
     const State afterCapture = state();
     support::GLWindow::swap();
     writer.finish();
