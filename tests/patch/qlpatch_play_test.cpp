@@ -669,3 +669,52 @@ TEST(QLPatchPlay, KeysPlayChordsOnAnInstrument) {
         EXPECT_LT(between, 0.02 * 0.25);
     }
 }
+
+// An echo's delay line is kept through an edit that does not touch it: every echo after the save
+// is the one before it times the feedback, as without the save.
+TEST(QLPatchPlay, WatchKeepsAnEchosTailThroughAnUnrelatedEdit) {
+    support::TempDir dir;
+    const std::string patch = dir.path("echo.patch");
+    const std::string text =
+        "module s Sine\n"
+        "const s.FREQ 440\n"
+        "module e HQEnvelope\n"
+        "const e.ATT 2\n"
+        "const e.SUS 1\n"
+        "const e.REL 5\n"
+        "const e.TAU 100\n"
+        "connect e.OUT s.GAIN\n"
+        "module loop Mixer 2\n"
+        "connect s.OUT loop.CH0\n"
+        "const loop.GAIN0 0.5\n"
+        "module delay UnitDelay 250\n"
+        "connect loop.OUT delay.IN\n"
+        "connect delay.OUT loop.CH1\n"
+        "const loop.GAIN1 0.8\n"
+        "module d Doubler\n"
+        "connect loop.OUT d.IN\n"
+        "connect d.OUT dac.IN\n"
+        "at 0 e.CMD start\n"
+        "at 0.1 e.CMD release\n";
+    writeText(patch, text);
+    const Samples start = renderOffline(dir, patch, "0.5");
+    LiveRun run(dir, {"-play", "-watch", "-seconds", "3", patch});
+    ASSERT_TRUE(run.waitForOutput(" 1.0 s")) << run.out() << run.err();
+    writeText(patch, text + "module other Sine\n");
+    ASSERT_TRUE(run.waitForOutput("read again, playing from ")) << run.out() << run.err();
+    ASSERT_EQ(run.wait(), 0) << run.err();
+
+    const Samples device = run.device();
+    const std::size_t lead = leadOf(device, start);
+    const std::size_t swap = swapFrame(run, start);
+    // Echo k sounds from k quarter seconds on, for 0.1 s.
+    auto echo = [&](int k) {
+        const std::size_t from = lead + static_cast<std::size_t>(k * 11025 + 441);
+        return rms(leftOf(device, from, from + 3528));
+    };
+    const int first = static_cast<int>((swap - lead) / 11025) + 1;  // the first echo after the swap
+    ASSERT_GE(first, 4);
+    ASSERT_LE(first + 3, 10);
+    for (int k = first - 2; k <= first + 3; ++k)
+        EXPECT_NEAR(echo(k) / echo(k - 1), 0.8, 0.05) << "echo " << k << ", the swap before echo " << first;
+}
