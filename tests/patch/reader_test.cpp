@@ -110,3 +110,28 @@ TEST(Reader, ARenderCountsWhatWentBeyondFullScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instrument's unconnected inputs are named inside it, and a voice without a sound says so.
+TEST(Reader, WarnsOfAnInstrumentsUnconnectedInputsAndSilentVoice) {
+    support::TempDir dir;
+    const std::string path = dir.write("quiet.patch",
+                                       "module lp LP12\n"
+                                       "instrument pad 2\n"
+                                       "  module osc Saw\n"
+                                       "end\n");
+    const patch::Patch p(path);
+    const std::string at = path + ":";
+    EXPECT_EQ(p.warnings(),
+              (std::vector<std::string>{
+                  at + "1: input lp.IN of LP12 is not connected: the module puts out its rest values",
+                  at + "1: input lp.CUTOFF of LP12 is not connected: the module puts out its rest values",
+                  at + "1: input lp.Q of LP12 is not connected: the module puts out its rest values",
+                  at + "2: input pad.CMD of Instrument is not connected: the module puts out its rest values",
+                  at + "2: input pad.osc.FREQ of Saw is not connected: the module puts out its rest values",
+                  at + "2: pad's voice.OUT is not connected: the instrument is silent",
+              }));
+}
+
+}  // namespace
