@@ -119,8 +119,14 @@ void listStatementsAsMarkdown() {
         "| statement | top | in a pattern | in an instrument | what it does |\n|---|---|---|---|---|\n");
     for (const patch::Reader::Statement& s : patch::Reader::statements()) {
         auto mark = [&](unsigned place) { return (s.places & place) != 0 ? "yes" : "-"; };
-        std::printf("| `%s` | %s | %s | %s | %s |\n", s.usage, mark(patch::Reader::TOP),
-                    mark(patch::Reader::IN_PATTERN), mark(patch::Reader::IN_INSTRUMENT), s.summary);
+        // A bar inside a cell, even in code, would end the cell.
+        auto cell = [](std::string text) {
+            for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2))
+                text.replace(at, 1, "\\|");
+            return text;
+        };
+        std::printf("| `%s` | %s | %s | %s | %s |\n", cell(s.usage).c_str(), mark(patch::Reader::TOP),
+                    mark(patch::Reader::IN_PATTERN), mark(patch::Reader::IN_INSTRUMENT), cell(s.summary).c_str());
     }
     std::printf(
         "\n## Instruments\n\n"
