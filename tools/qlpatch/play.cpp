@@ -24,6 +24,7 @@
 #include "audio/sdlrenderer.h"
 #include "keywindow.h"
 #include "patch/liveplayer.h"
+#include "patch/alsamidiinput.h"
 #include "patch/midiinbox.h"
 #include "patch/oscinput.h"
 #include "patch/livescore.h"
@@ -167,6 +168,7 @@ private:
     // MIDI waiting for its block; before the device, which hands it over until it is closed.
     std::unique_ptr<patch::MidiInbox> inbox_;
     std::unique_ptr<patch::OscInput> osc_;
+    std::unique_ptr<patch::AlsaMidiInput> alsa_;
     std::unique_ptr<audio::SDLRenderer> device_;
     std::unique_ptr<audio::JackRenderer> jack_;
     std::unique_ptr<KeyWindow> keys_;
@@ -232,15 +234,17 @@ bool Session::open() {
 
 bool Session::openSdl() {
     if (!options_.midi.empty()) {
-        // The ALSA sequencer is the way in for MIDI without JACK; a system without its device
-        // (no sound card or a container) cannot have one.
-        if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
-            std::fprintf(stderr,
-                         "qlpatch: -midi without -jack plays from the ALSA sequencer, and this system has none (no "
-                         "/dev/snd/seq): use -jack\n");
+        // The ALSA sequencer is the way in for MIDI without JACK.
+        try {
+            alsa_ = std::make_unique<patch::AlsaMidiInput>(*inbox_, options_.jackName);
+        } catch (const patch::AlsaMidiError& e) {
+            std::fprintf(stderr, "qlpatch: -midi without -jack plays from the ALSA sequencer, and %s: use -jack\n",
+                         util::printable(e.what()).c_str());
             keys_.reset();
             return false;
         }
+        std::printf("qlpatch: MIDI in at the ALSA sequencer port %d:%d (%s:midi_in)\n", alsa_->client(), alsa_->port(),
+                    options_.jackName.c_str());
     }
     try {
         device_ = std::make_unique<audio::SDLRenderer>(options_.bufferFrames);
