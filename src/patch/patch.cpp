@@ -9,6 +9,7 @@
 
 #include "audio/constants.h"
 #include "audio/modules/simplequeue.h"
+#include "audio/vectorclones.h"
 #include "patch/reader.h"
 
 namespace patch {
@@ -24,6 +25,26 @@ std::vector<std::string> Patch::inputFiles() const {
     for (std::string& music : graph_.musicFiles()) files.push_back(std::move(music));
     return files;
 }
+
+namespace {
+
+// The samples of x[0..n) above 1 in size; raises peak to the largest size. Branch-free, so that
+// it runs in vector steps: the maximum written as the comparison the processor's own maximum
+// makes (std::max's order keeps the compiler from using it).
+QL_VECTOR_CLONES
+std::int32_t countClipped(const float* x, int n, float& peak) {
+    float largest = peak;
+    std::int32_t over = 0;
+    for (int i = 0; i < n; ++i) {
+        const float size = std::abs(x[i]);
+        largest = largest < size ? size : largest;
+        over += size > 1.0f ? 1 : 0;
+    }
+    peak = largest;
+    return over;
+}
+
+}  // namespace
 
 std::vector<std::string> Patch::warnings() const {
     std::vector<std::pair<int, std::string>> found = graph_.unconnected();  // then in the order of the file
@@ -88,16 +109,7 @@ Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t end
         }
         beforePass(block);
         renderer.render(scratch.data(), static_cast<std::size_t>(count));
-        // Branch-free, so that it runs in vector steps.
-        float peak = clipping.peak;
-        std::int64_t over = 0;
-        for (std::int64_t i = 0; i < 2 * count; ++i) {
-            const float size = std::abs(scratch[static_cast<std::size_t>(i)]);
-            peak = std::max(peak, size);
-            over += size > 1.0f ? 1 : 0;
-        }
-        clipping.peak = peak;
-        clipping.samples += over;
+        clipping.samples += countClipped(scratch.data(), static_cast<int>(2 * count), clipping.peak);
     }
     renderer.stopRecording();
     return clipping;

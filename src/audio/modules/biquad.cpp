@@ -1,13 +1,86 @@
 // The biquad's block step: a new target set per block, reached by a linear glide of 1 % of the
 // remaining distance per sample (64 % per block), and the direct-form I recursion.
+//
+// Once the running set is within a millionth of its target it takes the target, and from then on,
+// while the target holds, the block runs four samples at a time: each sample of a chunk from the
+// two outputs before the chunk, so that a sample waits on one multiply and two adds a chunk
+// instead of on the one before it. The same filter; the sums are rounded in another order.
 #include "audio/modules/biquad.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "audio/inputvalues.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
+
+namespace {
+
+// Near enough to stop gliding: the rest of the glide changes nothing that can be heard.
+bool arrived(float running, float target) { return std::fabs(target - running) <= 1e-6f * std::fabs(target) + 1e-12f; }
+
+struct History {
+    float x1, x2, y1, y2;
+};
+
+// The steady block: y from x with the set c, four samples a chunk (Biquad::Lookahead).
+QL_VECTOR_CLONES
+void steadyBlock(const float* __restrict x, float* __restrict y, const Biquad::Coefficients& c,
+                 const Biquad::Lookahead& k, History& h) {
+    float padded[BLOCK_SIZE + 2];
+    padded[0] = h.x2;
+    padded[1] = h.x1;
+    for (int n = 0; n < BLOCK_SIZE; ++n) padded[n + 2] = x[n];
+    float a[BLOCK_SIZE];
+    for (int n = 0; n < BLOCK_SIZE; ++n) a[n] = (c.b0 * padded[n + 2] + c.b1 * padded[n + 1]) + c.b2 * padded[n];
+    float b[BLOCK_SIZE];
+    for (int n = 0; n < BLOCK_SIZE; n += 4) {
+        b[n] = a[n];
+        b[n + 1] = a[n + 1] + k.h1 * a[n];
+        b[n + 2] = (a[n + 2] + k.h1 * a[n + 1]) + k.h2 * a[n];
+        b[n + 3] = ((a[n + 3] + k.h1 * a[n + 2]) + k.h2 * a[n + 1]) + k.h3 * a[n];
+    }
+    float y1 = h.y1, y2 = h.y2;
+    const float p10 = k.p1[0], p11 = k.p1[1], p12 = k.p1[2], p13 = k.p1[3];
+    const float p20 = k.p2[0], p21 = k.p2[1], p22 = k.p2[2], p23 = k.p2[3];
+    for (int n = 0; n < BLOCK_SIZE; n += 4) {
+        // In registers: the next chunk waits on these, not on a store and a load.
+        const float o0 = b[n] + (p10 * y1 + p20 * y2);
+        const float o1 = b[n + 1] + (p11 * y1 + p21 * y2);
+        const float o2 = b[n + 2] + (p12 * y1 + p22 * y2);
+        const float o3 = b[n + 3] + (p13 * y1 + p23 * y2);
+        y[n] = o0;
+        y[n + 1] = o1;
+        y[n + 2] = o2;
+        y[n + 3] = o3;
+        y1 = o3;
+        y2 = o2;
+    }
+    h = {x[BLOCK_SIZE - 1], x[BLOCK_SIZE - 2], y1, y2};
+}
+
+}  // namespace
+
+Biquad::Lookahead Biquad::lookahead(const Coefficients& c) {
+    // The impulse response h and the response to the two outputs before the chunk, p, in double:
+    // p_j = f1 p_(j-1) + f2 p_(j-2) from p_(-1) = (1, 0), p_(-2) = (0, 1).
+    const double f1 = c.f1, f2 = c.f2;
+    Lookahead k;
+    const double h1 = f1, h2 = f1 * h1 + f2, h3 = f1 * h2 + f2 * h1;
+    k.h1 = static_cast<float>(h1);
+    k.h2 = static_cast<float>(h2);
+    k.h3 = static_cast<float>(h3);
+    double before1[2] = {1.0, 0.0}, before2[2] = {0.0, 1.0};
+    for (int j = 0; j < 4; ++j) {
+        const double p[2] = {f1 * before1[0] + f2 * before2[0], f1 * before1[1] + f2 * before2[1]};
+        k.p1[j] = static_cast<float>(p[0]);
+        k.p2[j] = static_cast<float>(p[1]);
+        before2[0] = before1[0], before2[1] = before1[1];
+        before1[0] = p[0], before1[1] = p[1];
+    }
+    return k;
+}
 
 Biquad::Terms Biquad::terms(float cutoffHz, float q) {
     const double w = 2.0 * std::numbers::pi * cutoffHz / 44100.0;
@@ -24,6 +97,7 @@ void Biquad::process() {
 
     if (hz != targetHz_ || resonance != targetQ_) {
         target_ = computeCoefficients(hz, resonance);
+        ahead_ = lookahead(target_);
         targetHz_ = hz;
         targetQ_ = resonance;
     }
@@ -33,6 +107,17 @@ void Biquad::process() {
         set_ = true;
     }
     Coefficients c = running_;
+    if (arrived(c.f1, target.f1) && arrived(c.f2, target.f2) && arrived(c.b0, target.b0) && arrived(c.b1, target.b1) &&
+        arrived(c.b2, target.b2)) {
+        running_ = target;
+        History h{x1_, x2_, y1_, y2_};
+        steadyBlock(audioData(in)->samples.data(), samplesOf(out.data()), target, ahead_, h);
+        x1_ = h.x1;
+        x2_ = h.x2;
+        y1_ = h.y1;
+        y2_ = h.y2;
+        return;
+    }
     const float df1 = (target.f1 - c.f1) * 0.01f;
     const float df2 = (target.f2 - c.f2) * 0.01f;
     const float db0 = (target.b0 - c.b0) * 0.01f;

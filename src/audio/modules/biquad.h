@@ -20,6 +20,14 @@ public:
         float f1 = 0.0f, f2 = 0.0f, b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;
     };
 
+    // The steady recursion four samples at a time: y[n + j] = B_j + p1[j] y[n - 1] + p2[j] y[n - 2],
+    // with B_j = A_j + h1 A_(j-1) + h2 A_(j-2) + h3 A_(j-3) over the chunk's A = b0 x + b1 x1 + b2 x2.
+    struct Lookahead {
+        float h1 = 0.0f, h2 = 0.0f, h3 = 0.0f;
+        float p1[4] = {}, p2[4] = {};
+    };
+    static Lookahead lookahead(const Coefficients& c);
+
     // The cutoff range (Hz) and the smallest Q the filters use.
     static constexpr float HIGHEST_HZ = 21609.0f;
     static constexpr float LOWEST_Q = 0.01f;
@@ -53,6 +61,7 @@ protected:
 
 private:
     Coefficients running_;
+    Lookahead ahead_;  // for target_
     bool set_ = false;
     // The target of the last block and the cutoff and Q it was designed for: a design costs a
     // sine and a cosine, and most blocks ask for the same one again.

@@ -2,7 +2,10 @@
 // coefficient glide, the ramp and the shaper's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <numbers>
 
 #include "audio/modules/biquad.h"
@@ -90,6 +93,70 @@ TEST(Biquad, CoefficientsGlide64PercentPerBlock) {
             const double expected = p[0].first + (p[0].second - p[0].first) * covered;
             EXPECT_NEAR(p[1].first, expected, 1e-5 + 1e-3 * std::abs(p[0].second - p[0].first)) << covered;
         }
+    }
+}
+
+// A steady filter runs four samples at a time, from the outputs before each chunk: the same
+// filter as the direct form, whose recursion is computed here in double, sample by sample as the
+// design has it (the float glide of every block, then y = b0 x + b1 x1 + b2 x2 + f1 y1 + f2 y2), through
+// a cutoff held, then changed (gliding), then held again (steady once the glide has arrived).
+TEST(Biquad, SteadyChunksGiveTheDirectFormsSamples) {
+    struct Case {
+        const char* filter;
+        float cutoffHz, q, laterHz;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"LP12", 2000, 0.707f, 300},
+        {"LP12", 40, 8.0f, 5000},      // low and sharp: the chunk's terms grow largest
+        {"HP12", 90, 0.7f, 900},
+        {"BP12", 3000, 12.0f, 200},
+        {"Notch", 1000, 0.5f, 15000},
+        {"LP12", 21609, 0.707f, 20},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.filter << " " << c.cutoffHz << " Hz, Q " << c.q << ", then " << c.laterHz);
+        std::uint32_t state = 1;
+        std::vector<float> x;
+        auto noise = [&](long n) {
+            while (static_cast<long>(x.size()) <= n) {
+                state = state * 1664525u + 1013904223u;
+                x.push_back(static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+            }
+            return x[static_cast<std::size_t>(n)];
+        };
+        Rig rig(c.filter);
+        auto& filter = static_cast<modules::Biquad&>(*rig.module);
+        rig.constant("CUTOFF", c.cutoffHz).constant("Q", c.q).signal("IN", noise);
+        std::vector<float> y = rig.run(100);
+        rig.constant("CUTOFF", c.laterHz);
+        const std::vector<float> later = rig.run(200);
+        y.insert(y.end(), later.begin(), later.end());
+
+        float f[5] = {};  // f1 f2 b0 b1 b2, running: the glide in float, as the module's
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, largest = 0, worst = 0;
+        for (int block = 0; block < 300; ++block) {
+            const auto t = filter.computeCoefficients(block < 100 ? c.cutoffHz : c.laterHz, c.q);
+            const float target[5] = {t.f1, t.f2, t.b0, t.b1, t.b2};
+            if (block == 0) std::copy(target, target + 5, f);
+            float step[5];
+            for (int k = 0; k < 5; ++k) step[k] = (target[k] - f[k]) * 0.01;
+            for (int i = 0; i < BLOCK_SIZE; ++i) {
+                for (int k = 0; k < 5; ++k) f[k] += step[k];
+                const std::size_t n = static_cast<std::size_t>(block * BLOCK_SIZE + i);
+                const double v = double(f[2]) * x[n] + f[3] * x1 + f[4] * x2 + f[0] * y1 + f[1] * y2;
+                x2 = x1, x1 = x[n], y2 = y1, y1 = v;
+                largest = std::max(largest, std::abs(v));
+                // Compared where the filter is steady: the glide runs the direct form itself,
+                // whose float rounding (far from the double here for the lowest cutoffs) is its own.
+                if (block < 100 || block >= 250) worst = std::max(worst, std::abs(v - y[n]));
+            }
+        }
+        // The float direct form itself strays 2e-4 of the peak from the double recursion for the
+        // 40 Hz low-pass at Q 8, and 1e-6 for the 2 kHz one.
+        EXPECT_LT(worst, 5e-4 * largest) << "largest " << largest;
     }
 }
 
