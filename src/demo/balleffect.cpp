@@ -48,7 +48,7 @@ void BallEffect::load() {
     // each build draws a quad of no area into the scene target here, so that the first frame
     // of the scene does not wait for nine compilations.
     if (demo() == nullptr) return;
-    beginFlatPass(*programs_[BALL_COUNT], Space::Height, Blending::Off, true);
+    demo()->beginScenePass(*programs_[BALL_COUNT], {.space = Space::Height, .textured = true});
     for (auto& program : programs_) {
         program->use();
         glBegin(GL_QUADS);
@@ -98,7 +98,7 @@ bool BallEffect::reaches(const vec3f& position, float radius, float x0, float y0
 
 void BallEffect::draw() {
     fillUniforms();
-    beginFlatPass(*programs_[BALL_COUNT], Space::Height, Blending::Off, true);
+    demo()->beginScenePass(*programs_[BALL_COUNT], {.space = Space::Height, .textured = true});
     const float r = demo()->ratio();
     const auto lt = static_cast<float>(localTime());
     const auto progression = static_cast<float>(progress());

@@ -131,8 +131,7 @@ void Demo::load() {
 void Demo::drawLoadingScreen(float progress) {
     const float ratio = this->ratio();
     const Viewport& viewport = this->viewport();
-    Effect::beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, Effect::Space::Height,
-                          Effect::Blending::Off, true);
+    beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, {.space = Space::Height, .textured = true});
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);

@@ -91,6 +91,10 @@ public:
 
     // What effects use.
     gl::FBO& sceneTarget() { return chain_.sceneTarget(); }
+    // A flat pass (see beginFlatPass) into the scene target, Space::Height at the picture's ratio.
+    void beginScenePass(gl::ShaderProgram& program, FlatPass pass) {
+        beginFlatPass(sceneTarget(), program, ratio(), pass);
+    }
     // The picture's width over its height.
     float ratio() const { return static_cast<float>(viewport().width) / static_cast<float>(viewport().height); }
     BitmapFont& font() { return *font_; }

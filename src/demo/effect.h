@@ -6,12 +6,8 @@
 
 #include <string>
 
+#include "demo/flatpass.h"
 #include "util/geometry/vec2.h"
-
-namespace gl {
-class FBO;
-class ShaderProgram;
-}  // namespace gl
 
 namespace demo {
 
@@ -23,11 +19,6 @@ inline constexpr float TEMPO_BPM = 110.0f;
 
 class Effect {
 public:
-    // How a flat pass maps x: Square keeps normalised device coordinates (x and y from -1 to 1),
-    // Height scales x by 1 / ratio so that x runs from -ratio to ratio in units of half the height.
-    enum class Space { Square, Height };
-    enum class Blending { Off, Over };
-
     Effect(std::string name, util::geometry::vec2d interval, int layer);
     virtual ~Effect() = default;
     Effect(const Effect&) = delete;
@@ -42,21 +33,6 @@ public:
     virtual void draw() = 0;
     virtual void update(double dt) = 0;
     virtual bool usesPaper() const = 0;
-
-    // Sets up the flat full-screen pass every effect and the post-processing chain draw with:
-    // makes `target` the render target (with its write masks) and `program` current with its
-    // textures bound, loads the projection for `space` and an identity model-view matrix (the
-    // matrix mode is left at GL_MODELVIEW), turns depth and alpha testing and line, polygon and
-    // point smoothing off, 2D texturing on or off as `textured` says, and blending off or on
-    // with GL::blendOver. All of that state stays set after the pass.
-    static void beginFlatPass(gl::FBO& target, gl::ShaderProgram& program, float ratio, Space space, Blending blending,
-                              bool textured);
-    // The same into the driver's scene target at its ratio.
-    void beginFlatPass(gl::ShaderProgram& program, Space space, Blending blending, bool textured) const;
-    // The quad that covers the screen in Space::Height, x from -ratio to ratio; its texture
-    // coordinate is the screen position in height units with y pointing down, which is how the
-    // full-screen shaders address their picture.
-    static void drawScreenQuad(float ratio);
 
     // Layer order: negative when this effect is drawn before `other`.
     int compare(const Effect& other) const { return layer_ - other.layer_; }

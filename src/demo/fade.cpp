@@ -28,14 +28,9 @@ void Fade::update(double) {
 }
 
 void Fade::draw() {
-    beginFlatPass(*program_, Space::Square, Blending::Over, false);
+    demo()->beginScenePass(*program_, {.blending = Blending::Over});
     glColor4f(color_.x, color_.y, color_.z, color_.w);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    drawQuad({-1, -1, 1, 1});
 }
 
 }  // namespace demo

@@ -51,7 +51,7 @@ float LogoFinalEffect::alpha() const {
 
 void LogoFinalEffect::draw() {
     const float r = demo()->ratio();
-    beginFlatPass(*program_, Space::Height, Blending::Over, true);
+    demo()->beginScenePass(*program_, {.space = Space::Height, .blending = Blending::Over, .textured = true});
     // A 4:3 picture as wide as the screen: on a wider screen it reaches past the top and bottom.
     const float h = 0.75f * r;
     glColor4f(BRIGHTNESS, BRIGHTNESS, BRIGHTNESS, alpha());

@@ -79,7 +79,7 @@ OrangeEffect::Points OrangeEffect::points() const {
 void OrangeEffect::draw() {
     const Points p = points();
     const float level = demo()->musicLevel();
-    beginFlatPass(*program_, Space::Height, Blending::Off, true);
+    demo()->beginScenePass(*program_, {.space = Space::Height, .textured = true});
     program_->setUniform("pos", std::span<const vec3f>(p.positions));
     program_->setUniform("intensity", std::span<const float>(p.intensities));
     program_->setUniform("localTime", static_cast<float>(localTime()));

@@ -88,8 +88,8 @@ void Overlay::draw(const Status& status) const {
     for (const std::string& line : lines) widest = std::max(widest, static_cast<float>(font.textWidth(line)) * scale);
 
     const Viewport& v = demo_.viewport();
-    Effect::beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, Effect::Space::Height,
-                          Effect::Blending::Over, false);
+    beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio,
+                  {.space = Space::Height, .blending = Blending::Over});
     glViewport(v.x, v.y, v.width, v.height);
     // Units left enabled by the programs drawn before would tint the plate, drawn without one.
     GLint units = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/effect.h"
+#include "demo/flatpass.h"
 
 namespace demo {
 
@@ -77,47 +77,35 @@ PostChain::PostChain(Viewport viewport, float gamma)
     paperProgram_.setUniform("paperInvSize", 1.0f / static_cast<float>(paperTexture_.width()));
 }
 
-void PostChain::drawQuad() {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-}
-
 void PostChain::run(bool paper) {
-    using Space = Effect::Space;
-    using Blending = Effect::Blending;
-    // Every pass covers its target in Space::Square, where the ratio plays no part.
+    // Every pass covers its target in Space::Square, where the ratio plays no part, with the
+    // texture coordinates running from 0 to 1 over it.
     constexpr float RATIO = 1;
-    Effect::beginFlatPass(tonemapTarget_, tonemapProgram_, RATIO, Space::Square, Blending::Off, true);
+    constexpr Corners WHOLE{-1, -1, 1, 1};
+    constexpr Corners TEXTURE{0, 0, 1, 1};
+    constexpr FlatPass PASS{.textured = true};
+    beginFlatPass(tonemapTarget_, tonemapProgram_, RATIO, PASS);
     glColor4f(1, 1, 1, 1);
     glViewport(0, 0, viewport_.width, viewport_.height);
-    drawQuad();
+    drawQuad(WHOLE, TEXTURE);
 
     // The first bloom pass averages 4-column bands of the tone-mapped picture through linear
     // filtering; the final pass reads it texel for texel, where the nearest texel is the same
     // colour and Mesa's software renderer fetches it in less time (4 ms a frame at 1280 x 720).
     tonemappedTexture_.setMinFilter(Filter::LINEAR);
     tonemappedTexture_.setMagFilter(Filter::LINEAR);
-    Effect::beginFlatPass(bloomTarget1_, bloomProgram_, RATIO, Space::Square, Blending::Off, true);
+    beginFlatPass(bloomTarget1_, bloomProgram_, RATIO, PASS);
     glViewport(0, 0, viewport_.width >> 2, viewport_.height >> 2);
-    drawQuad();
+    drawQuad(WHOLE, TEXTURE);
 
-    Effect::beginFlatPass(bloomTarget2_, bloom2Program_, RATIO, Space::Square, Blending::Off, true);
-    drawQuad();
+    beginFlatPass(bloomTarget2_, bloom2Program_, RATIO, PASS);
+    drawQuad(WHOLE, TEXTURE);
 
     tonemappedTexture_.setMinFilter(Filter::NEAREST);
     tonemappedTexture_.setMagFilter(Filter::NEAREST);
-    Effect::beginFlatPass(gl::FBO::screen(), paper ? paperProgram_ : finalProgram_, RATIO, Space::Square, Blending::Off,
-                          true);
+    beginFlatPass(gl::FBO::screen(), paper ? paperProgram_ : finalProgram_, RATIO, PASS);
     glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    drawQuad();
+    drawQuad(WHOLE, TEXTURE);
 }
 
 }  // namespace demo

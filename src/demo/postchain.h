@@ -41,7 +41,6 @@ public:
 
 private:
     static gl::Texture2D makeTarget(int width, int height, gl::IFormat format, gl::Filter filter);
-    static void drawQuad();
 
     Viewport viewport_;
     gl::Texture2D paperTexture_;

@@ -120,7 +120,7 @@ void Scene10::drawRipple(float x, float y, float z, float w, float musicLevel) {
 }
 
 void Scene10::draw() {
-    beginFlatPass(*rippleProgram_, Space::Height, Blending::Over, false);
+    demo()->beginScenePass(*rippleProgram_, {.space = Space::Height, .blending = Blending::Over});
 
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

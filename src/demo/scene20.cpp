@@ -78,7 +78,7 @@ float Scene20::spin(float lt, float b) { return util::TWO_PI * util::smoothstep(
 float Scene20::follow(float lt, float b) { return util::smoothstep(32 * b, 44 * b, lt); }
 
 void Scene20::draw() {
-    beginFlatPass(*program_, Space::Height, Blending::Over, false);
+    demo()->beginScenePass(*program_, {.space = Space::Height, .blending = Blending::Over});
     gl::GL::disable({GL_CULL_FACE});
 
     const auto lt = static_cast<float>(localTime());

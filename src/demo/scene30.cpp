@@ -49,7 +49,7 @@ void Scene30::update(double dt) {
 }
 
 void Scene30::draw() {
-    beginFlatPass(*program_, Space::Height, Blending::Over, false);
+    demo()->beginScenePass(*program_, {.space = Space::Height, .blending = Blending::Over});
     gl::GL::disable({GL_CULL_FACE});
     // It paints over whatever was drawn before it in the frame.
     glClearColor(1, 1, 1, 1);
