@@ -3,9 +3,10 @@
 // in the destructor however the test ends (and by the system if the test itself dies). Clients
 // reach it by its name (JACK_DEFAULT_SERVER, or the name given to jack_client_open).
 //
-// A jackd killed outright keeps its slot in JACK's shared registry of servers, which has eight:
-// after kill(), stop() (and so the destructor, once the clients are gone) starts and stops a
-// server of the same name once more, which frees the slot.
+// A jackd killed outright keeps its slot in JACK's shared registry of servers, which has eight,
+// until a server of the same name starts: after kill() (or a stop that had to kill), stop()
+// starts and stops one once more; and before starting, the slots of test servers whose test
+// process has died (killed by a timeout, say) are freed the same way.
 #pragma once
 
 #include <jack/jack.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@ public:
     explicit JackServer(const std::string& label) : JackServer(label, Options{}) {}
     JackServer(const std::string& label, Options options) : options_(options) {
         static int started = 0;
+        freeSlotsOfDeadTests();
         name_ = "qltest-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
         start();
     }
@@ -52,23 +55,21 @@ public:
         killed_ = true;
     }
 
-    // Stops it as a user would (jackd ends its clients' sessions on SIGTERM), then harder if it
-    // lingers.
+    // Stops it as a user would (jackd ends its clients' sessions on SIGTERM); one that does not
+    // end within 15 s is killed, and its slot freed.
     void stop() {
         if (killed_) {
             killed_ = false;
-            start();
-            // The semaphores of the clients it had are left in /dev/shm by the crash.
-            std::error_code ignored;
-            for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-                const std::string file = entry.path().filename().string();
-                if (file.rfind("jack_sem.", 0) == 0 && file.find("_" + name_ + "_") != std::string::npos)
-                    std::filesystem::remove(entry.path(), ignored);
+            try {
+                start();
+            } catch (const std::exception&) {
+                return;
             }
+            removeSemaphores();
         }
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        for (int i = 0; i < 1500 && pid_ > 0; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_)
                 pid_ = -1;
@@ -76,12 +77,47 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            reap();
+            kill();
+            stop();
         }
     }
 
 private:
+    JackServer() = default;
+
+    // The servers of tests whose process is gone, as their names tell: "qltest-LABEL-PID-N".
+    static void freeSlotsOfDeadTests() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+            const std::string file = entry.path().filename().string();
+            const std::string prefix = "jack_qltest-", suffix = "_0_0";
+            if (file.rfind(prefix, 0) != 0 || file.size() <= prefix.size() + suffix.size() ||
+                file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string name = file.substr(5, file.size() - 5 - suffix.size());
+            const std::size_t last = name.rfind('-');
+            if (last == std::string::npos || last == 0) continue;
+            const std::size_t before = name.rfind('-', last - 1);
+            if (before == std::string::npos) continue;
+            const long pid = std::strtol(name.c_str() + before + 1, nullptr, 10);
+            if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            JackServer stale;
+            stale.name_ = name;
+            stale.killed_ = true;
+            stale.stop();
+        }
+    }
+
+    // The semaphores of the clients a crashed server had, left in /dev/shm.
+    void removeSemaphores() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("jack_sem.", 0) == 0 && file.find("_" + name_ + "_") != std::string::npos)
+                std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+
     void start() {
         const std::string rate = std::to_string(options_.rate);
         const std::string period = std::to_string(options_.period);
