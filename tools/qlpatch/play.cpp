@@ -317,6 +317,9 @@ void Session::replace() {
     patch::LiveScore& next = *waiting_;
     const std::string keys = options_.keys.substr(0, options_.keys.find('.'));
     try {
+        // Most of the way while the audio thread plays on: under the player's lock only the
+        // block or two it moves on meanwhile are left.
+        next.skipTo(player_->block());
         const bool done = player_->replace(next, [&](std::int64_t block, patch::LiveScore& running) {
             next.skipTo(block);
             next.patch().sink().continueFrom(running.patch().sink().getBlocks());
