@@ -23,9 +23,6 @@
 
 namespace demo {
 
-using gl::Filter;
-using gl::Wrap;
-
 struct Demo::Audio {
     // What the effects read as the music's level when there is no music: it never runs.
     audio::modules::TripleFollower silentFollower;
@@ -41,11 +38,7 @@ struct Demo::Audio {
 };
 
 Demo::Demo(Viewport viewport, std::string music, float gamma, AudioOutput audioOutput)
-    : music_(std::move(music)),
-      audioOutput_(audioOutput),
-      loadingTexture_(gl::loadTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR,
-                                      Wrap::CLAMP_TO_EDGE, true)),
-      chain_(viewport, gamma) {
+    : music_(std::move(music)), audioOutput_(audioOutput), chain_(viewport, gamma) {
     // Effects draw colours above 1 on purpose; GL would clamp vertex colours to [0, 1].
     if (GLEW_ARB_color_buffer_float) {
         glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE);
@@ -129,56 +122,8 @@ void Demo::load() {
 }
 
 void Demo::drawLoadingScreen(float progress) {
-    const float ratio = this->ratio();
-    const Viewport& viewport = this->viewport();
-    beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, {.space = Space::Height, .textured = true});
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-
-    const float left = -0.8f * ratio;
-    const float right = 0.8f * ratio;
-
-    loadingTexture_.bind();
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex2f(-4.0f / 3, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(4.0f / 3, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(4.0f / 3, 1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-4.0f / 3, 1);
-    glEnd();
-
-    gl::GL::disable({GL_TEXTURE_2D});
-    gl::GL::enable({GL_BLEND});
-    gl::GL::blendOver();
-    glColor4f(1, 1, 1, 0.8f);
-    glBegin(GL_QUAD_STRIP);
-    glVertex2f(left - 0.015f, -0.065f);
-    glVertex2f(left - 0.03f, -0.08f);
-    glVertex2f(left - 0.015f, 0.065f);
-    glVertex2f(left - 0.03f, 0.08f);
-    glVertex2f(right + 0.015f, 0.065f);
-    glVertex2f(right + 0.03f, 0.08f);
-    glVertex2f(right + 0.015f, -0.065f);
-    glVertex2f(right + 0.03f, -0.08f);
-    glVertex2f(left - 0.015f, -0.065f);
-    glVertex2f(left - 0.03f, -0.08f);
-    glEnd();
-
-    const float end = left + (right - left) * progress;
-    glBegin(GL_QUADS);
-    glVertex2f(left, -0.05f);
-    glVertex2f(left, 0.05f);
-    glVertex2f(end, 0.05f);
-    glVertex2f(end, -0.05f);
-    glEnd();
-
+    loadingScreen_.draw(viewport(), ratio(), progress);
     if (loadingObserver_) loadingObserver_(progress);
-    SDL_GL_SwapBuffers();
 }
 
 void Demo::start(double time) {

@@ -12,6 +12,7 @@
 
 #include "demo/bitmapfont.h"
 #include "demo/effect.h"
+#include "demo/loadingscreen.h"
 #include "demo/postchain.h"
 #include "demo/resources.h"
 #include "gl/fbo.h"
@@ -85,8 +86,9 @@ public:
     // Audio frames produced so far by the offline graph.
     long long audioFramesRendered() const;
 
-    // Called with the progress value of every loading frame, from 0 to 1 for the full bar, after
-    // it is drawn and before it is presented, so that an observer can read the back buffer.
+    // Called with the progress value of every loading frame, from 0 to 1 for the full bar, once
+    // it is drawn into the window's back buffer: the driver never swaps, so the application
+    // presents the frame here (QL01 swaps the window), and a test may read it first.
     void setLoadingObserver(std::function<void(float)> observer) { loadingObserver_ = std::move(observer); }
 
     // What effects use.
@@ -122,7 +124,7 @@ private:
     std::string music_;
     AudioOutput audioOutput_;
     std::unique_ptr<BitmapFont> font_;
-    gl::Texture2D loadingTexture_;
+    LoadingScreen loadingScreen_;
     PostChain chain_;
     // The music player, the loudness follower and the output they play through.
     struct Audio;

@@ -97,6 +97,7 @@ QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool s
                !fault.empty()) {
         throw util::Error(fault);
     }
+    demo_->setLoadingObserver([](float) { swapWindow(); });
     demo_->load();
     if (!capture_) {
         transport_ = std::make_unique<Transport>(*demo_, &QL01::schedule, span, [this](const std::string& fault) {
