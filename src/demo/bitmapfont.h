@@ -44,8 +44,8 @@ public:
     int cellHeight() const { return cellH_; }
 
 private:
-    std::unique_ptr<gl::Texture2D> atlas_;
-    std::unique_ptr<gl::Texture2D> fill_;
+    gl::Texture2D atlas_;
+    gl::Texture2D fill_;
     std::unique_ptr<gl::ShaderProgram> program_;
     GlyphWidths glyphWidths_{};
     int cellW_ = 0;

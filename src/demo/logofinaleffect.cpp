@@ -18,16 +18,16 @@ LogoFinalEffect::LogoFinalEffect(util::geometry::vec2d interval, int layer) : Ef
 void LogoFinalEffect::load() {
     program_ =
         std::make_unique<gl::ShaderProgram>("data/shaders/logofinal_vertex.glsl", "data/shaders/logofinal_pixel.glsl");
-    texture_ = std::make_unique<gl::Texture2D>(gl::loadTexture(
-        "data/tex/logofinal.png", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true));
-    program_->setTexture("tex", 0, *texture_);
+    texture_ = gl::loadTexture("data/tex/logofinal.png", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR,
+                               gl::Wrap::CLAMP_TO_EDGE, true);
+    program_->setTexture("tex", 0, texture_);
     // The mipmap builder stretches the picture to powers of two: level 0 need not have the file's size.
     GLint w = 0, h = 0;
-    texture_->bind();
+    texture_.bind();
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
     std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
-    texture_->getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, rgba.data());
+    texture_.getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, rgba.data());
     visible_ = visibleBox(rgba.data(), w, h, VISIBLE_MARGIN);
 }
 

@@ -39,7 +39,7 @@ public:
 
 private:
     std::unique_ptr<gl::ShaderProgram> program_;
-    std::unique_ptr<gl::Texture2D> texture_;
+    gl::Texture2D texture_;
     util::geometry::vec4f visible_;
 };
 

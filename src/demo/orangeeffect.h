@@ -58,8 +58,8 @@ public:
 private:
     std::vector<Ball> balls_;
     std::unique_ptr<gl::ShaderProgram> program_;
-    std::unique_ptr<gl::Texture2D> pattern_;
-    std::unique_ptr<gl::Texture2D> grain_;
+    gl::Texture2D pattern_;
+    gl::Texture2D grain_;
 };
 
 }  // namespace demo

@@ -91,15 +91,6 @@ void Overlay::draw(const Status& status) const {
     beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio,
                   {.space = Space::Height, .blending = Blending::Over});
     glViewport(v.x, v.y, v.width, v.height);
-    // Units left enabled by the programs drawn before would tint the plate, drawn without one.
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    for (GLint unit = 0; unit < units; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glDisable(GL_TEXTURE_2D);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    gl::ShaderProgram::forgetCurrent();
 
     // A dark plate keeps the text readable over the brightest scenes.
     const float left = -ratio + MARGIN;

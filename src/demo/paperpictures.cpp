@@ -14,9 +14,9 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
     inkRight_ = 0;
     std::vector<unsigned char> pixels;
     for (const std::string& file : files) {
-        textures_.push_back(std::make_unique<gl::Texture2D>(gl::loadTexture(
-            file, gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true)));
-        const gl::Texture2D& t = *textures_.back();
+        textures_.push_back(
+            gl::loadTexture(file, gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true));
+        const gl::Texture2D& t = textures_.back();
         pixels.resize(static_cast<size_t>(t.width()) * t.height() * 4);
         t.getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, pixels.data());
         int first = t.width();
@@ -37,7 +37,7 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
     }
     for (int i = 0; i < SAMPLER_COUNT; ++i) {
         const std::string n = std::to_string(i);
-        program_.setTexture("tex" + n, i, *textures_.at(static_cast<size_t>(pictureOfSampler[i])));
+        program_.setTexture("tex" + n, i, textures_.at(static_cast<size_t>(pictureOfSampler[i])));
         // Looked up once here, so that a missing name fails while loading, not while drawing.
         amountLocations_[i] = program_.getUniformLocation("amountTex" + n);
     }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,7 @@ public:
 
 private:
     gl::ShaderProgram program_;
-    // Held by pointer: the program refers to each texture by its address.
-    std::vector<std::unique_ptr<gl::Texture2D>> textures_;
+    std::vector<gl::Texture2D> textures_;
     std::array<GLint, SAMPLER_COUNT> amountLocations_{};
     float inkLeft_ = 0;
     float inkRight_ = 1;

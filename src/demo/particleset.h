@@ -64,7 +64,7 @@ private:
     util::Vector<Particle> particles_;
     float damping_ = 0;
     float stiffness_ = 0;
-    std::unique_ptr<gl::Texture2D> texture_;
+    gl::Texture2D texture_;
     std::unique_ptr<gl::ShaderProgram> program_;
 };
 

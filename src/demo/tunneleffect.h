@@ -53,7 +53,7 @@ private:
     std::unique_ptr<gl::ShaderProgram> program_;
     // The logos' flat-colour program, shared through the demo's resources.
     gl::ShaderProgram* logoProgram_ = nullptr;
-    std::unique_ptr<gl::Texture2D> texture_;
+    gl::Texture2D texture_;
     std::unique_ptr<InterestingTunnelPath> path_;
     float position_ = 0;
     util::geometry::mat4f camera_ = util::geometry::mat4f::identity;

@@ -19,19 +19,18 @@ constexpr int MAX_DRAW_BUFFERS = 16;
 
 }  // namespace
 
-void FBO::Attachment::attach(Texture1D& texture, int level) { record(&texture, nullptr, GL_TEXTURE_1D, level, 0); }
+void FBO::Attachment::attach(Texture1D& texture, int level) { record(texture.getId(), GL_TEXTURE_1D, level, 0); }
 
-void FBO::Attachment::attach(Texture2D& texture, int level) { record(&texture, nullptr, GL_TEXTURE_2D, level, 0); }
+void FBO::Attachment::attach(Texture2D& texture, int level) { record(texture.getId(), GL_TEXTURE_2D, level, 0); }
 
 void FBO::Attachment::attach(Texture3D& texture, int level, int layer) {
-    record(&texture, nullptr, GL_TEXTURE_3D, level, layer);
+    record(texture.getId(), GL_TEXTURE_3D, level, layer);
 }
 
-void FBO::Attachment::attach(RenderBuffer& renderBuffer) { record(nullptr, &renderBuffer, GL_RENDERBUFFER_EXT, 0, 0); }
+void FBO::Attachment::attach(RenderBuffer& renderBuffer) { record(renderBuffer.getId(), GL_RENDERBUFFER_EXT, 0, 0); }
 
-void FBO::Attachment::record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer) {
-    texture_ = texture;
-    renderBuffer_ = renderBuffer;
+void FBO::Attachment::record(GLuint name, int kind, int level, int layer) {
+    name_ = name;
     kind_ = kind;
     level_ = level;
     layer_ = layer;
@@ -42,17 +41,13 @@ void FBO::Attachment::apply() {
     if (kind_ == -1) return;
     FBO::bind(framebuffer_);
     switch (kind_) {
-    case GL_TEXTURE_1D:
-        glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, texture_->getId(), level_);
-        break;
-    case GL_TEXTURE_2D:
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_2D, texture_->getId(), level_);
-        break;
+    case GL_TEXTURE_1D: glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_1D, name_, level_); break;
+    case GL_TEXTURE_2D: glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_2D, name_, level_); break;
     case GL_TEXTURE_3D:
-        glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_3D, texture_->getId(), level_, layer_);
+        glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, point_, GL_TEXTURE_3D, name_, level_, layer_);
         break;
     case GL_RENDERBUFFER_EXT:
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, point_, GL_RENDERBUFFER_EXT, renderBuffer_->getId());
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, point_, GL_RENDERBUFFER_EXT, name_);
         break;
     default: break;
     }

@@ -21,7 +21,6 @@
 namespace gl {
 
 class RenderBuffer;
-class Texture;
 class Texture1D;
 class Texture2D;
 class Texture3D;
@@ -31,9 +30,10 @@ public:
     // Bits of components(): the buffers that rendering into this target may write.
     enum Component { RED = 1, GREEN = 2, BLUE = 4, ALPHA = 8, DEPTH = 16 };
 
-    // One attachment point of an FBO. It refers to what is attached without owning it: the
-    // texture or renderbuffer must outlive the attachment (or be re-attached) and not move.
-    // It knows its framebuffer by GL name, which a move of the FBO keeps.
+    // One attachment point of an FBO. It refers to what is attached by GL name without owning
+    // it: the texture or renderbuffer may move, which keeps its name, but must outlive the
+    // attachment (or be replaced in it). It knows its framebuffer by GL name too, which a move
+    // of the FBO keeps.
     class Attachment {
     public:
         // Each records what is attached, then applies it to the owning framebuffer.
@@ -51,22 +51,21 @@ public:
         int kind() const { return kind_; }
         int level() const { return level_; }
         int layer() const { return layer_; }
-        const Texture* texture() const { return texture_; }
-        const RenderBuffer* renderBuffer() const { return renderBuffer_; }
+        // The GL name of the texture or renderbuffer attached; 0 when empty.
+        GLuint name() const { return name_; }
 
     private:
         friend class FBO;
         Attachment(GLuint framebuffer, GLenum point) : framebuffer_(framebuffer), point_(point) {}
         // What every attach does: records the attachment, then applies it.
-        void record(Texture* texture, RenderBuffer* renderBuffer, int kind, int level, int layer);
+        void record(GLuint name, int kind, int level, int layer);
 
         GLuint framebuffer_;
         GLenum point_;
         int kind_ = -1;
         int level_ = 0;
         int layer_ = 0;
-        Texture* texture_ = nullptr;
-        RenderBuffer* renderBuffer_ = nullptr;
+        GLuint name_ = 0;
     };
 
     // A new off-screen framebuffer with GL_MAX_COLOR_ATTACHMENTS_EXT empty colour attachments

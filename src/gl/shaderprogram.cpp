@@ -62,7 +62,7 @@ struct ShaderProgram::State {
     Shader vertex;
     // After the shaders, so that it is deleted before them.
     Handle<destroy> id;
-    std::vector<const Texture*> textures;
+    std::vector<TextureRef> textures;
     std::vector<GLint> samplers;
     std::vector<std::string> samplerNames;
     // The files it was built from, for the messages of later failures.
@@ -112,7 +112,7 @@ void ShaderProgram::State::build(const std::string& vertexFile, const std::vecto
     id.reset(glCreateProgram());
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    textures.assign(static_cast<size_t>(units), nullptr);
+    textures.assign(static_cast<size_t>(units), TextureRef{});
     samplers.assign(static_cast<size_t>(units), -1);
     samplerNames.assign(static_cast<size_t>(units), std::string());
 
@@ -328,7 +328,7 @@ void ShaderProgram::setTexture(const std::string& name, int unit, const Texture&
         throw ShaderError("No texture unit " + std::to_string(unit) + " for sampler \"" + name + "\"");
     State& s = *state_;
     s.samplers[unit] = s.location(name);
-    s.textures[unit] = &texture;
+    s.textures[unit] = texture.ref();
     s.samplerNames[unit] = name;
     if (textured_ == getId()) textured_.reset();
 }
@@ -340,11 +340,10 @@ void ShaderProgram::bindTextures() {
     // Any texture bound through Texture since then may sit on one of the units.
     if (textured_ == getId() && texturedEpoch_ == Texture::bindingEpoch()) return;
     for (int unit = 0; unit < textureUnits(); ++unit) {
-        const Texture* texture = state_->textures[unit];
+        const TextureRef texture = state_->textures[unit];
         if (!texture) continue;
         glActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(texture->getTarget());
-        glBindTexture(texture->getTarget(), texture->getId());
+        glBindTexture(texture.target, texture.name);
         glUniform1i(state_->samplers[unit], unit);
     }
     glActiveTexture(GL_TEXTURE0);

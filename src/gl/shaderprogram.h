@@ -98,11 +98,14 @@ public:
     }
 
     // Records that sampler `name` reads `texture` on texture unit `unit`; GL hears of it at
-    // the next bindTextures. The texture must stay alive and in place while recorded.
+    // the next bindTextures. The program keeps the texture's target and name (TextureRef), so
+    // the texture may move; it must stay alive while recorded.
     void setTexture(const std::string& name, int unit, const Texture& texture);
     // Makes the program current and binds its recorded textures to their units, leaving
     // unit 0 active. Nothing is sent when the program is current and its textures are known
-    // to be bound already.
+    // to be bound already. It enables no texture target on any unit: a program's samplers read
+    // their units whatever the enables, which only the fixed-function pipeline obeys, so a
+    // fixed-function draw after it finds the units as it left them.
     void bindTextures();
 
     // Each makes the program current, then sets the uniform.

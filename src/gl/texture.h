@@ -31,9 +31,23 @@ GLenum toGL(Type type);
 GLenum toGL(Wrap wrap);
 GLenum toGL(Filter filter);
 
-// Move-only owner of one texture name. Framebuffer attachments and shader programs refer to
-// textures by address, so a texture must not be moved once it has been handed to them.
-// Every operation binds the texture on the current texture unit first.
+// A texture as a program's texture unit or a framebuffer's attachment refers to it: its target
+// and GL name. The name moves with the texture, so a reference taken before a move names the
+// same texture after it; assigning a texture to the variable that held the referred one makes
+// a new texture, which the reference does not follow. It keeps nothing alive: the texture must
+// outlive it, or be replaced in it before it goes.
+struct TextureRef {
+    GLenum target = 0;
+    GLuint name = 0;
+
+    // False for the reference of nothing, the default.
+    explicit operator bool() const { return target != 0; }
+};
+
+// Move-only owner of one texture name. Framebuffer attachments and shader programs refer to a
+// texture by target and name (TextureRef), which its moves keep, so it may be moved (into a
+// member, a vector) after being handed to them. Every operation binds the texture on the
+// current texture unit first.
 class Texture {
 public:
     virtual ~Texture() = default;
@@ -42,6 +56,9 @@ public:
 
     GLuint getId() const { return name_.get(); }
     GLenum getTarget() const { return target_; }
+    TextureRef ref() const { return {target_, name_.get()}; }
+    // False for a texture that holds no name: made empty, or moved from.
+    explicit operator bool() const { return static_cast<bool>(name_); }
     IFormat iformat() const { return iformat_; }
     // Size of level 0 as last specified through setImage; 0 before the first one and after a
     // move, which leaves no name and so no storage.
@@ -66,6 +83,8 @@ public:
 protected:
     // Generates the name with nearest filtering and clamp-to-edge wrapping on every axis.
     Texture(GLenum target, IFormat iformat);
+    // Holds no name, so needs no GL context: a member to be given a texture once GL runs.
+    explicit Texture(GLenum target) : target_(target), iformat_(IFormat::RGBA) {}
     Texture(Texture&&) noexcept = default;
     Texture& operator=(Texture&&) noexcept = default;
 

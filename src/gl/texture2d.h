@@ -17,6 +17,9 @@ class Texture2D : public Texture {
 public:
     // Generates the name with nearest filtering and clamp-to-edge wrapping.
     explicit Texture2D(IFormat iformat);
+    // An empty texture (no name; width and height 0) that needs no GL context: a member that
+    // an effect's load() gives its texture by assignment (loadTexture, Texture2D(format)).
+    Texture2D() : Texture(GL_TEXTURE_2D) {}
     Texture2D(Texture2D&&) noexcept = default;
     Texture2D& operator=(Texture2D&&) noexcept = default;
 

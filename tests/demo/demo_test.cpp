@@ -347,8 +347,14 @@ TEST_F(DemoDriver, PostChainPutsThePictureInItsViewportOnly) {
     for (const auto& v : cases) {
         SCOPED_TRACE(testing::Message() << "viewport " << v.width << " x " << v.height << " at " << v.x << ", " << v.y);
         demo::PostChain chain(v, 2.2f);
-        EXPECT_EQ(chain.sceneTarget().color(0).texture()->width(), v.width);
-        EXPECT_EQ(chain.sceneTarget().color(0).texture()->height(), v.height);
+        // GL's own size of the texture the scene target renders into.
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, chain.sceneTarget().color(0).name());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        gl::ShaderProgram::forgetCurrent();
+        EXPECT_EQ(width, v.width);
+        EXPECT_EQ(height, v.height);
         gl::FBO::screen().use();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);

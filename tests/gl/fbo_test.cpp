@@ -330,7 +330,7 @@ TEST_F(FBOTest, DrawingReachesAttachedLevelsLayersAndLines) {
         FBO fbo;
         c.attach(fbo.color(0));
         EXPECT_EQ(c.kind, fbo.color(0).kind()) << c.name;
-        EXPECT_EQ(&c.texture, fbo.color(0).texture()) << c.name;
+        EXPECT_EQ(c.texture.getId(), fbo.color(0).name()) << c.name;
         fbo.drawBuffers({0});
         ASSERT_TRUE(fbo.check()) << c.name;
         fbo.use();
@@ -373,6 +373,26 @@ TEST_F(FBOTest, MovedFramebufferKeepsItsAttachmentsAndTheSourceIsEmpty) {
     EXPECT_EQ(0, binds.calls());
     EXPECT_TRUE(moved.check());
     EXPECT_EQ(static_cast<GLint>(id), boundFramebuffer());
+}
+
+TEST_F(FBOTest, TextureMovedAfterBeingAttachedIsStillTheTarget) {
+    // The attachment knows the texture by name: moving it into a member and then into a vector
+    // that grows (moving it again) leaves the framebuffer drawing into it.
+    FloatTarget target;
+    std::vector<Texture2D> held;
+    held.push_back(std::move(target.texture));
+    for (int i = 0; i < 8; ++i) held.emplace_back(IFormat::RGBA);
+    const Texture2D& moved = held.front();
+    EXPECT_EQ(moved.getId(), target.fbo.color(0).name());
+    target.fbo.color(0).apply();
+    ASSERT_TRUE(target.fbo.check());
+    target.fbo.use();
+    glClearColor(0.25f, 1.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<float> texels(static_cast<size_t>(SIZE) * SIZE * 4);
+    moved.getImage(0, Format::RGBA, Type::FLOAT, texels.data());
+    EXPECT_FLOAT_EQ(1.5f, texels[1]);
+    EXPECT_FLOAT_EQ(1.5f, texels[texels.size() - 3]);
 }
 
 }  // namespace

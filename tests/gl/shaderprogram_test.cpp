@@ -35,6 +35,16 @@ const Lines PASS_VERTEX = {
     "}",
 };
 
+// The sum of two samplers, read on units 0 and 2.
+const Lines FIRST_PLUS_THIRD = {
+    "uniform sampler2D first;",
+    "uniform sampler2D third;",
+    "void main() {",
+    "  gl_FragColor = texture2D(first, gl_TexCoord[0].st)",
+    "               + texture2D(third, gl_TexCoord[0].st);",
+    "}",
+};
+
 class ShaderProgramTest : public support::GLTest {
 protected:
     void SetUp() override {
@@ -298,15 +308,7 @@ TEST_F(ShaderProgramTest, UseReachesGLOnlyWhenTheProgramChanges) {
 }
 
 TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
-    ShaderProgram program("units_vertex", PASS_VERTEX, "units_pixel",
-                          {
-                              "uniform sampler2D first;",
-                              "uniform sampler2D third;",
-                              "void main() {",
-                              "  gl_FragColor = texture2D(first, gl_TexCoord[0].st)",
-                              "               + texture2D(third, gl_TexCoord[0].st);",
-                              "}",
-                          });
+    ShaderProgram program("units_vertex", PASS_VERTEX, "units_pixel", FIRST_PLUS_THIRD);
     Texture2D red = solid(255, 0, 0), blue = solid(0, 0, 255), untouched = solid(0, 255, 0);
     program.setTexture("first", 0, red);
     program.setTexture("third", 2, blue);
@@ -331,6 +333,32 @@ TEST_F(ShaderProgramTest, TexturesAreBoundToTheUnitsTheirSamplersRead) {
     }
     glActiveTexture(GL_TEXTURE0);
     expectColour({1, 0, 1, 1}, drawAndRead(), "red on unit 0 plus blue on unit 2");
+}
+
+TEST_F(ShaderProgramTest, TexturesMovedAfterBeingSetStillDrawAndNoUnitIsLeftEnabled) {
+    ShaderProgram program("moved_vertex", PASS_VERTEX, "moved_pixel", FIRST_PLUS_THIRD);
+    Texture2D red = solid(255, 0, 0), blue = solid(0, 0, 255);
+    program.setTexture("first", 0, red);
+    program.setTexture("third", 2, blue);
+    // The program knows each texture by name: moved into a vector that grows (moving them
+    // again), they are still what it samples.
+    std::vector<Texture2D> held;
+    held.push_back(std::move(red));
+    held.push_back(std::move(blue));
+    for (int i = 0; i < 8; ++i) held.push_back(solid(0, 255, 0));
+    program.bindTextures();
+    expectColour({1, 0, 1, 1}, drawAndRead(), "red and blue after their moves");
+
+    // The draw enabled no texture target: the fixed-function pipeline drawing next takes its
+    // colour alone, untinted by the units the program sampled.
+    for (int unit = 0; unit < program.textureUnits(); ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit " << unit;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ShaderProgram::none().use();
+    glColor4f(1, 1, 1, 1);
+    expectColour({1, 1, 1, 1}, drawAndRead(), "a fixed-function quad after the program");
 }
 
 TEST_F(ShaderProgramTest, BindTexturesSkipsOnlyWhatIsStillBound) {
