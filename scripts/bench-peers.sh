@@ -82,7 +82,11 @@ for name in sounding + ["ours-idle.wav", "sc-idle.wav", "ours-empty.wav"]:  # Pd
         data = f.read(4 * 44100)
     samples = struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2])
     rms = math.sqrt(sum(x * x for x in samples) / max(1, len(samples))) / 32768
-    if frames < 0.99 * seconds * 44100 or (name in sounding) != (rms >= 0.005):
+    # Pd's writer thread lags the batch scheduler and is cut off at the quit: a run that computed
+    # every block (its quit comes from a timer of SECONDS on the same clock) may leave a few
+    # percent of the file unwritten.
+    whole = 0.9 if name.startswith("pd") else 0.99
+    if frames < whole * seconds * 44100 or (name in sounding) != (rms >= 0.005):
         sys.exit(f"bench-peers: {name} rendered {frames} frames at RMS {rms:.4f}")
 PY
 
