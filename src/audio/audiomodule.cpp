@@ -66,6 +66,17 @@ void AudioModule::setParameter(std::string_view name, const Parameter& value) {
     parameterChanged(index, converted);
 }
 
+namespace {
+
+// Set by AudioModule::Unshared on this thread: its block steps leave out the module locks.
+thread_local bool unshared = false;
+
+}  // namespace
+
+AudioModule::Unshared::Unshared() noexcept : before_(unshared) { unshared = true; }
+
+AudioModule::Unshared::~Unshared() { unshared = before_; }
+
 void AudioModule::processBlock(std::int32_t t) noexcept {
     // Depth-first from this module, inputs in declaration order, each module after everything
     // it reads, as a recursive pull would go; but a chain of a hundred thousand modules must not
@@ -149,7 +160,7 @@ void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via
     // read. Pulling upstream nests those modules' locks inside this one; that cannot deadlock,
     // because the other threads never hold two module locks at once and a module reached again
     // through a loop is already marked below and is not entered again.
-    lock.lock();
+    if (!unshared) lock.lock();
     pulling_.store(true, std::memory_order_relaxed);
     pullCaller_ = caller;
     pullVia_ = via;
@@ -200,7 +211,7 @@ void AudioModule::endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept {
     // would have it.
     if (pullVia_ != nullptr) pullVia_->time = t;
     pulling_.store(false, std::memory_order_relaxed);
-    lock.unlock();
+    if (!unshared) lock.unlock();
 }
 
 }  // namespace audio

@@ -59,6 +59,20 @@ public:
 
     const std::string& className() const { return className_; }
 
+    // While one lives on a thread, the block steps that thread runs take no module locks: for a
+    // graph that no other thread can reach while it renders (an offline render of a patch, which
+    // no key, file watcher or other thread touches), where the lock is only cost. Scopes nest.
+    class Unshared {
+    public:
+        Unshared() noexcept;
+        ~Unshared();
+        Unshared(const Unshared&) = delete;
+        Unshared& operator=(const Unshared&) = delete;
+
+    private:
+        bool before_;
+    };
+
     // Runs the module for block t (the sink calls this; everything else goes through
     // AudioData::update): marks the outputs, pulls the inputs, runs process() under the lock and
     // keeps the cost and NaN/denormal flags. Unsatisfied inputs make it output rest values.

@@ -177,6 +177,19 @@ float addBlock(float* __restrict left, float* __restrict right, const float* l, 
     return peak;
 }
 
+// The same for a mono voice, heard in the middle: l on both sides, its peak its own.
+QL_VECTOR_CLONES
+float addMonoBlock(float* __restrict left, float* __restrict right, const float* l) {
+    float peak = 0.0f;
+    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
+        left[i] += l[i];
+        right[i] += l[i];
+        const float a = std::abs(l[i]);
+        peak = peak < a ? a : peak;
+    }
+    return peak;
+}
+
 }  // namespace
 
 float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
@@ -193,7 +206,7 @@ float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
         l = r = audio::samplesOf(sound);
     }
     if (voice.fadeOutLeft == 0 && voice.pendingNote < 0 && voice.fadeInDone >= FADE_IN_FRAMES)
-        return addBlock(left, right, l, r);
+        return l == r ? addMonoBlock(left, right, l) : addBlock(left, right, l, r);
     float peak = 0.0f;
     for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
         float gain = 1.0f;

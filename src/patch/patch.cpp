@@ -90,6 +90,8 @@ Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t end
     }
     Timeline timeline(score_.actions, endBlock);
     audio::OfflineRenderer& renderer = graph_.renderer();
+    // Nothing but this loop reaches the graph while it renders: the steps take no locks.
+    const audio::AudioModule::Unshared unshared;
     renderer.startRecording(wavPath, format);
     std::vector<float> scratch(2 * audio::BLOCK_SIZE);
     // The queues and tracks in flat lists for the walks of every block: through the maps, those

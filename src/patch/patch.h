@@ -80,7 +80,8 @@ public:
 private:
     // The offline render's loop: before each block's pass, beforePass(block); frames(block,
     // previous) answers how many frames of the block to render (0 ends), `previous` holding the
-    // block before, interleaved.
+    // block before, interleaved. The blocks' steps take no module locks (AudioModule::Unshared):
+    // no other thread reaches an offline render's graph.
     Clipping renderBlocks(const std::string& wavPath, std::int64_t endBlock,
                           audio::OfflineRenderer::SampleFormat format,
                           const std::function<void(std::int64_t)>& beforePass,

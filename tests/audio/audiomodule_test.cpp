@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "audio/errors.h"
@@ -48,6 +49,31 @@ TEST(AudioModule, ChainRunsDepthFirstOncePerBlock) {
     }
     EXPECT_EQ(sum.out.data()->time, 2);
     EXPECT_GT(sum.cycles(), 0.0f) << "the cost of process() is measured";
+}
+
+// A step runs under its module's lock, except on a thread inside an Unshared scope (an offline
+// render's own), and again once the scope (nested or not) is over; other threads keep locking.
+TEST(AudioModule, StepsInsideAnUnsharedScopeTakeNoLock) {
+    struct Probe final : AudioModule {
+        Probe() : AudioModule("Probe") {}
+        void process() override { locked.push_back(lock.isLocked()); }
+        OutputPin out{*this, "OUT", AudioDataType::AUDIO};
+        std::vector<bool> locked;
+    } probe;
+    int t = 0;
+    probe.processBlock(t++);
+    {
+        const AudioModule::Unshared outer;
+        probe.processBlock(t++);
+        {
+            const AudioModule::Unshared inner;
+            probe.processBlock(t++);
+        }
+        probe.processBlock(t++);
+        std::thread([&] { probe.processBlock(t++); }).join();
+    }
+    probe.processBlock(t++);
+    EXPECT_EQ(probe.locked, (std::vector<bool>{true, false, false, false, true, true}));
 }
 
 TEST(AudioModule, ChainFarLongerThanTheThreadStackAllowsRunsInOrder) {
