@@ -65,7 +65,7 @@ void LivePlayer::process() {
     current_->beginBlock(t);
     deliverKeys(*current_, strikeHeld_);
     strikeHeld_ = false;
-    if (inbox_ != nullptr && current_->midi() != nullptr) inbox_->deliver(*current_->midi());
+    if (inbox_ != nullptr && current_->midi() != nullptr) inbox_->deliver(*current_->midi(), t);
     if (osc_ != nullptr && current_->osc() != nullptr) osc_->deliver(*current_->osc());
     current_->pass();
     std::copy_n(current_->left(), audio::BLOCK_SIZE, y.left.begin());

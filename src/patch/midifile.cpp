@@ -292,4 +292,46 @@ void MidiFile::parse(const std::string& bytes, const std::string& name) {
     if (endFrame_ > MAX_FRAMES) throw MidiFileError(name, "lasts more than 24 hours: its times are not a song's");
 }
 
+void writeMidiFile(const std::string& path, const std::vector<MidiFileEvent>& events) {
+    const auto bigEndian = [](std::uint32_t value, int count) {
+        std::string bytes;
+        for (int i = count - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const auto quantity = [](std::uint32_t value) {
+        std::string bytes(1, static_cast<char>(value & 0x7F));
+        while ((value >>= 7) != 0) bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+        return bytes;
+    };
+    std::string track = std::string("\x00\xFF\x51\x03", 4) + bigEndian(DEFAULT_TEMPO, 3);
+    std::int64_t last = 0;
+    for (const MidiFileEvent& e : events) {
+        // A variable-length quantity holds 28 bits: a longer gap is split by empty text events.
+        std::int64_t gap = std::max<std::int64_t>(0, e.frame - last);
+        for (; gap > 0x0FFFFFFF; gap -= 0x0FFFFFFF) track += quantity(0x0FFFFFFF) + std::string("\xFF\x01\x00", 3);
+        track += quantity(static_cast<std::uint32_t>(gap));
+        track += static_cast<char>(e.message.status);
+        track += static_cast<char>(e.message.data1);
+        if (audio::MidiMessage::dataBytes(e.message.status) == 2) track += static_cast<char>(e.message.data2);
+        last = std::max(last, e.frame);
+    }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    const std::string bytes = "MThd" + bigEndian(6, 4) + bigEndian(0, 2) + bigEndian(1, 2) + bigEndian(22050, 2) +
+                              "MTrk" + bigEndian(static_cast<std::uint32_t>(track.size()), 4) + track;
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << bytes;
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw MidiFileError(path, "cannot be written");
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw MidiFileError(path, "cannot be written");
+    }
+}
+
 }  // namespace patch

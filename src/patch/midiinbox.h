@@ -30,12 +30,34 @@ public:
         return false;
     }
 
-    // Audio thread, after the block's own actions.
-    void deliver(MidiMapper& mapper) {
+    // A message as it was performed: on the block `block` of the run.
+    struct Played {
+        std::int64_t block = 0;
+        audio::MidiMessage message;
+    };
+
+    // Audio thread, after the block's own actions of block `block`. A message is recorded with
+    // the block it came for, even when it waited: played again from there, the waits come out
+    // the same.
+    void deliver(MidiMapper& mapper, std::int64_t block = 0) {
         audio::MidiMessage message;
         while (posted_.pop(message)) keep(message);
-        while (head_ != tail_ && mapper.apply(ring_[tail_ % CAPACITY])) ++tail_;
+        for (; stamped_ != head_; ++stamped_) ring_[stamped_ % CAPACITY].block = block;
+        const bool recording = recording_.load(std::memory_order_relaxed);
+        while (head_ != tail_ && mapper.apply(ring_[tail_ % CAPACITY].message)) {
+            if (recording && !played_.push(ring_[tail_ % CAPACITY])) {
+                unrecorded_.fetch_add(1, std::memory_order_relaxed);
+            }
+            ++tail_;
+        }
     }
+
+    // Control thread, before playing: from now on every message performed is kept for
+    // takePlayed(), which must then be called often (the queue holds a few seconds of a busy
+    // performance); those it could not keep are counted.
+    void record() { recording_.store(true, std::memory_order_relaxed); }
+    bool takePlayed(Played& played) { return played_.pop(played); }
+    std::int64_t unrecorded() const { return unrecorded_.load(std::memory_order_relaxed); }
 
     // Messages still waiting (audio thread), and those lost because the inbox was full (any).
     std::size_t waiting() const { return head_ - tail_; }
@@ -47,14 +69,18 @@ private:
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        ring_[head_++ % CAPACITY] = message;
+        ring_[head_++ % CAPACITY] = {0, message};
     }
 
-    std::array<audio::MidiMessage, CAPACITY> ring_{};  // audio thread
+    std::array<Played, CAPACITY> ring_{};  // audio thread
     std::size_t head_ = 0;
     std::size_t tail_ = 0;
+    std::size_t stamped_ = 0;  // messages before this have their block
     audio::SpscQueue<audio::MidiMessage, 1024> posted_;
     std::atomic<std::int64_t> dropped_{0};
+    std::atomic<bool> recording_{false};
+    audio::SpscQueue<Played, 16384> played_;  // audio thread -> control thread
+    std::atomic<std::int64_t> unrecorded_{0};
 };
 
 }  // namespace patch

@@ -91,7 +91,7 @@ Patch::Clipping Patch::renderSong(const std::string& wavPath, const MidiFile& so
             for (; next < events.size() && events[next].frame / audio::BLOCK_SIZE <= block; ++next) {
                 inbox->receive(events[next].message);
             }
-            inbox->deliver(mapper);
+            inbox->deliver(mapper, block);
         },
         [&](std::int64_t block, const float* previous) -> std::int64_t {
             if (numFrames > 0) return std::min<std::int64_t>(audio::BLOCK_SIZE, numFrames - block * audio::BLOCK_SIZE);

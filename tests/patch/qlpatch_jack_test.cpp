@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "patch/midifile.h"
 #include "support/floatwav.h"
 #include "support/jackrig.h"
 #include "support/jackserver.h"
@@ -191,6 +192,67 @@ TEST(QLPatchJack, MidiNotesPlayOnTheirBlocksAndEqualTheMidiFileRender) {
         const double hz = 44100.0 / periodFrames(offline.left, static_cast<std::size_t>(block + 2000));
         const double expected = 440.0 * std::pow(2.0, (n.note - 69) / 12.0);
         EXPECT_NEAR(hz / expected, 1.0, 0.03) << "note " << n.note << ": " << hz << " Hz";
+    }
+}
+
+// A take of the example pad, whose LFO runs from the start whether or not a note plays: the MIDI
+// recorded with -midi-record, rendered offline, is what JACK played, every sample, a chord wider
+// than a block, the pedal's releases and the wheels included.
+TEST(QLPatchJack, ARecordedTakeRendersAsItPlayed) {
+    support::JackServer server("qlpatch-take");
+    support::TempDir dir;
+    const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
+    const std::string take = dir.path("take.mid");
+    QLPatchRun run(dir, server.name(),
+                   {"-play", "-jack", "-no-connect", "-midi", "pad", "-midi-record", take, examples + "pad.patch"});
+    support::JackRig sender(server.name(), "sender");
+    support::JackRig recorder(server.name(), "recorder");
+    ASSERT_TRUE(sender.waitForPort("qlpatch:midi_in")) << run.err();
+    ASSERT_TRUE(recorder.waitForPort("qlpatch:right")) << run.err();
+    ASSERT_TRUE(sender.connect(sender.port("midi_out"), "qlpatch:midi_in"));
+    ASSERT_TRUE(recorder.connect("qlpatch:left", recorder.port("in_left")));
+    ASSERT_TRUE(recorder.connect("qlpatch:right", recorder.port("in_right")));
+    recorder.record();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<support::JackRig::MidiEvent> events;
+    for (int i = 0; i < 18; ++i) events.push_back({500, {0x90, static_cast<std::uint8_t>(48 + i), 80}});
+    events.push_back({2000, {0xB0, 1, 127}});      // the mod wheel opens the filter
+    events.push_back({9000, {0xE0, 0x00, 0x60}});  // half a bend up
+    events.push_back({9001, {0xB0, 64, 127}});     // the pedal holds what is let go
+    for (int i = 0; i < 18; ++i) events.push_back({12000, {0x80, static_cast<std::uint8_t>(48 + i), 0}});
+    events.push_back({30000, {0xB0, 64, 0}});
+    const std::int64_t start = sender.send(events);
+    ASSERT_TRUE(recorder.waitForRecording(static_cast<std::size_t>(start - recorder.recordStart() + 100000)));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.out().find("qlpatch: 40 MIDI messages played, in " + take), std::string::npos) << run.out();
+
+    const std::string wav = dir.path("take.wav");
+    ASSERT_EQ(runOffline({"-midifile", take, "-midi", "pad", "-float", "-o", wav, examples + "pad.patch"}), 0);
+    const support::StereoSamples offline = support::readStereoWav(wav);
+    const std::vector<float> live = recorder.left();
+    // Silence before the chord in both: the first sound aligns them.
+    std::size_t k0 = 0, j0 = 0;
+    while (k0 < live.size() && live[k0] == 0.0f) ++k0;
+    while (j0 < offline.left.size() && offline.left[j0] == 0.0f) ++j0;
+    ASSERT_LT(k0, live.size());
+    ASSERT_LT(j0, offline.left.size());
+    std::size_t compared = 0, differ = 0;
+    for (std::size_t k = k0; k < live.size() && k - k0 + j0 < offline.left.size(); ++k, ++compared) {
+        if (live[k] != offline.left[k - k0 + j0] && differ++ == 0) ADD_FAILURE() << "first difference " << k - k0;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << compared;
+    EXPECT_GT(compared, 60000u);
+    // The take holds the chord on the block it came for, whole and in order: the three notes
+    // beyond the fifteen a block takes waited for the next block live, and wait again when the
+    // take is played (the samples above are the same).
+    const patch::MidiFile played(take);
+    ASSERT_EQ(played.events().size(), 40u);
+    const std::int64_t first = played.events()[0].frame;
+    EXPECT_EQ(first % 64, 0);
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(played.events()[static_cast<std::size_t>(i)].frame, first) << "note " << i;
+        EXPECT_EQ(played.events()[static_cast<std::size_t>(i)].message.data1, 48 + i);
     }
 }
 

@@ -31,7 +31,8 @@ constexpr double MAX_SECONDS = 3600.0;
 
 const char* const USAGE =
     "usage: qlpatch [-o OUT.wav] [-seconds N] [-float] [-midifile SONG.mid -midi INSTANCE] FILE\n"
-    "       qlpatch -play [-seconds N] [-watch] [-keys INSTANCE] [-midi INSTANCE] [-osc PORT [-osc-host ADDR]]\n"
+    "       qlpatch -play [-seconds N] [-watch] [-keys INSTANCE] [-midi INSTANCE [-midi-record TAKE.mid]]\n"
+    "               [-osc PORT [-osc-host ADDR]]\n"
     "               [-buffer FRAMES | -jack [-jack-name NAME] [-no-connect]] FILE\n"
     "       qlpatch --list [--markdown]\n"
     "       qlpatch -help\n";
@@ -372,6 +373,9 @@ int main(int argc, char** argv) {
         } else if (arg == "-midi") {
             if (++i >= argc || argv[i][0] == '\0') return usageError("-midi needs an instance name");
             live.midi = argv[i];
+        } else if (arg == "-midi-record") {
+            if (++i >= argc || argv[i][0] == '\0') return usageError("-midi-record needs a MIDI file to write");
+            live.midiRecord = argv[i];
         } else if (arg == "-midifile") {
             if (++i >= argc || argv[i][0] == '\0') return usageError("-midifile needs a MIDI file");
             song.path = argv[i];
@@ -400,6 +404,7 @@ int main(int argc, char** argv) {
     if (play) {
         if (!outPath.empty() || useFloat) return usageError("-play writes no file: no -o or -float");
         if (!song.path.empty()) return usageError("-midifile renders offline: no -play");
+        if (!live.midiRecord.empty() && live.midi.empty()) return usageError("-midi-record goes with -midi");
         if (live.jack && live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
             return usageError("JACK sets its own period: no -buffer with -jack");
         live.patch = patchPath;
@@ -408,7 +413,8 @@ int main(int argc, char** argv) {
     }
     if (live.watch || !live.keys.empty() || live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
         return usageError("-watch, -keys and -buffer go with -play");
-    if (live.jack || live.oscPort != 0) return usageError("-jack and -osc go with -play");
+    if (live.jack || live.oscPort != 0 || !live.midiRecord.empty())
+        return usageError("-jack, -osc and -midi-record go with -play");
     if (!song.path.empty() && live.midi.empty()) return usageError("-midifile needs -midi INSTANCE to play into");
     if (song.path.empty() && !live.midi.empty()) return usageError("-midi goes with -play or -midifile");
     song.target = live.midi;

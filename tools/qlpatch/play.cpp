@@ -25,6 +25,7 @@
 #include "keywindow.h"
 #include "patch/liveplayer.h"
 #include "patch/alsamidiinput.h"
+#include "patch/midifile.h"
 #include "patch/midiinbox.h"
 #include "patch/oscinput.h"
 #include "patch/livescore.h"
@@ -136,6 +137,8 @@ public:
     // The control loop; returns when the run has ended and the fade-out has reached the device,
     // false when the JACK server went away first (after saying so).
     bool run();
+    // Writes the MIDI played, if asked; false after a message.
+    bool writeRecording();
     // Buffer underruns of the SDL device, or JACK's xruns.
     int underruns() const { return jack_ ? jack_->xrunCount() : device_ ? device_->underrunCount() : 0; }
     double stoppedAt() const { return secondsOf(stoppedAt_); }
@@ -153,6 +156,7 @@ private:
     void reload();
     void collectRead();
     bool openSdl();
+    void takePlayed();
     bool openJack();
     audio::modules::DAC& dac() { return jack_ ? jack_->dac() : device_->dac(); }
 
@@ -169,6 +173,7 @@ private:
     std::unique_ptr<patch::MidiInbox> inbox_;
     std::unique_ptr<patch::OscInput> osc_;
     std::unique_ptr<patch::AlsaMidiInput> alsa_;
+    std::vector<patch::MidiFileEvent> played_;  // taken from the inbox as it plays
     std::unique_ptr<audio::SDLRenderer> device_;
     std::unique_ptr<audio::JackRenderer> jack_;
     std::unique_ptr<KeyWindow> keys_;
@@ -203,6 +208,7 @@ bool Session::open() {
         player_->endAt(endBlock_);
         if (!options_.midi.empty()) {
             inbox_ = std::make_unique<patch::MidiInbox>();
+            if (!options_.midiRecord.empty()) inbox_->record();
             player_->setMidiInbox(inbox_.get());
         }
         if (options_.oscPort != 0) {
@@ -288,6 +294,27 @@ bool Session::openJack() {
                 options_.patch.c_str(), jack_->serverName().c_str(), jack_->clientName().c_str(), period,
                 1000.0 * period / audio::SAMPLE_RATE_D, late.c_str());
     std::fflush(stdout);
+    return true;
+}
+
+void Session::takePlayed() {
+    patch::MidiInbox::Played played;
+    while (inbox_ && inbox_->takePlayed(played))
+        played_.push_back({played.block * audio::BLOCK_SIZE, played.message, 0});
+}
+
+bool Session::writeRecording() {
+    if (options_.midiRecord.empty()) return true;
+    takePlayed();
+    try {
+        patch::writeMidiFile(options_.midiRecord, played_);
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "qlpatch: %s\n", util::printable(e.what()).c_str());
+        return false;
+    }
+    std::printf("qlpatch: %zu MIDI messages played, in %s", played_.size(), options_.midiRecord.c_str());
+    if (inbox_->unrecorded() > 0) std::printf(" (%lld more not kept)", static_cast<long long>(inbox_->unrecorded()));
+    std::printf("\n");
     return true;
 }
 
@@ -440,6 +467,7 @@ bool Session::run() {
         if (osc_) {
             for (const std::string& fault : osc_->takeFaults()) status_.print(stderr, "qlpatch: OSC " + fault);
         }
+        takePlayed();
         status_.show(secondsOf(block), underruns());
         std::this_thread::sleep_for(POLL);
     }
@@ -459,7 +487,9 @@ int play(const PlayOptions& options) {
     session.close();
     SDL_Quit();
     status.finish();
-    if (!played) return 1;
+    // What was played is kept even when the server went away in the middle.
+    const bool written = session.writeRecording();
+    if (!played || !written) return 1;
     std::printf("qlpatch: stopped at %.2f s; %d %s\n", session.stoppedAt(), underruns,
                 options.jack ? "xruns" : "buffer underruns");
     return 0;

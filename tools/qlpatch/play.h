@@ -17,8 +17,9 @@ struct PlayOptions {
     bool jack = false;
     std::string jackName = "qlpatch";
     bool connect = true;
-    std::string midi;  // INSTANCE or INSTANCE.PIN that MIDI plays, or none
-    int oscPort = 0;   // UDP port of OSC, or 0 for none
+    std::string midi;        // INSTANCE or INSTANCE.PIN that MIDI plays, or none
+    std::string midiRecord;  // a MIDI file for every MIDI message played, on its block, or none
+    int oscPort = 0;         // UDP port of OSC, or 0 for none
     std::string oscHost = "127.0.0.1";
 };
 
