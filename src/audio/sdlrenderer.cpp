@@ -48,14 +48,22 @@ SDLRenderer::~SDLRenderer() {
 
 void SDLRenderer::play() {
     // A pause is no late buffer: the next request starts the deadlines afresh. The callback runs
-    // under SDL's mixer lock, which orders this write.
+    // under SDL's mixer lock, which orders this write, and what the caller ran of the graph
+    // while paused, before it.
     SDL_LockAudio();
     lastAsked_ = Clock::time_point{};
     SDL_UnlockAudio();
     SDL_PauseAudio(0);
 }
 
-void SDLRenderer::pause() { SDL_PauseAudio(1); }
+void SDLRenderer::pause() {
+    // Paused with the mixer lock held, the device has no callback running or to come once the
+    // lock is let go: the caller may then tick the DAC itself, and play() orders that work
+    // before the next callback through the same lock.
+    SDL_LockAudio();
+    SDL_PauseAudio(1);
+    SDL_UnlockAudio();
+}
 
 void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
     const Clock::time_point asked = Clock::now();

@@ -53,7 +53,8 @@ public:
     // The graph's sink: connect the graph's stereo output to dac().in.
     modules::DAC& dac() { return *dac_; }
 
-    // Starts (and stops) SDL calling back; connect the graph before play().
+    // Starts (and stops) SDL calling back; connect the graph before play(). Once pause() returns
+    // no callback runs until play(), so the caller may run the graph meanwhile on its own thread.
     void play();
     void pause();
 

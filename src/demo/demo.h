@@ -1,6 +1,6 @@
 // The demo driver: runs the timeline of effects on the demo clock behind a loading screen and
 // renders the active effects into the post chain's scene target, which the chain turns into the
-// picture. It also owns the bitmap font and the music's audio graph.
+// picture. It also owns the bitmap font and the soundtrack.
 #pragma once
 
 #include <array>
@@ -15,12 +15,9 @@
 #include "demo/loadingscreen.h"
 #include "demo/postchain.h"
 #include "demo/resources.h"
+#include "demo/soundtrack.h"
 #include "gl/fbo.h"
 #include "gl/texture2d.h"
-
-namespace audio::modules {
-class TripleFollower;
-}
 
 namespace demo {
 
@@ -28,7 +25,7 @@ class Demo {
 public:
     // How the music reaches the audio graph's sink: the sound device on SDL's audio thread, or
     // an offline renderer that the caller runs in step with a fixed-step clock (capture).
-    enum class AudioOutput { Device, Offline };
+    using AudioOutput = Soundtrack::Output;
 
     static constexpr int MAX_ACTIVE = 16;
 
@@ -62,13 +59,9 @@ public:
     // follower, held (see holdMusic). Throws what making or loading the copy throws, and then
     // changes nothing.
     void rewind(const Schedule& schedule);
-    // Stops the sound device pulling the music, which then plays silence, keeps its place and
-    // keeps the follower's level; meanwhile renderAudioUntil runs the music on the calling
-    // thread. playMusicFrom lets the device pull again, from demo time `demoTime`'s sample.
-    // Without music or with the offline output (whose position is what the caller rendered)
-    // they do nothing.
-    void holdMusic();
-    void playMusicFrom(double demoTime);
+    // See Soundtrack::hold and Soundtrack::playFrom.
+    void holdMusic() { soundtrack_.hold(); }
+    void playMusicFrom(double demoTime) { soundtrack_.playFrom(demoTime); }
 
     bool finished() const { return finished_; }
     float bpm() const { return TEMPO_BPM; }
@@ -78,13 +71,9 @@ public:
     double endTime() const;
     const std::vector<std::unique_ptr<Effect>>& effects() const { return effects_; }
 
-    // Runs the offline audio graph until it has produced every sample before demo time
-    // `demoTime` (rounded up to whole blocks), appending them as interleaved 16-bit stereo to
-    // `out` when it is given. With the device output it runs only while the music is held,
-    // right after a rewind, and hands nothing out. Does nothing without music.
-    void renderAudioUntil(double demoTime, std::vector<std::int16_t>* out);
-    // Audio frames produced so far by the offline graph.
-    long long audioFramesRendered() const;
+    // See Soundtrack::renderUntil and Soundtrack::framesRendered.
+    void renderAudioUntil(double demoTime, std::vector<std::int16_t>* out) { soundtrack_.renderUntil(demoTime, out); }
+    long long audioFramesRendered() const { return soundtrack_.framesRendered(); }
 
     // Called with the progress value of every loading frame, from 0 to 1 for the full bar, once
     // it is drawn into the window's back buffer: the driver never swaps, so the application
@@ -121,14 +110,10 @@ private:
     bool loaded_ = false;
     bool finished_ = false;
     bool started_ = false;
-    std::string music_;
-    AudioOutput audioOutput_;
     std::unique_ptr<BitmapFont> font_;
     LoadingScreen loadingScreen_;
     PostChain chain_;
-    // The music player, the loudness follower and the output they play through.
-    struct Audio;
-    std::unique_ptr<Audio> audio_;
+    Soundtrack soundtrack_;
     double startTime_ = 0;
     // The program-wide random state when the driver was made, before the schedule's effects:
     // where a rewind makes and loads their copies.
