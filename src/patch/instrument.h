@@ -32,19 +32,26 @@ public:
     void process() override {}
 
     // The note's pitch in Hz (A4 = 440), held after the note off.
-    audio::OutputPin freq{*this, "FREQ", audio::AudioDataType::FLOAT};
+    audio::OutputPin freq{*this, "FREQ", audio::AudioDataType::FLOAT, "Hz",
+                          "the note's pitch (A4 = 440, equal temperament), held after its note off"};
     // The note's velocity over 127: 0..1.
-    audio::OutputPin velocity{*this, "VELOCITY", audio::AudioDataType::FLOAT};
+    audio::OutputPin velocity{*this, "VELOCITY", audio::AudioDataType::FLOAT, "",
+                              "0 to 1: the note's velocity over 127"};
     // 1 while the note is held, 0 from its note off.
-    audio::OutputPin gate{*this, "GATE", audio::AudioDataType::FLOAT};
+    audio::OutputPin gate{*this, "GATE", audio::AudioDataType::FLOAT, "",
+                          "1 while the note is held, 0 from its note off"};
     // A start and a beat message in the block of the note on, a release in that of the note off.
-    audio::OutputPin cmd{*this, "CMD", audio::AudioDataType::MESSAGE};
+    audio::OutputPin cmd{*this, "CMD", audio::AudioDataType::MESSAGE, "",
+                         "a start and a beat message in the block of the note on, a release in the block of the "
+                         "note off"};
     // The note as a value written NOTEms: the DELAY in ms at which a KarplusStrong string sounds it.
-    audio::OutputPin ms{*this, "MS", audio::AudioDataType::FLOAT};
+    audio::OutputPin ms{*this, "MS", audio::AudioDataType::FLOAT, "ms",
+                        "the note as a value written NOTEms: the DELAY at which a KarplusStrong string sounds it"};
     // The voice's sound: mono audio (heard in the middle) or stereo.
     audio::InputPin out{*this, "OUT",
                         audio::bits(audio::AudioDataType::AUDIO) | audio::bits(audio::AudioDataType::STEREO) |
-                            audio::bits(audio::AudioDataType::VOID)};
+                            audio::bits(audio::AudioDataType::VOID),
+                        "", "the voice's sound, audio (mono) or stereo"};
 };
 
 class Instrument final : public audio::AudioModule {
@@ -92,9 +99,11 @@ public:
     int activeVoices() const;
 
     // Note on and note off messages; a note on of velocity 0 is a note off.
-    audio::InputPin cmd{*this, "CMD", audio::bits(audio::AudioDataType::MESSAGE)};
+    audio::InputPin cmd{*this, "CMD", audio::bits(audio::AudioDataType::MESSAGE), "",
+                        "note on and note off messages; a note on of velocity 0 is a note off"};
     // The sum of the voices.
-    audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO};
+    audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO, "",
+                         "the sum of the voices: a mono voice is heard in the middle"};
 
 private:
     struct Voice {

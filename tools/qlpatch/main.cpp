@@ -68,49 +68,23 @@ void listModules() {
     for (const audio::AudioModule* module :
          {static_cast<const audio::AudioModule*>(&instrument), static_cast<const audio::AudioModule*>(&voice)}) {
         std::printf("%s\n", module == &voice ? "voice (inside an instrument block)" : "instrument NAME VOICES");
-        for (const audio::InputPin* in : module->inputs)
-            std::printf("  input  %-10s %s\n", in->name().c_str(), in->typeDisplay().c_str());
-        for (const audio::OutputPin* out : module->outputs)
-            std::printf("  output %-10s %s\n", out->name().c_str(), out->typeDisplay().c_str());
+        for (const audio::InputPin* in : module->inputs) listPin("input", *in);
+        for (const audio::OutputPin* out : module->outputs) listPin("output", *out);
     }
 }
 
 std::string typesInWords(const std::string& display);
 
-// What the docs say of each pin of an instrument and its voice.
-struct PinText {
-    const char* name;
-    const char* text;
-};
-const PinText INSTRUMENT_PINS[] = {
-    {"CMD", "note on and note off messages; a note on of velocity 0 is a note off"},
-    {"OUT", "the sum of the voices: a mono voice is heard in the middle"},
-};
-const PinText VOICE_PINS[] = {
-    {"OUT", "the voice's sound, audio (mono) or stereo"},
-    {"FREQ", "the note's pitch in Hz (A4 = 440, equal temperament), held after its note off"},
-    {"VELOCITY", "the note's velocity over 127: 0 to 1"},
-    {"GATE", "1 while the note is held, 0 from its note off"},
-    {"CMD", "a start and a beat message in the block of the note on, a release in the block of the note off"},
-    {"MS", "the note as a value written NOTEms: the DELAY in ms at which a KarplusStrong string sounds it"},
-};
-
-void printPins(const audio::AudioModule& module, const PinText* texts, std::size_t count) {
-    auto text = [&](const std::string& name) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (name == texts[i].name) return texts[i].text;
-        }
-        return "";
+// A module's pins as a table: name, direction, types, unit and range.
+void printPins(const audio::AudioModule& module) {
+    std::printf("| pin | direction | types | unit | range |\n|---|---|---|---|---|\n");
+    auto row = [](const audio::Pin& pin, const char* direction) {
+        std::printf("| %s | %s | %s | %s | %s |\n", pin.name().c_str(), direction,
+                    typesInWords(pin.typeDisplay()).c_str(), *pin.unit() ? pin.unit() : "-",
+                    *pin.range() ? pin.range() : "-");
     };
-    std::printf("| pin | direction | types | what it carries |\n|---|---|---|---|\n");
-    for (const audio::InputPin* in : module.inputs) {
-        std::printf("| %s | input | %s | %s |\n", in->name().c_str(), typesInWords(in->typeDisplay()).c_str(),
-                    text(in->name()));
-    }
-    for (const audio::OutputPin* out : module.outputs) {
-        std::printf("| %s | output | %s | %s |\n", out->name().c_str(), typesInWords(out->typeDisplay()).c_str(),
-                    text(out->name()));
-    }
+    for (const audio::InputPin* in : module.inputs) row(*in, "input");
+    for (const audio::OutputPin* out : module.outputs) row(*out, "output");
 }
 
 // The statements of the format, from the reader's own table, and the instrument block.
@@ -150,10 +124,10 @@ void listStatementsAsMarkdown() {
         static_cast<double>(patch::Instrument::SILENCE), 20.0 * std::log10(patch::Instrument::SILENCE),
         patch::Instrument::SILENT_BLOCKS, 1000.0 * patch::Instrument::SILENT_BLOCKS * audio::BLOCK_PERIOD_D);
     const patch::Instrument instrument(1);
-    printPins(instrument, INSTRUMENT_PINS, std::size(INSTRUMENT_PINS));
+    printPins(instrument);
     std::printf("\n`voice`, inside:\n\n");
     const patch::VoiceEnd voice;
-    printPins(voice, VOICE_PINS, std::size(VOICE_PINS));
+    printPins(voice);
 }
 
 // A pin's type display ("float | audio | void") as a reader says it: "float or audio; may stay
@@ -206,14 +180,7 @@ void listModulesAsMarkdown() {
         const auto module = audio::ModuleFactory::create(name);
         std::printf("\n## %s\n\n%s\n\n", name.c_str(), audio::ModuleFactory::summary(name).c_str());
         if (!module->inputs.empty() || !module->outputs.empty()) {
-            std::printf("| pin | direction | types | unit | range |\n|---|---|---|---|---|\n");
-            auto row = [](const audio::Pin& pin, const char* direction) {
-                std::printf("| %s | %s | %s | %s | %s |\n", pin.name().c_str(), direction,
-                            typesInWords(pin.typeDisplay()).c_str(), *pin.unit() ? pin.unit() : "-",
-                            *pin.range() ? pin.range() : "-");
-            };
-            for (const audio::InputPin* in : module->inputs) row(*in, "input");
-            for (const audio::OutputPin* out : module->outputs) row(*out, "output");
+            printPins(*module);
         }
         const auto& parameters = module->parametersInfo();
         if (parameters.empty()) continue;
