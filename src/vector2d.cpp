@@ -417,11 +417,20 @@ int runProgram(int argc, char** argv) {
     requireDataFolder("data", DATA_FILES);
     std::optional<demo::CaptureSettings> capture;
     if (!options.capturePath.empty()) {
-        capture = demo::CaptureSettings{(startDirectory / options.capturePath).string(), options.captureFps,
-                                        options.from.value_or(0.0), options.to};
+        capture = demo::CaptureSettings{.path = (startDirectory / options.capturePath).string(),
+                                        .fps = options.captureFps,
+                                        .from = options.from.value_or(0.0),
+                                        .to = options.to};
     }
-    demo::QL01 app(options.width, options.height, options.ratio, options.fullscreen, options.fsaa, options.sound,
-                   options.gamma, capture, demo::Transport::Span{options.from.value_or(0.0), options.to, options.loop});
+    demo::QL01 app({.width = options.width,
+                    .height = options.height,
+                    .ratio = options.ratio,
+                    .fullscreen = options.fullscreen,
+                    .fsaa = options.fsaa,
+                    .sound = options.sound,
+                    .gamma = options.gamma,
+                    .capture = capture,
+                    .span = {.from = options.from.value_or(0.0), .to = options.to, .loop = options.loop}});
     app.run();
     return 0;
 }

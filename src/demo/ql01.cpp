@@ -81,17 +81,23 @@ std::vector<std::unique_ptr<Effect>> QL01::schedule() {
     return s;
 }
 
-QL01::QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
-           std::optional<CaptureSettings> capture, Transport::Span span)
-    : SDLApp(width, height, fullscreen, true, "ql-01", "", fsaaLevel(fsaa), 0, sdl::GLVersion{2, 0}) {
+QL01::QL01(const RunSettings& settings)
+    : SDLApp({.width = settings.width,
+              .height = settings.height,
+              .fullscreen = settings.fullscreen,
+              .resizable = true,
+              .caption = "ql-01",
+              .fsaa = fsaaLevel(settings.fsaa),
+              .glVersion = {2, 0}}) {
     SDL_ShowCursor(0);
-    const Viewport picture = pictureRectangle(this->width(), this->height(), ratio);
-    demo_ = std::make_unique<Demo>(picture, sound ? musicFile : "", gamma,
-                                   capture ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
+    const Viewport picture = pictureRectangle(width(), height(), settings.ratio);
+    demo_ = std::make_unique<Demo>(picture, settings.sound ? musicFile : "", settings.gamma,
+                                   settings.capture ? Demo::AudioOutput::Offline : Demo::AudioOutput::Device);
     for (auto& effect : schedule()) demo_->add(std::move(effect));
 
-    if (capture) {
-        capture_ = std::make_unique<CaptureRun>(std::move(*capture), *demo_, *this, sound);
+    const Transport::Span& span = settings.span;
+    if (settings.capture) {
+        capture_ = std::make_unique<CaptureRun>(*settings.capture, *demo_, *this, settings.sound);
     } else if (const std::string fault =
                    CaptureRun::emptySpan("play", span.from, span.to, Transport::STEP, demo_->endTime());
                !fault.empty()) {

@@ -17,13 +17,26 @@ namespace demo {
 
 class Overlay;
 
+// What the command line chose for a run.
+struct RunSettings {
+    int width = -1;  // pixels; -1 for the desktop's
+    int height = -1;
+    float ratio = 16.0f / 9.0f;  // the picture's width over its height
+    bool fullscreen = true;
+    int fsaa = 1;  // samples per pixel: 1 (none), 2, 4, 8 or 16
+    bool sound = true;
+    float gamma = 2.2f;  // the display's
+    // A capture in place of the real-time run.
+    std::optional<CaptureSettings> capture{};
+    // The demo time played in real time (a capture has its own in `capture`).
+    Transport::Span span{};
+};
+
 class QL01 : public sdl::SDLApp {
 public:
     static constexpr const char* musicFile = "data/music/drefin_orange_guy.ogg";
 
-    // span: the demo time played in real time (a capture has its own in `capture`).
-    QL01(int width, int height, float ratio, bool fullscreen, int fsaa, bool sound, float gamma,
-         std::optional<CaptureSettings> capture = std::nullopt, Transport::Span span = {});
+    explicit QL01(const RunSettings& settings);
     ~QL01() override;
 
     // Plays the demo in real time (SDLApp::run), or captures it when a capture path was given.

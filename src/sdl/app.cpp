@@ -59,23 +59,23 @@ std::unique_ptr<util::FrameCounter> makeFrameCounter(int fps) {
 
 int fsaaSamples(FSAA fsaa) { return SAMPLES_BY_LEVEL[static_cast<int>(fsaa)]; }
 
-SDLApp::SDLApp(int width, int height, bool fullscreen, bool resizable, const std::string& caption,
-               const std::string& iconFile, FSAA fsaa, int fps, GLVersion glVersion)
+SDLApp::SDLApp(const WindowDesc& window)
     : sdl_(SDL::instance()),
-      fullscreen_(fullscreen),
-      width_(width == -1 ? sdl_.desktopWidth() : width),
-      height_(height == -1 ? sdl_.desktopHeight() : height) {
+      fullscreen_(window.fullscreen),
+      width_(window.width == -1 ? sdl_.desktopWidth() : window.width),
+      height_(window.height == -1 ? sdl_.desktopHeight() : window.height) {
+    const FSAA fsaa = window.fsaa;
     Uint32 flags = SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF;
-    if (resizable) {
+    if (window.resizable) {
         flags |= SDL_RESIZABLE;
     }
-    if (fullscreen) {
+    if (window.fullscreen) {
         flags |= SDL_FULLSCREEN;
     }
 
-    if (!iconFile.empty()) {
+    if (!window.iconFile.empty()) {
         // SDL keeps no reference to the icon once it is set.
-        if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(iconFile.c_str(), "rb"), 1)) {
+        if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(window.iconFile.c_str(), "rb"), 1)) {
             SDL_WM_SetIcon(icon, nullptr);
             SDL_FreeSurface(icon);
         }
@@ -99,9 +99,9 @@ SDLApp::SDLApp(int width, int height, bool fullscreen, bool resizable, const std
     height_ = screen_->h;
 
     SDL_EnableUNICODE(1);
-    SDL_WM_SetCaption(caption.c_str(), nullptr);
+    SDL_WM_SetCaption(window.caption.c_str(), nullptr);
 
-    requireOpenGL(glVersion);
+    requireOpenGL(window.glVersion);
     if (fsaa != FSAA::None) {
         glEnable(GL_MULTISAMPLE);
     } else {
@@ -110,7 +110,7 @@ SDLApp::SDLApp(int width, int height, bool fullscreen, bool resizable, const std
 
     util::DevilState::instance();
 
-    frameCounter_ = makeFrameCounter(fps);
+    frameCounter_ = makeFrameCounter(window.fps);
 }
 
 SDLApp::~SDLApp() = default;

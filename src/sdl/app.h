@@ -29,13 +29,24 @@ struct GLVersion {
     int minor = 0;
 };
 
+// The window an application opens, and how it paces its frames.
+struct WindowDesc {
+    int width = -1;  // pixels; -1 for the desktop's
+    int height = -1;
+    bool fullscreen = false;
+    bool resizable = false;
+    std::string caption{};
+    std::string iconFile{};  // a BMP, or empty for none
+    FSAA fsaa = FSAA::None;
+    int fps = 0;  // > 0 paces frames at that fixed rate; 0 follows real time
+    GLVersion glVersion{};
+};
+
 class SDLApp {
 public:
-    // width, height: window size in pixels, -1 for the desktop size. fps > 0 paces frames at
-    // that fixed rate; 0 follows real time. iconFile: a BMP, or empty for none.
-    // Throws SDLError when the window or the OpenGL context cannot be had.
-    SDLApp(int width, int height, bool fullscreen, bool resizable, const std::string& caption,
-           const std::string& iconFile, FSAA fsaa, int fps, GLVersion glVersion);
+    // Opens the window with its OpenGL context. Throws SDLError when the window or the OpenGL
+    // context cannot be had.
+    explicit SDLApp(const WindowDesc& window);
     virtual ~SDLApp();
     SDLApp(const SDLApp&) = delete;
     SDLApp& operator=(const SDLApp&) = delete;

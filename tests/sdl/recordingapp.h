@@ -27,7 +27,13 @@ class RecordingApp : public sdl::SDLApp {
 public:
     explicit RecordingApp(int width = 320, int height = 200, sdl::FSAA fsaa = sdl::FSAA::None, int fps = 0,
                           sdl::GLVersion version = {2, 0})
-        : SDLApp(width, height, false, true, "test", "", fsaa, fps, version) {}
+        : SDLApp({.width = width,
+                  .height = height,
+                  .resizable = true,
+                  .caption = "test",
+                  .fsaa = fsaa,
+                  .fps = fps,
+                  .glVersion = version}) {}
 
     // Runs inside update, before the frame is drawn; may call endRun().
     std::function<void(RecordingApp&)> onUpdate;
