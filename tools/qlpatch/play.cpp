@@ -348,13 +348,15 @@ void Session::replace() {
         // block or two it moves on meanwhile are left.
         next.skipTo(player_->block());
         const bool done = player_->replace(next, [&](std::int64_t block, patch::LiveScore& running) {
+            // What may fail first: once the running graph's modules are adopted, the new graph
+            // must take over.
             next.skipTo(block);
+            next.feed(block + bufferBlocks_ + 1);
             next.patch().sink().continueFrom(running.patch().sink().getBlocks());
             const std::vector<std::string> kept = next.patch().graph().adopt(running.patch().graph());
             next.setKeysKept(!keys.empty() && std::find(kept.begin(), kept.end(), keys) != kept.end());
             keptText_ = "; " + std::to_string(kept.size()) + " of " +
                         std::to_string(next.patch().graph().instanceCount()) + " instances kept as they were";
-            next.feed(block + bufferBlocks_ + 1);
         });
         if (done) scores_.push_back(std::move(waiting_));
     } catch (const util::Error& e) {
