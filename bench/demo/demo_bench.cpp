@@ -129,7 +129,7 @@ struct FloorChain {
         auto t = std::make_unique<gl::Texture2D>(format);
         t->setMinFilter(filter);
         t->setMagFilter(filter);
-        t->setImage(0, w, h, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
+        t->setImage({.width = w, .height = h});
         return t;
     }
     void draw() {

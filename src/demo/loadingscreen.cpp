@@ -11,12 +11,7 @@
 
 namespace demo {
 
-using gl::Filter;
-using gl::Wrap;
-
-LoadingScreen::LoadingScreen()
-    : picture_(gl::loadTexture("data/tex/loading.jpg", Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR,
-                               Wrap::CLAMP_TO_EDGE, true)) {}
+LoadingScreen::LoadingScreen() : picture_(gl::loadTexture("data/tex/loading.jpg", {.mipmaps = true})) {}
 
 void LoadingScreen::draw(const Viewport& viewport, float ratio, float progress) {
     beginFlatPass(gl::FBO::screen(), gl::ShaderProgram::none(), ratio, {.space = Space::Height, .textured = true});

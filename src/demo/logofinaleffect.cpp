@@ -18,8 +18,7 @@ LogoFinalEffect::LogoFinalEffect(util::geometry::vec2d interval, int layer) : Ef
 void LogoFinalEffect::load() {
     program_ =
         std::make_unique<gl::ShaderProgram>("data/shaders/logofinal_vertex.glsl", "data/shaders/logofinal_pixel.glsl");
-    texture_ = gl::loadTexture("data/tex/logofinal.png", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR,
-                               gl::Wrap::CLAMP_TO_EDGE, true);
+    texture_ = gl::loadTexture("data/tex/logofinal.png", {.mipmaps = true});
     program_->setTexture("tex", 0, texture_);
     // The mipmap builder stretches the picture to powers of two: level 0 need not have the file's size.
     GLint w = 0, h = 0;

@@ -24,9 +24,8 @@ void OrangeEffect::load() {
         const float vy = util::bellRandom();
         ball.velocity = vec3f(vx, vy, 0);
     }
-    pattern_ = gl::loadTexture("data/tex/hex_r.jpg", gl::Filter::LINEAR, gl::Filter::LINEAR, gl::Wrap::REPEAT, false);
-    grain_ = gl::loadTexture("data/tex/orangegrain.jpg", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR,
-                             gl::Wrap::REPEAT, true);
+    pattern_ = gl::loadTexture("data/tex/hex_r.jpg", {.wrap = gl::Wrap::REPEAT});
+    grain_ = gl::loadTexture("data/tex/orangegrain.jpg", {.wrap = gl::Wrap::REPEAT, .mipmaps = true});
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/orange_vertex.glsl", "data/shaders/orange_pixel.glsl");
     program_->setTexture("tex", 0, pattern_);
     program_->setTexture("grain", 1, grain_);

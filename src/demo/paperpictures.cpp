@@ -14,8 +14,7 @@ PaperPictures::PaperPictures(const std::vector<std::string>& files, std::array<i
     inkRight_ = 0;
     std::vector<unsigned char> pixels;
     for (const std::string& file : files) {
-        textures_.push_back(
-            gl::loadTexture(file, gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR, gl::Wrap::CLAMP_TO_EDGE, true));
+        textures_.push_back(gl::loadTexture(file, {.mipmaps = true}));
         const gl::Texture2D& t = textures_.back();
         pixels.resize(static_cast<size_t>(t.width()) * t.height() * 4);
         t.getImage(0, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, pixels.data());

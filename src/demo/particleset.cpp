@@ -30,8 +30,7 @@ vec3f randomHome() {
 }  // namespace
 
 ParticleSet::ParticleSet(const std::string& textureFile) {
-    texture_ = gl::loadTexture(textureFile, gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR,
-                               gl::Wrap::CLAMP_TO_EDGE, true);
+    texture_ = gl::loadTexture(textureFile, {.mipmaps = true});
     program_ =
         std::make_unique<gl::ShaderProgram>("data/shaders/particle_vertex.glsl", "data/shaders/particle_pixel.glsl");
     program_->setTexture("tex", 0, texture_);

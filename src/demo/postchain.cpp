@@ -35,13 +35,14 @@ gl::Texture2D PostChain::makeTarget(int width, int height, IFormat format, Filte
     gl::Texture2D texture(format);
     texture.setMinFilter(filter);
     texture.setMagFilter(filter);
-    texture.setImage(0, width, height, gl::Format::RGBA, gl::Type::UNSIGNED_BYTE, nullptr, false);
+    texture.setImage({.width = width, .height = height});
     return texture;
 }
 
 PostChain::PostChain(Viewport viewport, float gamma)
     : viewport_(viewport),
-      paperTexture_(gl::loadTexture("data/tex/paper.jpg", Filter::NEAREST, Filter::NEAREST, Wrap::REPEAT, false)),
+      paperTexture_(gl::loadTexture(
+          "data/tex/paper.jpg", {.minFilter = Filter::NEAREST, .magFilter = Filter::NEAREST, .wrap = Wrap::REPEAT})),
       sceneTexture_(makeTarget(viewport.width, viewport.height, IFormat::RGBA16F, Filter::NEAREST)),
       tonemappedTexture_(makeTarget(viewport.width, viewport.height, IFormat::RGBA, Filter::LINEAR)),
       tonemapProgram_("data/shaders/tonemapping_vertex.glsl", "data/shaders/tonemapping_pixel.glsl"),

@@ -58,8 +58,7 @@ TunnelEffect::TunnelEffect(vec2d interval, int layer) : Effect("TunnelEffect", i
 
 void TunnelEffect::load() {
     program_ = std::make_unique<gl::ShaderProgram>("data/shaders/tunnel_vertex.glsl", "data/shaders/tunnel_pixel.glsl");
-    texture_ = gl::loadTexture("data/tex/tex13.jpg", gl::Filter::LINEAR_MIPMAP_LINEAR, gl::Filter::LINEAR,
-                               gl::Wrap::REPEAT, true);
+    texture_ = gl::loadTexture("data/tex/tex13.jpg", {.wrap = gl::Wrap::REPEAT, .mipmaps = true});
     program_->setTexture("tex", 0, texture_);
 
     path_ = std::make_unique<InterestingTunnelPath>(300, 10.0f, vec3f(0, 0, 0), vec3f(0, 1, 0), vec3f(0, 0, -1));

@@ -31,20 +31,20 @@ std::vector<std::uint8_t> withRowPastTheEnd(const std::uint8_t* rgba, int width,
 
 Texture2D::Texture2D(IFormat iformat) : Texture(GL_TEXTURE_2D, iformat) {}
 
-void Texture2D::setImage(int level, int width, int height, Format format, Type type, const void* data, bool mipmaps) {
+void Texture2D::setImage(const TextureImage& p) {
     bind();
-    if (mipmaps) {
-        gluBuild2DMipmaps(getTarget(), static_cast<GLint>(toGL(iformat())), width, height, toGL(format), toGL(type),
-                          data);
-    } else if (level == 0 && width == this->width() && height == this->height() && width > 0 && height > 0) {
+    if (p.mipmaps) {
+        gluBuild2DMipmaps(getTarget(), static_cast<GLint>(toGL(iformat())), p.width, p.height, toGL(p.format),
+                          toGL(p.type), p.data);
+    } else if (p.level == 0 && p.width == width() && p.height == height() && p.width > 0 && p.height > 0) {
         // Only level 0 has the recorded size: a smaller level of the same size must not
         // overwrite it, and a texture never specified has no storage to update.
-        glTexSubImage2D(getTarget(), 0, 0, 0, width, height, toGL(format), toGL(type), data);
+        glTexSubImage2D(getTarget(), 0, 0, 0, p.width, p.height, toGL(p.format), toGL(p.type), p.data);
     } else {
-        glTexImage2D(getTarget(), level, static_cast<GLint>(toGL(iformat())), width, height, 0, toGL(format),
-                     toGL(type), data);
+        glTexImage2D(getTarget(), p.level, static_cast<GLint>(toGL(iformat())), p.width, p.height, 0, toGL(p.format),
+                     toGL(p.type), p.data);
     }
-    if (mipmaps || level == 0) recordSize(width, height, 1);
+    if (p.mipmaps || p.level == 0) recordSize(p.width, p.height, 1);
 }
 
 void Texture2D::setSubImage(int level, int x, int y, int width, int height, Format format, Type type,
@@ -53,37 +53,40 @@ void Texture2D::setSubImage(int level, int x, int y, int width, int height, Form
     glTexSubImage2D(getTarget(), level, x, y, width, height, toGL(format), toGL(type), data);
 }
 
-void Texture2D::setImage(const util::DevilImage& image, bool mipmaps) {
+void Texture2D::setImage(const util::DevilImage& picture, const PictureOptions& options) {
     // DevilImage binds its DevIL name before each query.
-    const int width = image.width(), height = image.height();
-    if (mipmaps) {
-        const std::vector<std::uint8_t> copy = withRowPastTheEnd(image.data(), width, height);
-        setImage(0, width, height, Format::RGBA, Type::UNSIGNED_BYTE, copy.data(), true);
+    const int width = picture.width(), height = picture.height();
+    if (options.mipmaps) {
+        const std::vector<std::uint8_t> copy = withRowPastTheEnd(picture.data(), width, height);
+        setImage({.width = width, .height = height, .data = copy.data(), .mipmaps = true});
     } else {
-        setImage(0, width, height, Format::RGBA, Type::UNSIGNED_BYTE, image.data(), false);
+        setImage({.width = width, .height = height, .data = picture.data()});
     }
 }
 
-void Texture2D::setImage(const util::Image& image, bool mipmaps) {
-    const int width = image.width(), height = image.height();
-    if (mipmaps) {
+void Texture2D::setImage(const util::Image& picture, const PictureOptions& options) {
+    const int width = picture.width(), height = picture.height();
+    if (options.mipmaps) {
         const std::vector<std::uint8_t> copy =
-            withRowPastTheEnd(reinterpret_cast<const std::uint8_t*>(image.pixels().data()), width, height);
-        setImage(0, width, height, Format::RGBA, Type::UNSIGNED_BYTE, copy.data(), true);
+            withRowPastTheEnd(reinterpret_cast<const std::uint8_t*>(picture.pixels().data()), width, height);
+        setImage({.width = width, .height = height, .data = copy.data(), .mipmaps = true});
     } else {
-        setImage(0, width, height, Format::RGBA, Type::UNSIGNED_BYTE, image.pixels().data(), false);
+        setImage({.width = width, .height = height, .data = picture.pixels().data()});
     }
 }
 
-Texture2D loadTexture(const std::string& filename, Filter minFilter, Filter magFilter, Wrap wrap, bool mipmaps) {
+Texture2D textureOf(const util::DevilImage& picture, const TextureOptions& options) {
     Texture2D texture(IFormat::RGBA);
-    texture.setMinFilter(minFilter);
-    texture.setMagFilter(magFilter);
-    texture.setWrapS(wrap);
-    texture.setWrapT(wrap);
-    util::DevilImage image(filename);
-    texture.setImage(image, mipmaps);
+    texture.setMinFilter(options.minFilter.value_or(options.mipmaps ? Filter::LINEAR_MIPMAP_LINEAR : Filter::LINEAR));
+    texture.setMagFilter(options.magFilter);
+    texture.setWrapS(options.wrap);
+    texture.setWrapT(options.wrap);
+    texture.setImage(picture, {.mipmaps = options.mipmaps});
     return texture;
+}
+
+Texture2D loadTexture(const std::string& filename, const TextureOptions& options) {
+    return textureOf(util::DevilImage(filename), options);
 }
 
 }  // namespace gl

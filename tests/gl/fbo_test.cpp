@@ -41,7 +41,7 @@ struct FloatTarget {
     FBO fbo;
 
     FloatTarget() {
-        texture.setImage(0, SIZE, SIZE, Format::RGBA, Type::UNSIGNED_BYTE, nullptr, false);
+        texture.setImage({.width = SIZE, .height = SIZE});
         fbo.color(0).attach(texture, 0);
         fbo.drawBuffers({0});
     }
@@ -259,8 +259,8 @@ TEST_F(FBOTest, RenderBufferMadeWhereADestroyedOneWasGetsItsOwnStorage) {
 TEST_F(FBOTest, DrawBuffersSendFragmentOutputsToTheChosenAttachments) {
     // Two float targets on one framebuffer; a program writes a different colour to each.
     Texture2D first(IFormat::RGBA16F), second(IFormat::RGBA16F);
-    first.setImage(0, SIZE, SIZE, Format::RGBA, Type::FLOAT, nullptr);
-    second.setImage(0, SIZE, SIZE, Format::RGBA, Type::FLOAT, nullptr);
+    first.setImage({.width = SIZE, .height = SIZE, .type = Type::FLOAT});
+    second.setImage({.width = SIZE, .height = SIZE, .type = Type::FLOAT});
     FBO fbo;
     ASSERT_GE(fbo.colorCount(), 2);
     fbo.color(0).attach(first);
@@ -308,9 +308,9 @@ TEST_F(FBOTest, DrawingReachesAttachedLevelsLayersAndLines) {
     gl::Texture1D line(IFormat::RGBA16F);
     line.setImage(0, 4, Format::RGBA, Type::FLOAT, nullptr);
     Texture2D levels(IFormat::RGBA16F);
-    levels.setImage(0, 4, 4, Format::RGBA, Type::FLOAT, nullptr);
-    levels.setImage(1, 2, 2, Format::RGBA, Type::FLOAT, nullptr);
-    levels.setImage(2, 1, 1, Format::RGBA, Type::FLOAT, nullptr);
+    levels.setImage({.width = 4, .height = 4, .type = Type::FLOAT});
+    levels.setImage({.level = 1, .width = 2, .height = 2, .type = Type::FLOAT});
+    levels.setImage({.level = 2, .width = 1, .height = 1, .type = Type::FLOAT});
     gl::Texture3D volume(IFormat::RGBA16F);
     volume.setImage(0, 2, 2, 3, Format::RGBA, Type::FLOAT, nullptr);
 

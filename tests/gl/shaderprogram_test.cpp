@@ -86,7 +86,7 @@ protected:
     static Texture2D solid(unsigned char r, unsigned char g, unsigned char b) {
         Texture2D texture(IFormat::RGBA);
         const unsigned char texel[4] = {r, g, b, 255};
-        texture.setImage(0, 1, 1, Format::RGBA, Type::UNSIGNED_BYTE, texel);
+        texture.setImage({.width = 1, .height = 1, .data = texel});
         return texture;
     }
 

@@ -159,7 +159,7 @@ TEST_F(TextureTest, InternalFormatIsTheOneChosenAtConstruction) {
     for (auto [iformat, expected] : cases) {
         Texture2D texture(iformat);
         EXPECT_EQ(iformat, texture.iformat());
-        texture.setImage(0, 2, 2, Format::RGBA, Type::UNSIGNED_BYTE, nullptr);
+        texture.setImage({.width = 2, .height = 2});
         EXPECT_EQ(expected, levelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT)) << "iformat " << int(iformat);
     }
     EXPECT_EQ(GL_NO_ERROR, glGetError());
@@ -199,7 +199,7 @@ TEST_F(TextureTest, ClientFormatsAndTypesAreReadAsDeclared) {
     };
     for (const UploadCase& c : cases) {
         Texture2D texture(IFormat::RGBA32F);
-        texture.setImage(0, 1, 1, c.format, c.type, c.bytes.data());
+        texture.setImage({.width = 1, .height = 1, .format = c.format, .type = c.type, .data = c.bytes.data()});
         std::vector<float> got = texels(texture, 0, 1);
         const support::RGBA p{got[0], got[1], got[2], got[3]};
         const float tolerance = 1.0f / 255;
@@ -215,18 +215,18 @@ TEST_F(TextureTest, RespecifyingReplacesContentsAndRecordsOnlyLevelZerosSize) {
     Texture2D texture(IFormat::RGBA16F);
     const float first[4 * 4] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
     const float second[4 * 4] = {5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8};
-    texture.setImage(0, 2, 2, Format::RGBA, Type::FLOAT, first);
-    texture.setImage(0, 2, 2, Format::RGBA, Type::FLOAT, second);
+    texture.setImage({.width = 2, .height = 2, .type = Type::FLOAT, .data = first});
+    texture.setImage({.width = 2, .height = 2, .type = Type::FLOAT, .data = second});
     EXPECT_FLOAT_EQ(5, texels(texture, 0, 4)[0]);
     EXPECT_FLOAT_EQ(8, texels(texture, 0, 4)[12]);
 
     // A smaller level of the same size as the recorded one is a level of its own.
-    texture.setImage(1, 2, 2, Format::RGBA, Type::FLOAT, first);
+    texture.setImage({.level = 1, .width = 2, .height = 2, .type = Type::FLOAT, .data = first});
     EXPECT_FLOAT_EQ(5, texels(texture, 0, 4)[0]) << "level 0 was overwritten";
     EXPECT_EQ(2, levelParameter(texture, 1, GL_TEXTURE_WIDTH));
     EXPECT_EQ(2, texture.width());
 
-    texture.setImage(0, 4, 1, Format::RGBA, Type::FLOAT, first);
+    texture.setImage({.width = 4, .height = 1, .type = Type::FLOAT, .data = first});
     EXPECT_EQ(4, texture.width());
     EXPECT_EQ(1, texture.height());
     EXPECT_EQ(1, texture.depth());
@@ -255,7 +255,7 @@ TEST_F(TextureTest, MipmapsAreBuiltForEveryLevelAndAverageThePicture) {
             checker.insert(checker.end(), {v, v, v, 255});
         }
     Texture2D texture(IFormat::RGBA);
-    texture.setImage(5, 4, 4, Format::RGBA, Type::UNSIGNED_BYTE, checker.data(), true);
+    texture.setImage({.level = 5, .width = 4, .height = 4, .data = checker.data(), .mipmaps = true});
     EXPECT_EQ(4, texture.width());
     EXPECT_EQ(4, texture.height());
     EXPECT_EQ(2, levelParameter(texture, 1, GL_TEXTURE_WIDTH));
@@ -287,7 +287,7 @@ TEST_F(TextureTest, FilteringAndWrappingShowInTheDrawnPicture) {
         {"mirrored further", Filter::NEAREST, Wrap::MIRRORED_REPEAT, 0, 2, 0.9f, 0.0f},
     };
     Texture2D texture(IFormat::RGBA);
-    texture.setImage(0, 2, 1, Format::RGBA, Type::UNSIGNED_BYTE, texelsBW);
+    texture.setImage({.width = 2, .height = 1, .data = texelsBW});
     for (const Case& c : cases) {
         texture.setMagFilter(c.mag);
         texture.setWrapS(c.wrap);
@@ -326,7 +326,7 @@ TEST_F(TextureTest, OneAndThreeDimensionalTexturesRecordTheirSize) {
 TEST_F(TextureTest, MovedTextureKeepsItsNameAndTheSourceIsEmpty) {
     Texture2D texture(IFormat::RGBA);
     const std::uint8_t texel[] = {1, 2, 3, 4};
-    texture.setImage(0, 1, 1, Format::RGBA, Type::UNSIGNED_BYTE, texel);
+    texture.setImage({.width = 1, .height = 1, .data = texel});
     const GLuint id = texture.getId();
     Texture2D moved(std::move(texture));
     EXPECT_EQ(0u, texture.getId());
@@ -353,8 +353,7 @@ TEST_F(TextureTest, LoadTextureUploadsThePictureFirstRowFirst) {
     const auto path = scratch("rows.ppm");
     // 2 x 2: red, green on the first row; blue, white on the second.
     writePpm(path, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    Texture2D texture =
-        gl::loadTexture(path.string(), Filter::LINEAR_MIPMAP_LINEAR, Filter::LINEAR, Wrap::REPEAT, true);
+    Texture2D texture = gl::loadTexture(path.string(), {.wrap = Wrap::REPEAT, .mipmaps = true});
     EXPECT_EQ(2, texture.width());
     EXPECT_EQ(2, texture.height());
     EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, parameter(texture, GL_TEXTURE_MIN_FILTER));
@@ -373,10 +372,40 @@ TEST_F(TextureTest, LoadTextureUploadsThePictureFirstRowFirst) {
     }
 }
 
+TEST_F(TextureTest, LoadTextureOptionsLeaveOutWhatTheirDefaultsSay) {
+    // Each row: the options as a caller writes them, and the filters and wrapping GL holds.
+    const auto path = scratch("options.ppm");
+    writePpm(path, 2, 2, std::vector<std::uint8_t>(12, 128));
+    struct Case {
+        const char* name;
+        gl::TextureOptions options;
+        GLint minFilter, magFilter, wrap, levelOneWidth;
+    };
+    const Case cases[] = {
+        {"nothing", {}, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, 0},
+        {"mipmaps", {.mipmaps = true}, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, 1},
+        {"a filter of its own with mipmaps",
+         {.minFilter = Filter::NEAREST_MIPMAP_NEAREST, .magFilter = Filter::NEAREST, .mipmaps = true},
+         GL_NEAREST_MIPMAP_NEAREST,
+         GL_NEAREST,
+         GL_CLAMP_TO_EDGE,
+         1},
+        {"wrap only", {.wrap = Wrap::MIRRORED_REPEAT}, GL_LINEAR, GL_LINEAR, GL_MIRRORED_REPEAT, 0},
+    };
+    for (const Case& c : cases) {
+        const Texture2D texture = gl::loadTexture(path.string(), c.options);
+        EXPECT_EQ(c.minFilter, parameter(texture, GL_TEXTURE_MIN_FILTER)) << c.name;
+        EXPECT_EQ(c.magFilter, parameter(texture, GL_TEXTURE_MAG_FILTER)) << c.name;
+        EXPECT_EQ(c.wrap, parameter(texture, GL_TEXTURE_WRAP_S)) << c.name;
+        EXPECT_EQ(c.wrap, parameter(texture, GL_TEXTURE_WRAP_T)) << c.name;
+        EXPECT_EQ(c.levelOneWidth, levelParameter(texture, 1, GL_TEXTURE_WIDTH)) << c.name;
+    }
+}
+
 TEST_F(TextureTest, LoadTextureOfAMissingFileNamesIt) {
     const std::string missing = scratch("absent.png").string();
     try {
-        gl::loadTexture(missing, Filter::NEAREST, Filter::NEAREST, Wrap::CLAMP, false);
+        gl::loadTexture(missing, {.minFilter = Filter::NEAREST, .magFilter = Filter::NEAREST, .wrap = Wrap::CLAMP});
         FAIL() << "loaded a missing file";
     } catch (const util::DevilError& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find(missing)) << e.what();
@@ -395,7 +424,7 @@ TEST_F(TextureTest, CPUBufferMakesATransferReadClientMemory) {
     gl::CPUBuffer buffer(memory);
     Texture2D texture(IFormat::RGBA);
     buffer.bind(GL_PIXEL_UNPACK_BUFFER);
-    texture.setImage(0, 1, 1, Format::RGBA, Type::UNSIGNED_BYTE, buffer.pointer(4));
+    texture.setImage({.width = 1, .height = 1, .data = buffer.pointer(4)});
     buffer.unbind(GL_PIXEL_UNPACK_BUFFER);
     GLint bound = -1;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
