@@ -6,11 +6,13 @@
 
 namespace audio::modules {
 
-void Oscillator::readGain() { readControlBlock(gain, gainBlock_.data(), 1.0f); }
-
 void Oscillator::applyGain() {
-    readGain();
-    multiplyBlockInPlace(samplesOf(out.data()), gainBlock_.data());
+    float* y = samplesOf(out.data());
+    if (const AnalogData* a = audioData(gain)) {
+        multiplyBlockInPlace(y, a->samples.data());
+    } else {
+        scaleBlock(y, y, floatOr(gain, 1.0f));
+    }
 }
 
 }  // namespace audio::modules

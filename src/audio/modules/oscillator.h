@@ -28,12 +28,8 @@ protected:
     Oscillator(std::string className, const char* outRange)
         : AudioModule(std::move(className)), out{*this, "OUT", AudioDataType::AUDIO, "", outRange} {}
 
-    // Refreshes gainBlock from GAIN: 1 without data, the float everywhere, or the samples.
-    virtual void readGain();
-    // readGain(), then OUT *= gainBlock sample by sample.
+    // OUT *= GAIN sample by sample: by GAIN's samples, or by its float (1 without data) in each.
     void applyGain();
-
-    std::array<float, BLOCK_SIZE> gainBlock_{};
 };
 
 // Brings a phase back into (-period, period] after it has moved on by at most a few periods. The
