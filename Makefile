@@ -27,8 +27,9 @@ build: deps
 run: build
 	@bash scripts/run.sh $(ARGS)
 
+# Ends with why each skipped test was skipped (scripts/skip-reasons.sh), whatever ctest found.
 test: build
-	@$(XVFB) env $(HEADLESS) $(CTEST) --test-dir build
+	@$(XVFB) env $(HEADLESS) $(CTEST) --test-dir build; status=$$?; bash scripts/skip-reasons.sh build; exit $$status
 
 # The demo as one archive a viewer unpacks and runs: dist/ql01-VERSION-linux-x86_64.tar.gz and its
 # .sha256 (scripts/release.sh; docs/development.md says how to cut a release).
@@ -49,7 +50,7 @@ test-asan: asan-tree
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  LD_PRELOAD="$$(bash scripts/preload-mesa.sh)" \
-	  $(CTEST) --test-dir build-asan -LE '^determinism$$'
+	  $(CTEST) --test-dir build-asan -LE '^determinism$$'; status=$$?; bash scripts/skip-reasons.sh build-asan; exit $$status
 
 asan-tree: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=address,undefined >/dev/null
@@ -71,7 +72,7 @@ fuzz-smoke: fuzz-tree
 test-tsan: tsan-tree
 	@$(XVFB) env $(HEADLESS) \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp \
-	  $(CTEST) --test-dir build-tsan -L '^threads$$'
+	  $(CTEST) --test-dir build-tsan -L '^threads$$'; status=$$?; bash scripts/skip-reasons.sh build-tsan; exit $$status
 
 bench: build
 	@bash scripts/bench.sh

@@ -262,6 +262,14 @@ std::string executableDirectory(const char* programPath) {
     return directoryOf(programPath != nullptr ? programPath : "");
 }
 
+// The program's own file as an absolute path, or as it was started where the system does not say.
+std::string executablePath(const char* programPath) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && self.is_absolute()) return self.string();
+    return programPath != nullptr && *programPath != '\0' ? programPath : "ql01";
+}
+
 }  // namespace
 
 Options parseCommandLine(const std::vector<std::string>& words) {
@@ -371,12 +379,23 @@ void requireDataFolder(const std::string& folder, const std::vector<std::string>
     }
 }
 
-void requireDisplay(const char* display, const char* videoDriver) {
+std::string shellWord(const std::string& word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::strchr("_./+-:@%,=", c) != nullptr;
+    });
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void requireDisplay(const char* display, const char* videoDriver, const std::string& program) {
     const auto unset = [](const char* value) { return value == nullptr || *value == '\0'; };
     if (!unset(videoDriver) && std::strcmp(videoDriver, "x11") != 0) return;  // SDL's to report
     const std::string howTo =
         "To render without a display, capture under a virtual X server: xvfb-run -a env "
-        "SDL_VIDEODRIVER=x11 ql01 -nf -w 1280 -h 720 -capture out.mp4 (make run does this)";
+        "SDL_VIDEODRIVER=x11 " +
+        shellWord(program) + " -nf -w 1280 -h 720 -capture out.mp4 (in a source tree, make run does this)";
     if (unset(display)) {
         throw util::Error(unset(videoDriver)
                               ? "No display: DISPLAY is not set and SDL_VIDEODRIVER chooses no video driver. " + howTo
@@ -413,7 +432,8 @@ int runProgram(int argc, char** argv) {
         util::finishStandardOutput();
         return 0;
     }
-    requireDisplay(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    requireDisplay(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER"),
+                   executablePath(argc > 0 ? argv[0] : nullptr));
     requireDataFolder("data", DATA_FILES);
     std::optional<demo::CaptureSettings> capture;
     if (!options.capturePath.empty()) {

@@ -58,8 +58,13 @@ void requireDataFolder(const std::string& folder, const std::vector<std::string>
 // used (`videoDriver`, SDL_VIDEODRIVER, is "x11", or unset or empty) and `display` (DISPLAY) is
 // unset or empty, or names a display no X server answers at (it is then named): SDL would
 // otherwise fall back to the text console, take the terminal over and fail there, or blame
-// another device.
-void requireDisplay(const char* display, const char* videoDriver);
+// another device. The command it gives runs `program`, the path of this very program, so that
+// it works as written from any folder.
+void requireDisplay(const char* display, const char* videoDriver, const std::string& program);
+
+// `word` as one word of a POSIX shell's command line: as it is when it holds only characters
+// the shell takes literally, else in single quotes.
+std::string shellWord(const std::string& word);
 
 // Whether an X server answers at `display`.
 bool xServerAnswers(const char* display);

@@ -207,4 +207,19 @@ TEST(CommandLine, DirectoryOfTheProgramPath) {
     }
 }
 
+// The program's path in the command the no-display error gives, as the shell must read it.
+TEST(CommandLine, ShellWordKeepsAPathWhole) {
+    const struct {
+        const char* word;
+        const char* written;
+    } cases[] = {
+        {"/opt/ql01-1.0/ql01.x86_64", "/opt/ql01-1.0/ql01.x86_64"},
+        {"/home/me/my demos/ql01", "'/home/me/my demos/ql01'"},
+        {"/tmp/it's/ql01", "'/tmp/it'\\''s/ql01'"},
+        {"/tmp/$HOME;ls", "'/tmp/$HOME;ls'"},
+        {"", "''"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shellWord(c.word), c.written) << c.word;
+}
+
 }  // namespace

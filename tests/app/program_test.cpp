@@ -3,9 +3,6 @@
 // Runs ./ql01 of the build tree from another working directory.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "support/tempdir.h"
+#include "support/xdisplay.h"
 
 namespace {
 
@@ -201,6 +199,11 @@ TEST(Program, StartUpFaultsSayWhatToDo) {
         EXPECT_EQ(describe(program.waitFor(30s)), "exit 1");
         const std::string err = program.err();
         EXPECT_EQ(err.rfind(c.start, 0), 0u) << err;
+        // The command it gives runs this very program, wherever it was started from.
+        if (err.find("xvfb-run") != std::string::npos) {
+            const auto program = std::filesystem::canonical(std::filesystem::path(QL_BINARY_DIR) / "ql01");
+            EXPECT_NE(err.find(" SDL_VIDEODRIVER=x11 " + program.string() + " -nf "), std::string::npos) << err;
+        }
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         EXPECT_EQ(err.find('\033'), std::string::npos) << "escape codes from a text-console driver";
         EXPECT_EQ(program.out(), "");
@@ -332,92 +335,8 @@ TEST(Program, NoSoundDevicePlaysSilentlyAndKeepsTime) {
     }
 }
 
-// The X side of the program's window, found by its caption and the process that owns it (tests
-// running side by side on the same X server open windows with the same caption).
-class Display {
-public:
-    // Other tests' programs open and close windows on the same server while this one walks the
-    // window tree: a window that vanishes mid-walk is an error to skip, not a reason for
-    // Xlib's default handler to end the test process.
-    Display() : display_(XOpenDisplay(nullptr)) {
-        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-    }
-    ~Display() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    explicit operator bool() const { return display_ != nullptr; }
-
-    std::optional<Window> findWindow(const std::string& caption, pid_t pid, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (auto window = find(DefaultRootWindow(display_), caption, pid)) return window;
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
-    }
-
-    std::pair<int, int> size(Window window) {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, window, &attributes);
-        return {attributes.width, attributes.height};
-    }
-
-    void sendKey(Window window, KeySym key, bool press) {
-        XKeyEvent event{};
-        event.type = press ? KeyPress : KeyRelease;
-        event.display = display_;
-        event.window = window;
-        event.root = DefaultRootWindow(display_);
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = XKeysymToKeycode(display_, key);
-        XSendEvent(display_, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-        XFlush(display_);
-    }
-
-private:
-    std::optional<pid_t> ownerOf(Window window) {
-        const Atom property = XInternAtom(display_, "_NET_WM_PID", True);
-        if (property == None) return std::nullopt;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::optional<pid_t> owner;
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr && format == 32 && count == 1) {
-            owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        }
-        if (data != nullptr) XFree(data);
-        return owner;
-    }
-
-    std::optional<Window> find(Window parent, const std::string& caption, pid_t pid) {
-        Window root = 0;
-        Window up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return std::nullopt;
-        std::optional<Window> found;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-                if (caption == name && ownerOf(children[i]) == pid) found = children[i];
-                XFree(name);
-            }
-            if (!found) found = find(children[i], caption, pid);
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-
-    ::Display* display_;
-};
-
 TEST(Program, WindowOfTheRequestedSizeEndsOnSigterm) {
-    Display display;
+    support::XDisplay display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     Program program({"-nf", "-nosound", "-w", "320", "-h", "200"});
     const auto window = display.findWindow("ql-01", program.pid(), 60s);
@@ -430,7 +349,7 @@ TEST(Program, WindowOfTheRequestedSizeEndsOnSigterm) {
 }
 
 TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
-    Display display;
+    support::XDisplay display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     // A capture reads the keyboard between frames as the real-time loop does, and the frames it
     // writes show that events after the press have been read: a program still loading would
@@ -469,7 +388,7 @@ TEST(Program, EscapeEndsTheRunOnReleaseNotOnPress) {
 // place, frames and sound alike.
 TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
     namespace fs = std::filesystem;
-    Display display;
+    support::XDisplay display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     const bool ffmpeg = std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
     // clang-format off
@@ -559,7 +478,7 @@ TEST(Program, CaptureStoppedByASignalLeavesCompleteFiles) {
 }
 
 TEST(Program, WindowFailureIsReportedAsAnError) {
-    Display display;
+    support::XDisplay display;
     ASSERT_TRUE(display) << "needs an X server (run under xvfb-run)";
     Program program({"-nf", "-nosound", "-w", "-5", "-h", "200"});
     EXPECT_EQ(describe(program.waitFor(60s)), "exit 1");

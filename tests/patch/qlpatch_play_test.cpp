@@ -4,8 +4,6 @@
 // signals that end a run must end it cleanly.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "support/oggfixture.h"
+#include "support/xdisplay.h"
 
 namespace {
 
@@ -306,92 +305,6 @@ TEST(QLPatchPlay, InterruptAndTerminateEndTheRunCleanly) {
     }
 }
 
-// The key window as X sees it: found by the start of its caption and the process that owns it,
-// and sent key events as the keyboard would.
-class KeyWindowOnX {
-public:
-    KeyWindowOnX() : display_(XOpenDisplay(nullptr)) {
-        // Other tests' windows come and go while the tree is walked: skip them, do not abort.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~KeyWindowOnX() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    explicit operator bool() const { return display_ != nullptr; }
-
-    bool find(const std::string& caption, pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto found = search(DefaultRootWindow(display_), caption, pid)) {
-                window_ = *found;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::string caption() {
-        char* name = nullptr;
-        std::string text;
-        if (XFetchName(display_, window_, &name) != 0 && name != nullptr) text = name;
-        if (name != nullptr) XFree(name);
-        return text;
-    }
-
-    void key(KeySym key, bool press) {
-        XKeyEvent event{};
-        event.type = press ? KeyPress : KeyRelease;
-        event.display = display_;
-        event.window = window_;
-        event.root = DefaultRootWindow(display_);
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = XKeysymToKeycode(display_, key);
-        XSendEvent(display_, window_, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-        XFlush(display_);
-    }
-
-private:
-    std::optional<pid_t> ownerOf(Window window) {
-        const Atom property = XInternAtom(display_, "_NET_WM_PID", True);
-        if (property == None) return std::nullopt;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::optional<pid_t> owner;
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr && format == 32 && count == 1) {
-            owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        }
-        if (data != nullptr) XFree(data);
-        return owner;
-    }
-
-    std::optional<Window> search(Window parent, const std::string& caption, pid_t pid) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return std::nullopt;
-        std::optional<Window> found;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-                if (std::string(name).rfind(caption, 0) == 0 && ownerOf(children[i]) == pid) found = children[i];
-                XFree(name);
-            }
-            if (!found) found = search(children[i], caption, pid);
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-
-    Display* display_;
-    Window window_ = 0;
-};
-
 // The stretches of sound in `left` (20 ms windows above a floor), as [start, end) frames.
 std::vector<std::pair<std::size_t, std::size_t>> soundingStretches(const Samples& left) {
     constexpr std::size_t WINDOW = 882;
@@ -420,7 +333,7 @@ int period(const Samples& x) {
 // (an octave up) and a again (C5), then Escape. Each press sounds as long as the key is held (the
 // repeats neither end nor add a note), at its pitch, and Escape ends the run.
 TEST(QLPatchPlay, KeysPlayTheSynthLikeAPiano) {
-    KeyWindowOnX x;
+    support::XDisplay x;
     ASSERT_TRUE(x) << "needs an X server (run under xvfb-run)";
     support::TempDir dir;
     const std::string patch = dir.path("keys.patch");
@@ -430,26 +343,28 @@ TEST(QLPatchPlay, KeysPlayTheSynthLikeAPiano) {
                             "const level.GAIN0 0.2\n"
                             "connect level.OUT dac.IN\n";
     LiveRun run(dir, {"-play", "-keys", "synth", patch});
-    ASSERT_TRUE(x.find("qlpatch keys: synth", run.pid())) << run.out() << run.err();
-    EXPECT_EQ(x.caption(), "qlpatch keys: synth, a = C4 (z and x: octave down and up)");
+    const auto window =
+        x.findWindow("qlpatch keys: synth", run.pid(), std::chrono::seconds(30), support::XDisplay::Caption::Start);
+    ASSERT_TRUE(window) << run.out() << run.err();
+    EXPECT_EQ(x.caption(*window), "qlpatch keys: synth, a = C4 (z and x: octave down and up)");
     const auto hold = [&](KeySym key, int repeats) {
-        x.key(key, true);
+        x.sendKey(*window, key, true);
         for (int i = 0; i < repeats; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            x.key(key, true);
+            x.sendKey(*window, key, true);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        x.key(key, false);
+        x.sendKey(*window, key, false);
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     hold(XK_a, 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     hold(XK_x, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(x.caption(), "qlpatch keys: synth, a = C5 (z and x: octave down and up)");
+    EXPECT_EQ(x.caption(*window), "qlpatch keys: synth, a = C5 (z and x: octave down and up)");
     hold(XK_a, 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x.key(XK_Escape, true);
+    x.sendKey(*window, XK_Escape, true);
     ASSERT_EQ(run.wait(), 0) << run.err();
 
     const Samples device = run.device();
@@ -632,7 +547,7 @@ double amplitudeAt(const Samples& x, double hz) {
 
 // Three keys held on an instrument sound three notes at once.
 TEST(QLPatchPlay, KeysPlayChordsOnAnInstrument) {
-    KeyWindowOnX x;
+    support::XDisplay x;
     ASSERT_TRUE(x) << "needs an X server (run under xvfb-run)";
     support::TempDir dir;
     const std::string patch = dir.path("chord.patch");
@@ -647,13 +562,15 @@ TEST(QLPatchPlay, KeysPlayChordsOnAnInstrument) {
                             "const level.GAIN0 0.25\n"
                             "connect level.OUT dac.IN\n";
     LiveRun run(dir, {"-play", "-keys", "pad", patch});
-    ASSERT_TRUE(x.find("qlpatch keys: pad", run.pid())) << run.out() << run.err();
+    const auto window =
+        x.findWindow("qlpatch keys: pad", run.pid(), std::chrono::seconds(30), support::XDisplay::Caption::Start);
+    ASSERT_TRUE(window) << run.out() << run.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const KeySym key : {XK_a, XK_d, XK_g}) x.key(key, true);  // C4, E4, G4
+    for (const KeySym key : {XK_a, XK_d, XK_g}) x.sendKey(*window, key, true);  // C4, E4, G4
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    for (const KeySym key : {XK_a, XK_d, XK_g}) x.key(key, false);
+    for (const KeySym key : {XK_a, XK_d, XK_g}) x.sendKey(*window, key, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x.key(XK_Escape, true);
+    x.sendKey(*window, XK_Escape, true);
     ASSERT_EQ(run.wait(), 0) << run.err();
 
     const Samples device = run.device();
