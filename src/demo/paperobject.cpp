@@ -5,13 +5,13 @@
 
 namespace demo {
 
-void PaperObject::render() {
+void PaperObject::render(double localTime) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslatef(position.x, position.y, position.z);
     glRotatef(angle, 0, 0, 1);
     glScalef(scale, scale, scale);
-    drawShape();
+    drawShape(localTime);
     glPopMatrix();
 }
 

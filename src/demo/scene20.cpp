@@ -23,17 +23,20 @@ Scene20::~Scene20() = default;
 
 void Scene20::load() {
     program_ = &demo()->resources().program("put");
+    const PaperStage stage{.program = *program_, .beatLength = beatLength(), .ratio = demo()->ratio()};
+    PaperPictures& pictures = scene20::Silhouette::pictures(demo()->resources());
     std::vector<std::unique_ptr<scene20::Silhouette>> figures;
-    for (int i = 0; i < SILHOUETTE_COUNT; ++i) figures.push_back(std::make_unique<scene20::Silhouette>(*this, -1.0f));
-    objects_.push_back(std::make_unique<scene20::Tour>(*this));
+    for (int i = 0; i < SILHOUETTE_COUNT; ++i)
+        figures.push_back(std::make_unique<scene20::Silhouette>(stage, pictures, -1.0f));
+    objects_.push_back(std::make_unique<scene20::Tour>(stage));
     for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
         silhouettes_[i] = figures[i].get();
         objects_.push_back(std::move(figures[i]));
     }
-    objects_.push_back(std::make_unique<scene20::Escalator>(*this));
-    objects_.push_back(std::make_unique<scene20::EscalatorPart2>(*this));
-    objects_.push_back(std::make_unique<scene20::MurG>(*this));
-    objects_.push_back(std::make_unique<scene20::MurD>(*this));
+    objects_.push_back(std::make_unique<scene20::Escalator>(stage));
+    objects_.push_back(std::make_unique<scene20::EscalatorPart2>(stage));
+    objects_.push_back(std::make_unique<scene20::MurG>(stage));
+    objects_.push_back(std::make_unique<scene20::MurD>(stage));
     spawnTimer_ = 5 * beatLength();
 }
 
@@ -60,8 +63,7 @@ void Scene20::update(double dt) {
         spawnTimer_ += b;
         startFigure();
     }
-    const auto lt = static_cast<float>(localTime());
-    for (auto& object : objects_) object->update(static_cast<float>(dt), lt);
+    for (auto& object : objects_) object->update(static_cast<float>(dt), localTime());
 }
 
 float Scene20::zoom(float lt, float b) {
@@ -90,7 +92,7 @@ void Scene20::draw() {
     gl::GL::loadMatrix(mat4f::scaling(vec3f(z, z, z)) * mat4f::rotationZ(spin(lt, b)) *
                        mat4f::translation(vec3f(-f * centre.x, -f * centre.y, -f * centre.z)));
 
-    for (auto& object : objects_) object->render();
+    for (auto& object : objects_) object->render(localTime());
 }
 
 }  // namespace demo

@@ -3,8 +3,7 @@
 
 #include <GL/glew.h>
 
-#include "demo/demo.h"
-#include "demo/scene20.h"
+#include "gl/shaderprogram.h"
 #include "util/math.h"
 
 namespace demo::scene20 {
@@ -58,13 +57,9 @@ void towerPass(float halfWidth) {
 
 }  // namespace
 
-void StreetShape::useProgram() { scene_.program().use(); }
+void StreetShape::useProgram() { stage_.program.use(); }
 
-float StreetShape::beatLength() const { return scene_.beatLength(); }
-
-float StreetShape::ratio() const { return scene_.demo()->ratio(); }
-
-void Tour::drawShape() {
+void Tour::drawShape(double) {
     useProgram();
     glColor4f(color.x, color.y, color.z, color.w * 0.5f);
     towerPass(0.11f);
@@ -72,13 +67,14 @@ void Tour::drawShape() {
     towerPass(0.1f);
 }
 
-void Tour::update(float, float localTime) {
+void Tour::update(float, double time) {
+    const auto localTime = static_cast<float>(time);
     position = vec3f(0, 0, 0);
-    const float s = util::smoothstep(0.0f, 8 * beatLength(), localTime);
+    const float s = util::smoothstep(0.0f, 8 * stage_.beatLength, localTime);
     color = vec4f(0.7f, 0.7f, 0.7f, 0) * (1 - s) + vec4f(0.7f, 0.7f, 0.7f, 1) * s;
 }
 
-void Escalator::drawShape() {
+void Escalator::drawShape(double) {
     useProgram();
     glColor4f(0, 0, 0, 1);
     glBegin(GL_QUADS);
@@ -93,13 +89,14 @@ void Escalator::drawShape() {
     glEnd();
 }
 
-void Escalator::update(float, float localTime) {
-    const float b = beatLength();
+void Escalator::update(float, double time) {
+    const auto localTime = static_cast<float>(time);
+    const float b = stage_.beatLength;
     const float s = util::smoothstep(3 * b, 4 * b, localTime);
     position = vec3f(-3 * (1 - s), 0, 0);
 }
 
-void EscalatorPart2::drawShape() {
+void EscalatorPart2::drawShape(double) {
     useProgram();
     glColor4f(0, 0, 0, 1);
     glBegin(GL_QUADS);
@@ -110,15 +107,16 @@ void EscalatorPart2::drawShape() {
     glEnd();
 }
 
-void EscalatorPart2::update(float, float localTime) {
-    const float b = beatLength();
+void EscalatorPart2::update(float, double time) {
+    const auto localTime = static_cast<float>(time);
+    const float b = stage_.beatLength;
     const float s = util::smoothstep(3 * b, 4 * b, localTime);
     position = vec3f(3 * (1 - s), 0, 0);
 }
 
-void MurG::drawShape() {
+void MurG::drawShape(double) {
     useProgram();
-    const float edge = -1.5f * ratio();
+    const float edge = -1.5f * stage_.ratio;
     glBegin(GL_QUADS);
     glColor4f(0, 0, 0, 1);
     quad(edge, -1.01f, -0.8f, 0.9f);
@@ -127,15 +125,16 @@ void MurG::drawShape() {
     glEnd();
 }
 
-void MurG::update(float, float localTime) {
-    const float b = beatLength();
+void MurG::update(float, double time) {
+    const auto localTime = static_cast<float>(time);
+    const float b = stage_.beatLength;
     const float s = util::smoothstep(b, 2 * b, localTime);
     position = vec3f(0, -3 * (1 - s), 0);
 }
 
-void MurD::drawShape() {
+void MurD::drawShape(double) {
     useProgram();
-    const float edge = 1.5f * ratio();
+    const float edge = 1.5f * stage_.ratio;
     glBegin(GL_QUADS);
     glColor4f(0, 0, 0, 1);
     quad(0.8f, -1.01f, edge, 0.45f);
@@ -149,8 +148,9 @@ void MurD::drawShape() {
     glEnd();
 }
 
-void MurD::update(float, float localTime) {
-    const float b = beatLength();
+void MurD::update(float, double time) {
+    const auto localTime = static_cast<float>(time);
+    const float b = stage_.beatLength;
     const float s = util::smoothstep(2 * b, 3 * b, localTime);
     position = vec3f(0, -3 * (1 - s), 0);
 }

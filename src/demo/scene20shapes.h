@@ -7,33 +7,27 @@
 #include "demo/paperobject.h"
 #include "util/geometry/vec4.h"
 
-namespace demo {
+namespace demo::scene20 {
 
-class Scene20;
-
-namespace scene20 {
-
-// A plain shape: drawn with the scene's flat-colour program.
+// A plain shape: drawn with the stage's flat-colour program.
 class StreetShape : public PaperObject {
 public:
-    StreetShape(Scene20& scene, util::geometry::vec3f position) : PaperObject(position), scene_(scene) {}
+    StreetShape(const PaperStage& stage, util::geometry::vec3f position) : PaperObject(position), stage_(stage) {}
 
 protected:
-    // Makes the scene's flat-colour program current.
+    // Makes the stage's flat-colour program current.
     void useProgram();
-    float beatLength() const;
-    float ratio() const;
 
-    Scene20& scene_;
+    const PaperStage stage_;
 };
 
 // A tower that narrows as it rises, widens into a pod near the top and ends in a thin spire;
 // a half-transparent pass slightly wider than the opaque one softens its sides.
 class Tour : public StreetShape {
 public:
-    explicit Tour(Scene20& scene) : StreetShape(scene, {0, 0, 0}) {}
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    explicit Tour(const PaperStage& stage) : StreetShape(stage, {0, 0, 0}) {}
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 
     util::geometry::vec4f color;
 };
@@ -41,34 +35,33 @@ public:
 // The escalator's left half: the landing block and the slope down to the right.
 class Escalator : public StreetShape {
 public:
-    explicit Escalator(Scene20& scene) : StreetShape(scene, {-5, 0, 0}) {}
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    explicit Escalator(const PaperStage& stage) : StreetShape(stage, {-5, 0, 0}) {}
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 };
 
 // The escalator's right half: the lower landing.
 class EscalatorPart2 : public StreetShape {
 public:
-    explicit EscalatorPart2(Scene20& scene) : StreetShape(scene, {-5, 0, 0}) {}
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    explicit EscalatorPart2(const PaperStage& stage) : StreetShape(stage, {-5, 0, 0}) {}
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 };
 
 // The left wall of houses, reaching past the left edge of any screen shape.
 class MurG : public StreetShape {
 public:
-    explicit MurG(Scene20& scene) : StreetShape(scene, {0, -5, 0}) {}
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    explicit MurG(const PaperStage& stage) : StreetShape(stage, {0, -5, 0}) {}
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 };
 
 // The right wall of houses, lower than the left one.
 class MurD : public StreetShape {
 public:
-    explicit MurD(Scene20& scene) : StreetShape(scene, {0, -5, 0}) {}
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    explicit MurD(const PaperStage& stage) : StreetShape(stage, {0, -5, 0}) {}
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 };
 
-}  // namespace scene20
-}  // namespace demo
+}  // namespace demo::scene20

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "demo/demo.h"
 #include "demo/paperpictures.h"
-#include "demo/scene20.h"
+#include "demo/resources.h"
+#include "gl/shaderprogram.h"
 #include "util/math.h"
 
 namespace demo::scene20 {
@@ -38,13 +38,14 @@ const std::array<util::geometry::vec2f, DOT_SEGMENTS + 1>& unitCircle() {
 
 }  // namespace
 
-Silhouette::Silhouette(Scene20& scene, float walk)
-    : PaperObject(vec3f(-10, 0, 0)),
-      walk(walk),
-      scene_(scene),
-      pictures_(scene.demo()->resources().paperPictures({"data/tex/silhouette1.png", "data/tex/silhouette2.png",
-                                                         "data/tex/silhouette3.png", "data/tex/silhouette4.png"},
-                                                        {0, 1, 2, 3})) {}
+PaperPictures& Silhouette::pictures(Resources& resources) {
+    return resources.paperPictures({"data/tex/silhouette1.png", "data/tex/silhouette2.png", "data/tex/silhouette3.png",
+                                    "data/tex/silhouette4.png"},
+                                   {0, 1, 2, 3});
+}
+
+Silhouette::Silhouette(const PaperStage& stage, PaperPictures& pictures, float walk)
+    : PaperObject(vec3f(-10, 0, 0)), walk(walk), stage_(stage), pictures_(pictures) {}
 
 Silhouette::~Silhouette() = default;
 
@@ -74,9 +75,10 @@ vec3f Silhouette::pathPosition(float p, float beats) {
     return vec3f(x, y, 0);
 }
 
-void Silhouette::update(float dt, float localTime) {
+void Silhouette::update(float dt, double time) {
     if (!active()) return;
-    const float b = scene_.beatLength();
+    const auto localTime = static_cast<float>(time);
+    const float b = stage_.beatLength;
     walk += 0.15f * dt * (1 - util::smoothstep(32 * b, 36 * b, localTime));
     position = pathPosition(walk, localTime / b);
     if (walk > 1) walk = -0.1f;
@@ -84,7 +86,7 @@ void Silhouette::update(float dt, float localTime) {
 
 void Silhouette::drawDot(float alpha) {
     const auto& u = unitCircle();
-    scene_.program().use();
+    stage_.program.use();
     glColor4f(0, 0, 0, alpha);
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < DOT_SEGMENTS; ++i) {
@@ -95,12 +97,12 @@ void Silhouette::drawDot(float alpha) {
     glEnd();
 }
 
-void Silhouette::drawShape() {
+void Silhouette::drawShape(double localTime) {
     if (!active()) return;
     std::array<float, 4> amounts{};
     if (kind == 3) {
-        const float b = scene_.beatLength();
-        const float s = util::smoothstep(38 * b, 42 * b, static_cast<float>(scene_.localTime()));
+        const float b = stage_.beatLength;
+        const float s = util::smoothstep(38 * b, 42 * b, static_cast<float>(localTime));
         amounts = {1 - s, 0, 0, s};
         // Drawn first: the fourth picture covers it but for its hole.
         drawDot(s);

@@ -12,20 +12,23 @@
 namespace demo {
 
 class PaperPictures;
-class Scene20;
+class Resources;
 
 namespace scene20 {
 
 class Silhouette : public PaperObject {
 public:
-    // The program and the four pictures come from the demo's resources, loaded for the first
-    // figure and shared by the others. walk: position along the path in [0, 1]; at or below
-    // -0.1 the figure is inactive.
-    Silhouette(Scene20& scene, float walk);
+    // The four pictures of the figures, from the demo's resources: loaded for the first figure
+    // and shared by the others.
+    static PaperPictures& pictures(Resources& resources);
+
+    // The dot is drawn with the stage's program. walk: position along the path in [0, 1]; at
+    // or below -0.1 the figure is inactive.
+    Silhouette(const PaperStage& stage, PaperPictures& pictures, float walk);
     ~Silhouette() override;
 
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 
     // Sends the figure from the start of its path with picture `kind` (0 to 3) in `color`.
     void start(int kind, util::geometry::vec4f color);
@@ -45,7 +48,7 @@ public:
 private:
     void drawDot(float alpha);
 
-    Scene20& scene_;
+    const PaperStage stage_;
     PaperPictures& pictures_;
 };
 

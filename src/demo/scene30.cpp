@@ -18,12 +18,14 @@ Scene30::~Scene30() = default;
 
 void Scene30::load() {
     program_ = &demo()->resources().program("put");
+    const PaperStage stage{.program = *program_, .beatLength = beatLength(), .ratio = demo()->ratio()};
+    PaperPictures& pictures = scene30::Silhouette::pictures(demo()->resources());
     for (int i = 0; i < SILHOUETTE_COUNT; ++i) {
-        auto figure = std::make_unique<scene30::Silhouette>(*this, -1.0f);
+        auto figure = std::make_unique<scene30::Silhouette>(stage, pictures, -1.0f);
         silhouettes_[i] = figure.get();
         objects_.push_back(std::move(figure));
     }
-    objects_.push_back(std::make_unique<scene30::Walls>(*this));
+    objects_.push_back(std::make_unique<scene30::Walls>(stage));
     spawnTimer_ = 2 * beatLength();
 }
 
@@ -44,8 +46,7 @@ void Scene30::update(double dt) {
         spawnTimer_ += beatLength();
         startFigure();
     }
-    const auto lt = static_cast<float>(localTime());
-    for (auto& object : objects_) object->update(static_cast<float>(dt), lt);
+    for (auto& object : objects_) object->update(static_cast<float>(dt), localTime());
 }
 
 void Scene30::draw() {
@@ -55,7 +56,7 @@ void Scene30::draw() {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    for (auto& object : objects_) object->render();
+    for (auto& object : objects_) object->render(localTime());
 }
 
 }  // namespace demo

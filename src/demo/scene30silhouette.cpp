@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
 #include "demo/paperpictures.h"
-#include "demo/scene30.h"
+#include "demo/resources.h"
 #include "util/math.h"
 
 namespace demo::scene30 {
@@ -23,12 +22,12 @@ constexpr float PATH_END = 1.4333333f;
 
 }  // namespace
 
-Silhouette::Silhouette(Scene30& scene, float walk)
-    : PaperObject(vec3f(-10, 0, 0)),
-      walk(walk),
-      scene_(scene),
-      pictures_(scene.demo()->resources().paperPictures({"data/tex/silhouette1.png", "data/tex/chocopaf.png"},
-                                                        {0, 1, 0, 1})) {}
+PaperPictures& Silhouette::pictures(Resources& resources) {
+    return resources.paperPictures({"data/tex/silhouette1.png", "data/tex/chocopaf.png"}, {0, 1, 0, 1});
+}
+
+Silhouette::Silhouette(const PaperStage& stage, PaperPictures& pictures, float walk)
+    : PaperObject(vec3f(-10, 0, 0)), walk(walk), stage_(stage), pictures_(pictures) {}
 
 Silhouette::~Silhouette() = default;
 
@@ -48,14 +47,14 @@ vec3f Silhouette::pathPosition(float p) {
     return vec3f(PATH_END * (1 - t) - PATH_END * t, -0.6f, 0);
 }
 
-void Silhouette::update(float dt, float) {
+void Silhouette::update(float dt, double localTime) {
     if (!active()) return;
     const bool upper = walk < 0.5f;
     if (walk > 0.5f) {
         walk += 0.1f * dt;
     } else {
         // The speed swings between 0 and 0.2 a second once a beat, each figure in its own phase.
-        const double phase = util::TWO_PI_D * scene_.localTime() / scene_.beatLength() + number;
+        const double phase = util::TWO_PI_D * localTime / stage_.beatLength + number;
         walk += static_cast<float>(dt * (0.1 + 0.1 * std::sin(phase)));
     }
     position = pathPosition(walk);
@@ -64,7 +63,7 @@ void Silhouette::update(float dt, float) {
     if (walk > 1) walk = -0.1f;
 }
 
-void Silhouette::drawShape() {
+void Silhouette::drawShape(double) {
     if (!active()) return;
     const bool first = kind == FIRST_PICTURE || kind == KEEPS_PICTURE;
     pictures_.use({first ? 1.0f : 0.0f, kind == 1 ? 1.0f : 0.0f, kind == 2 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f});

@@ -10,7 +10,7 @@
 namespace demo {
 
 class PaperPictures;
-class Scene30;
+class Resources;
 
 namespace scene30 {
 
@@ -22,15 +22,17 @@ public:
     static constexpr int SECOND_PICTURE = 1;
     static constexpr int KEEPS_PICTURE = 4;
 
-    // The program and the two pictures ("tex0" and "tex2" read the first, "tex1" and "tex3" the
-    // second) come from the demo's resources, loaded for the first figure and shared by the
-    // others. At or below walk
-    // -0.1 the figure is inactive.
-    Silhouette(Scene30& scene, float walk);
+    // The two pictures of the figures ("tex0" and "tex2" read the first, "tex1" and "tex3" the
+    // second), from the demo's resources: loaded for the first figure and shared by the others.
+    static PaperPictures& pictures(Resources& resources);
+
+    // The stage gives the beat its gait swings with. At or below walk -0.1 the figure is
+    // inactive.
+    Silhouette(const PaperStage& stage, PaperPictures& pictures, float walk);
     ~Silhouette() override;
 
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 
     // Sends the figure from the start of its path; `spawnNumber` sets the phase of its gait.
     void start(int spawnNumber, int kind, util::geometry::vec4f color);
@@ -48,7 +50,7 @@ public:
     bool facingLeft = false;
 
 private:
-    Scene30& scene_;
+    const PaperStage stage_;
     PaperPictures& pictures_;
 };
 

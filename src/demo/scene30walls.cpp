@@ -3,26 +3,26 @@
 
 #include <GL/glew.h>
 
-#include "demo/scene30.h"
+#include "gl/shaderprogram.h"
 #include "gl/state.h"
 #include "util/math.h"
 
 namespace demo::scene30 {
 
-void Walls::update(float, float) { position = {0, 0, 0}; }
+void Walls::update(float, double) { position = {0, 0, 0}; }
 
-void Walls::drawShape() {
+void Walls::drawShape(double localTime) {
     constexpr float X = 4.0f / 3;
     constexpr float Y = 1;
     constexpr float out = 0.9f;
-    const auto lt = static_cast<float>(scene_.localTime());
-    const float b = scene_.beatLength();
+    const auto lt = static_cast<float>(localTime);
+    const float b = stage_.beatLength;
     const float s = util::smoothstep(0.0f, b, lt);
     const float in = 0.2f * s;
     const float s2 = util::smoothstep(b, 2 * b, lt);
     const float x1 = -X + 8 * s2 / 3;
 
-    scene_.program().use();
+    stage_.program.use();
     // Opaque black over the page is black whatever lies below: drawn without blending, the
     // renderer writes the frame's pixels without reading them first.
     gl::GL::disable({GL_BLEND});

@@ -5,22 +5,18 @@
 
 #include "demo/paperobject.h"
 
-namespace demo {
-
-class Scene30;
-
-namespace scene30 {
+namespace demo::scene30 {
 
 class Walls : public PaperObject {
 public:
-    explicit Walls(Scene30& scene) : PaperObject({0, 0, 0}), scene_(scene) {}
+    // Drawn with the stage's flat-colour program, timed by its beat.
+    explicit Walls(const PaperStage& stage) : PaperObject({0, 0, 0}), stage_(stage) {}
 
-    void drawShape() override;
-    void update(float dt, float localTime) override;
+    void drawShape(double localTime) override;
+    void update(float dt, double localTime) override;
 
 private:
-    Scene30& scene_;
+    const PaperStage stage_;
 };
 
-}  // namespace scene30
-}  // namespace demo
+}  // namespace demo::scene30
