@@ -292,6 +292,10 @@ std::vector<std::pair<int, std::string>> Graph::unconnected() const {
             }
         }
     }
+    // A patch whose sink reads nothing renders silence: say so before it is taken for a fault of
+    // the modules.
+    if (const_cast<Graph*>(this)->renderer_.dac().in.source() == nullptr)
+        found.emplace_back(0, file_ + ": dac.IN is not connected: the patch is silent");
     return found;
 }
 

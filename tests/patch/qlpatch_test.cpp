@@ -756,7 +756,8 @@ TEST_F(QLPatchTest, WarnsOfNotesTransposedOutOfRange) {
     const ToolRun run = runTool(dir, "-seconds 0.1 " + shellQuote(patch));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string at = "Warning: " + patch + ":";
-    EXPECT_EQ(run.err, at + "4: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
+    EXPECT_EQ(run.err, "Warning: " + patch + ": dac.IN is not connected: the patch is silent\n" + at +
+                           "4: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
                            "5: note 120 transposed by 9 is 129, outside 0..127: no voice plays it\n" + at +
                            "6: note 12 transposed by -13 is -1, outside 0..127: no voice plays it\n" + at +
                            "14: note 130 is outside 0..127: no voice plays it\n");

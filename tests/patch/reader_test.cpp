@@ -113,7 +113,8 @@ TEST(Reader, ARenderCountsWhatWentBeyondFullScale) {
 
 namespace {
 
-// An instrument's unconnected inputs are named inside it, and a voice without a sound says so.
+// An instrument's unconnected inputs are named inside it, and a voice without a sound says so, as
+// does a sink that reads nothing.
 TEST(Reader, WarnsOfAnInstrumentsUnconnectedInputsAndSilentVoice) {
     support::TempDir dir;
     const std::string path = dir.write("quiet.patch",
@@ -125,6 +126,7 @@ TEST(Reader, WarnsOfAnInstrumentsUnconnectedInputsAndSilentVoice) {
     const std::string at = path + ":";
     EXPECT_EQ(p.warnings(),
               (std::vector<std::string>{
+                  path + ": dac.IN is not connected: the patch is silent",
                   at + "1: input lp.IN of LP12 is not connected: the module puts out its rest values",
                   at + "1: input lp.CUTOFF of LP12 is not connected: the module puts out its rest values",
                   at + "1: input lp.Q of LP12 is not connected: the module puts out its rest values",
