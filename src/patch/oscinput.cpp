@@ -37,12 +37,17 @@ T* lookUp(const std::vector<std::pair<std::string, T*>>& table, const char* name
 
 bool isNumber(char type) { return type == 'i' || type == 'f' || type == 'd' || type == 'h'; }
 
+// liblo's arguments point into the packet, 4-byte aligned only: read them by copying.
 double numberOf(char type, const lo_arg* arg) {
+    const auto as = [arg](auto value) {
+        std::memcpy(&value, arg, sizeof value);
+        return value;
+    };
     switch (type) {
-    case 'i': return arg->i;
-    case 'f': return arg->f;
-    case 'd': return arg->d;
-    default: return static_cast<double>(arg->h);
+    case 'i': return as(std::int32_t{});
+    case 'f': return as(0.0f);
+    case 'd': return as(0.0);
+    default: return static_cast<double>(as(std::int64_t{}));
     }
 }
 
@@ -134,7 +139,7 @@ void OscInput::handleMessage(const char* data, std::size_t size) {
 
     Event event;
     const auto named = [&](const char* what) {
-        const char* name = &argv[0]->s;
+        const char* name = reinterpret_cast<const char*>(argv[0]);
         if (std::strlen(name) > MAX_NAME) {
             fault(path + ": " + what + " of more than " + std::to_string(MAX_NAME) + " characters");
             return false;

@@ -119,7 +119,9 @@ TEST(QLPatchMidiFile, TempoChangesLandEachNoteOnItsBlock) {
         const std::int64_t block = expected[i] / 64 * 64;
         ASSERT_LT(static_cast<std::size_t>(block + 64), r.wav.left.size());
         // Silent up to the block's start, sounding within it.
-        EXPECT_EQ(r.wav.left[static_cast<std::size_t>(block - 1)], 0.0f) << "note " << i << " early";
+        if (block > 0) {
+            EXPECT_EQ(r.wav.left[static_cast<std::size_t>(block - 1)], 0.0f) << "note " << i << " early";
+        }
         bool sounds = false;
         for (std::int64_t k = block; k < block + 64; ++k)
             sounds = sounds || r.wav.left[static_cast<std::size_t>(k)] != 0.0f;
