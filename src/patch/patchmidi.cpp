@@ -55,6 +55,10 @@ void Reader::midi(const Words& words) {
         if (words.size() != 4) failLine("usage: midi bend INSTANCE SEMITONES");
         const float semitones = parseFloat(words[3]);
         if (!(semitones > 0.0f && semitones <= 48.0f)) failLine("bend of " + words[3] + " semitones is outside 0..48");
+        // Only an instrument's voices know their notes' pitches to bend.
+        if (graph_.instrument(words[2]) == nullptr) {
+            failLine("'" + words[2] + "' is no instrument: midi bend bends an instrument's voices");
+        }
         audio::MessageData* input = &graph_.lineMessageInput(words[2], "MIDI");
         for (const MidiMap::Bend& b : score_.midi.bends) {
             if (b.input == input) failLine("'" + words[2] + "' has a bend already");

@@ -180,6 +180,29 @@ TEST(QLPatchMidiFile, AControllerSetsItsInputBetweenMinAndMax) {
     EXPECT_NEAR(quarter / bottom, (0.05 + 0.35 * 32 / 127) / 0.05, 0.05);
 }
 
+TEST(QLPatchMidiFile, TheWheelBendsTheInstrumentsVoices) {
+    support::TempDir dir;
+    // A4 and E5 held; the wheel all the way up (8191 of 8192: a hair below 3 semitones), then
+    // half way down, then back to the middle, a quarter second each.
+    MidiTrack t;
+    t.at(0, {0x90, 69, 100}).at(0, {0x90, 76, 100});
+    t.at(11025, {0xE0, 0x7F, 0x7F}).at(11025, {0xE0, 0x00, 0x20}).at(11025, {0xE0, 0x00, 0x40});
+    const Result r = render(dir, std::string(SINES) + "midi bend sines 3\n", midiFile(0, 22050, {t.end(11025)}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Case {
+        std::size_t from;
+        double semitones;
+    };
+    for (const Case& c :
+         {Case{2205, 0.0}, Case{11025 + 2205, 3.0 * 8191 / 8192}, Case{22050 + 2205, -1.5}, Case{33075 + 2205, 0.0}}) {
+        for (int note : {69, 76}) {
+            const double hz = 440.0 * std::pow(2.0, (note - 69 + c.semitones) / 12.0);
+            EXPECT_GT(amplitudeAt(r.wav.left, c.from, 8192, hz), 0.05) << note << " bent " << c.semitones;
+            EXPECT_LT(amplitudeAt(r.wav.left, c.from, 8192, hz * std::pow(2.0, 0.5 / 12)), 0.02) << note;
+        }
+    }
+}
+
 TEST(QLPatchMidiFile, TheRenderLastsToTheLastEventAndTheRelease) {
     support::TempDir dir;
     MidiTrack t;

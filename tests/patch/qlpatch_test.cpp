@@ -328,6 +328,7 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "midi channel 2 f\n", 3, "'f' has no message input to play from MIDI"},
         {head + "midi channel 2 g\n", 3, "no instance named 'g' to play from MIDI"},
         {head + "midi bend f 100\n", 3, "bend of 100 semitones is outside 0..48"},
+        {head + "midi bend f 2\n", 3, "'f' is no instrument: midi bend bends an instrument's voices"},
         {head + "midi note 1 2\n", 3, "unknown midi line 'note' (cc, bend, channel)"},
         {head + "midi cc\n", 3,
          "usage: midi cc NUMBER INSTANCE.PIN MIN MAX [exp] | midi bend INSTANCE SEMITONES | midi channel CHANNEL "
