@@ -7,14 +7,12 @@
 #include <utility>
 
 #include "audio/constants.h"
-#include "audio/errors.h"
 #include "audio/modules/triplefollower.h"
+#include "audio/music.h"
 #include "audio/musicgraph.h"
 #include "audio/oggbuffer.h"
-#include "audio/oggfile.h"
 #include "audio/offlinerenderer.h"
 #include "audio/sdlrenderer.h"
-#include "util/error.h"
 #include "util/sdlerror.h"
 
 namespace demo {
@@ -26,22 +24,7 @@ Soundtrack::~Soundtrack() = default;
 
 void Soundtrack::load(double demoEnd) {
     if (path_.empty()) return;
-    file_ = std::make_unique<audio::OGGFile>(path_);
-    try {
-        file_->open();
-        // The player hands out the file's frames at the engine's rate, whatever the file's
-        // own, and reads one or two channels: any other music would play at the wrong speed.
-        if (file_->rate() != audio::SAMPLE_RATE || file_->channels() < 1 || file_->channels() > 2)
-            throw audio::AudioError(path_ + " is sampled at " + std::to_string(file_->rate()) + " Hz with " +
-                                    std::to_string(file_->channels()) + " channels; the demo plays music at " +
-                                    std::to_string(audio::SAMPLE_RATE) + " Hz, stereo or mono");
-        buffer_ = std::make_unique<audio::OGGBuffer>(*file_);
-    } catch (const util::Error& e) {
-        // Vorbis's own messages do not say which file they are about.
-        const std::string what = e.what();
-        if (what.find(path_) != std::string::npos) throw;
-        throw util::Error(path_ + " : " + what);
-    }
+    buffer_ = audio::loadMusic(path_);
     // Damaged music plays what could be decoded; the viewer is told once where it stops.
     const double musicSeconds = static_cast<double>(buffer_->frames()) / audio::SAMPLE_RATE_D;
     if (!buffer_->shorterThanClaimed() && musicSeconds < demoEnd)
@@ -63,7 +46,6 @@ void Soundtrack::load(double demoEnd) {
         std::fprintf(stderr, "Warning: %s; the demo plays without sound\n", e.what());
         music_.reset();
         buffer_.reset();
-        file_.reset();
         return;
     }
     music_->playThrough(device_->dac());

@@ -14,7 +14,6 @@ namespace audio {
 class MusicGraph;
 class OfflineRenderer;
 class OGGBuffer;
-class OGGFile;
 class SDLRenderer;
 namespace modules {
 class TripleFollower;
@@ -72,7 +71,6 @@ private:
     Output output_;
     // What the effects read as the music's level when there is no music: it never runs.
     std::unique_ptr<audio::modules::TripleFollower> silentFollower_;
-    std::unique_ptr<audio::OGGFile> file_;
     std::unique_ptr<audio::OGGBuffer> buffer_;
     std::unique_ptr<audio::MusicGraph> music_;
     std::unique_ptr<audio::SDLRenderer> device_;

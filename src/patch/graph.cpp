@@ -2,14 +2,12 @@
 #include "patch/graph.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "audio/constants.h"
 #include "audio/errors.h"
 #include "audio/inputpin.h"
 #include "audio/modules/oggplayer.h"
-#include "audio/oggbuffer.h"
-#include "audio/oggfile.h"
+#include "audio/music.h"
 #include "audio/outputpin.h"
 #include "patch/crossfade.h"
 #include "patch/instrument.h"
@@ -18,21 +16,8 @@
 namespace patch {
 
 struct Graph::Music {
-    explicit Music(const std::string& path) : path(path), file(path) {
-        // A pipe would make opening wait for a writer, a device never end.
-        std::error_code ignored;
-        if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
-            failLine(path + " is not a regular file");
-        file.open();
-        // The player hands out the file's frames at the engine's rate, whatever the file's own.
-        if (file.rate() != audio::SAMPLE_RATE) {
-            failLine(path + " is sampled at " + std::to_string(file.rate()) + " Hz; music must be at " +
-                     std::to_string(audio::SAMPLE_RATE) + " Hz");
-        }
-        buffer = std::make_unique<audio::OGGBuffer>(file);
-    }
+    explicit Music(const std::string& path) : path(path), buffer(audio::loadMusic(path)) {}
     std::string path;
-    audio::OGGFile file;
     std::unique_ptr<audio::OGGBuffer> buffer;
     audio::modules::OGGPlayer* player = nullptr;
 };

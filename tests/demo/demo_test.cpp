@@ -140,9 +140,9 @@ TEST_F(DemoDriver, MusicAtAnotherRateOrWithMoreChannelsIsRefusedNamingTheFile) {
         } catch (const util::Error& e) {
             EXPECT_FALSE(d.loaded()) << "a failed load leaves the demo stopped";
             EXPECT_FALSE(c.plays) << e.what();
-            EXPECT_EQ(std::string(e.what()), file + " is sampled at " + std::to_string(c.rate) + " Hz with " +
-                                                 std::to_string(c.channels) +
-                                                 " channels; the demo plays music at 44100 Hz, stereo or mono");
+            EXPECT_EQ(std::string(e.what()),
+                      file + " is sampled at " + std::to_string(c.rate) + " Hz with " + std::to_string(c.channels) +
+                          (c.channels == 1 ? " channel" : " channels") + "; music must be at 44100 Hz, stereo or mono");
         }
     }
 }

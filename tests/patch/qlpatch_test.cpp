@@ -285,6 +285,7 @@ std::string nestedPatterns(int levels) {
 
 TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
     support::makeOgg(dir.path("low.ogg"), 1, 0.5, "sine 440", 22050);
+    support::makeOgg(dir.path("three.ogg"), 3, 0.5, "sine 440 sine 550 sine 660");
     const std::string head = "ogg music tone.ogg\nmodule f TripleFollower\n";  // lines 1-2
     struct Case {
         std::string text;
@@ -351,7 +352,10 @@ TEST_F(QLPatchTest, FaultyPatchesReportFileLineAndMessage) {
         {head + "end\n", 3, "end without pattern or instrument"},
         {head + "ogg more \"tone.ogg\n", 3, "unterminated quote"},
         {head + "ogg more missing.ogg\n", 3, ""},  // the decoder's own text, checked for its place only
-        {head + "ogg more low.ogg\n", 3, dir.path("low.ogg") + " is sampled at 22050 Hz; music must be at 44100 Hz"},
+        {head + "ogg more low.ogg\n", 3,
+         dir.path("low.ogg") + " is sampled at 22050 Hz with 1 channel; music must be at 44100 Hz, stereo or mono"},
+        {head + "ogg more three.ogg\n", 3,
+         dir.path("three.ogg") + " is sampled at 44100 Hz with 3 channels; music must be at 44100 Hz, stereo or mono"},
         {head + "ogg more /dev/zero\n", 3, "/dev/zero is not a regular file"},
         // Control bytes and bytes that are no UTF-8 character are shown escaped; a NUL must not cut
         // the message short.

@@ -18,8 +18,7 @@
 #include "audio/modules/oggplayer.h"
 #include "audio/modules/triplefollower.h"
 #include "audio/offlinerenderer.h"
-#include "audio/oggbuffer.h"
-#include "audio/oggfile.h"
+#include "audio/music.h"
 #include "spectrogram.h"
 #include "util/error.h"
 
@@ -33,11 +32,8 @@ struct Played {
 };
 
 Played play(const std::string& path) {
-    audio::OGGFile file(path);
-    file.open();
-    if (file.rate() != 44100) throw std::runtime_error(path + " is not sampled at 44100 Hz");
-    audio::OGGBuffer buffer(file);
-    audio::modules::OGGPlayer player(buffer);
+    const std::unique_ptr<audio::OGGBuffer> buffer = audio::loadMusic(path);
+    audio::modules::OGGPlayer player(*buffer);
     audio::modules::TripleFollower follower;
     audio::OfflineRenderer renderer;
     follower.in.connect(player.out.data());
