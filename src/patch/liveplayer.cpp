@@ -55,7 +55,10 @@ void LivePlayer::deliverKeys(LiveScore& score, bool strikeHeld) {
 
 void LivePlayer::process() {
     const std::int64_t t = block_.load(std::memory_order_relaxed);
-    const std::int64_t end = end_.load(std::memory_order_relaxed);
+    // The fade starts at the first block rendered at or after the end asked for: a stop asked for
+    // a block the device has already rendered past must not begin part way down the fade.
+    if (fadeFrom_ < 0 && t >= end_.load(std::memory_order_relaxed)) fadeFrom_ = t;
+    const std::int64_t end = fadeFrom_ >= 0 ? fadeFrom_ : INT64_MAX / 2;
     audio::StereoAnalogData& y = audio::stereoOf(out.data());
     if (t >= end + FADE_BLOCKS) {
         y.clear();

@@ -60,8 +60,8 @@ public:
     // Before playing: OSC plays the current score after MIDI.
     void setOscInput(OscInput* osc) { osc_ = osc; }
 
-    // Control thread: from block `end` on the sound fades out over FADE_FRAMES, then silence
-    // (the graphs no longer run).
+    // Control thread: from block `end` on (or the next block rendered, if that has gone by) the
+    // sound fades out over FADE_FRAMES, then silence (the graphs no longer run).
     void endAt(std::int64_t end) { end_.store(end, std::memory_order_relaxed); }
 
     audio::OutputPin out{*this, "OUT", audio::AudioDataType::STEREO};
@@ -78,6 +78,7 @@ private:
     std::atomic<LiveScore*> retired_{nullptr};
     std::atomic<std::int64_t> block_{0};
     std::atomic<std::int64_t> end_{INT64_MAX / 2};
+    std::int64_t fadeFrom_ = -1;  // the block the fade began (audio thread), -1 before
     std::atomic<int> swaps_{0};
     std::atomic<std::int64_t> swapBlock_{-1};
     audio::SpinLock keysLock_;

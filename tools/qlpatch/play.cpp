@@ -428,7 +428,8 @@ bool Session::run() {
     // A device that stops asking for buffers must not keep the run from ending.
     constexpr auto PATIENCE = std::chrono::seconds(2);
     Clock::time_point endingSince{};
-    const auto deadline = [&] { return fadeEnd + patch::LivePlayer::FADE_BLOCKS + bufferBlocks_; };
+    // The fade may begin up to a buffer after fadeEnd (the device renders a buffer at a time).
+    const auto deadline = [&] { return fadeEnd + patch::LivePlayer::FADE_BLOCKS + 2 * bufferBlocks_; };
     while (true) {
         if (jack_ && jack_->serverGone()) {
             char at[32];
