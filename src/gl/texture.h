@@ -57,8 +57,6 @@ public:
     GLuint getId() const { return name_.get(); }
     GLenum getTarget() const { return target_; }
     TextureRef ref() const { return {target_, name_.get()}; }
-    // False for a texture that holds no name: made empty, or moved from.
-    explicit operator bool() const { return static_cast<bool>(name_); }
     IFormat iformat() const { return iformat_; }
     // Size of level 0 as last specified through setImage; 0 before the first one and after a
     // move, which leaves no name and so no storage.
