@@ -154,6 +154,45 @@ void AudioModule::processWithin(std::int32_t t) noexcept {
     }
 }
 
+void AudioModule::processInOrder(std::int32_t t) noexcept {
+    if (idle()) {
+        for (OutputPin* out : outputs) {
+            if (AudioData* d = out->source()) d->time = t;
+        }
+        return;
+    }
+    if (!unshared) lock.lock();
+    for (OutputPin* out : outputs) {
+        if (AudioData* d = out->source()) d->time = t;
+    }
+    bool ready = true;
+    for (const InputPin* in : inputs) ready = ready && in->satisfied();
+    if (ready) {
+        process();
+    } else {
+        for (OutputPin* out : outputs) {
+            if (AudioData* d = out->source()) d->clear();
+        }
+    }
+    if (!unshared) lock.unlock();
+}
+
+void AudioModule::scanOutputs() noexcept {
+    // The flags never clear, so once both are set the outputs need no more scanning.
+    constexpr unsigned BOTH = AudioData::NAN_VALUE | AudioData::DENORMAL_VALUE;
+    const unsigned seen = (nanSeen_.load(std::memory_order_relaxed) ? AudioData::NAN_VALUE : 0u) |
+                          (denormalSeen_.load(std::memory_order_relaxed) ? AudioData::DENORMAL_VALUE : 0u);
+    unsigned found = seen;
+    for (OutputPin* out : outputs) {
+        if (found == BOTH) break;
+        if (const AudioData* d = out->source()) found |= d->unusualValues();
+    }
+    if (found != seen) {
+        if ((found & AudioData::NAN_VALUE) != 0) nanSeen_.store(true, std::memory_order_relaxed);
+        if ((found & AudioData::DENORMAL_VALUE) != 0) denormalSeen_.store(true, std::memory_order_relaxed);
+    }
+}
+
 void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept {
     // The whole step, from here to endBlock, runs under the lock, so neither the connections nor
     // the pin arrays (which a parameter such as CHANNELS rebuilds) can change while they are
@@ -193,19 +232,9 @@ void AudioModule::endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept {
         }
     }
 
-    // The flags never clear, so once both are set the outputs need no more scanning.
-    const unsigned seen = (nanSeen_.load(std::memory_order_relaxed) ? AudioData::NAN_VALUE : 0u) |
-                          (denormalSeen_.load(std::memory_order_relaxed) ? AudioData::DENORMAL_VALUE : 0u);
-    unsigned found = seen;
+    scanOutputs();
     for (OutputPin* out : outputs) {
-        AudioData* d = out->source();
-        if (d == nullptr) continue;
-        if (found != (AudioData::NAN_VALUE | AudioData::DENORMAL_VALUE)) found |= d->unusualValues();
-        d->time = t;
-    }
-    if (found != seen) {
-        if ((found & AudioData::NAN_VALUE) != 0) nanSeen_.store(true, std::memory_order_relaxed);
-        if ((found & AudioData::DENORMAL_VALUE) != 0) denormalSeen_.store(true, std::memory_order_relaxed);
+        if (AudioData* d = out->source()) d->time = t;
     }
     // The data object it was pulled through counts as brought up to t, as AudioData::update
     // would have it.

@@ -89,6 +89,16 @@ public:
     // pins and parameters must then not change after the owner is built.
     void processWithin(std::int32_t t) noexcept;
 
+    // Runs the module for block t in an order that its owner worked out, as an instrument steps
+    // its voices: everything it reads is already up to date for t, or, through a loop, still
+    // holds the block before. Marks the outputs and runs process() under the lock (none where
+    // the thread is Unshared), or outputs rest values when an input is unsatisfied; an idle
+    // module only has its outputs marked. No input is pulled, no counter read and no output
+    // scanned: the owner's step counts the cycles, and scanOutputs is the owner's to call.
+    void processInOrder(std::int32_t t) noexcept;
+    // Looks at the outputs for NaNs and denormals, as a block step does, and sets the flags.
+    void scanOutputs() noexcept;
+
     // Index of the pin named exactly `name`; raises NoSuchPinError.
     template <class P>
     std::size_t findPin(std::string_view name, const std::vector<P*>& pins) const {

@@ -1,7 +1,9 @@
-// The instrument's block step: the notes of the block given to voices, then every active voice
-// pulled through its end's OUT input and summed. A voice's modules are pulled like any others
-// (their own locks, their own cycle counts), so an outer module they read runs once a block
-// whichever voice reaches it first.
+// The instrument's block step: the notes of the block given to voices, the outer data the voices
+// read brought up to the block, then every active voice stepped and summed. A voice's modules
+// are stepped in the order the pull would run them, worked out once from the wiring, without a
+// pull of their own: each takes its lock (none in an offline render) and runs, and the
+// instrument's step counts their cycles. The voice's sound is looked at for NaNs and denormals
+// once, on the module that gives it: a NaN upstream of it in the voice carries through to it.
 #include "patch/instrument.h"
 
 #include <algorithm>
@@ -40,8 +42,45 @@ void Instrument::readsFromOutside(audio::AudioData* data) {
     if (std::find(outside_.begin(), outside_.end(), data) == outside_.end()) outside_.push_back(data);
 }
 
+void Instrument::planSteps(Voice& voice) {
+    voice.steps.clear();
+    const audio::AudioData* sound = voice.end->out.source();
+    if (sound == nullptr || sound->owner == nullptr) return;
+    auto inVoice = [&](const audio::AudioModule* m) {
+        return m != voice.end.get() && std::find(voice.order.begin(), voice.order.end(), m) != voice.order.end();
+    };
+    // Depth first from the module that gives the sound, inputs in declaration order, each module
+    // after what it reads; a module reached again through a loop reads its previous block, as
+    // in the pull.
+    struct Frame {
+        audio::AudioModule* module;
+        std::size_t next;
+    };
+    std::vector<const audio::AudioModule*> entered;
+    std::vector<Frame> stack;
+    audio::AudioModule* first = &sound->owner->module();
+    if (!inVoice(first)) return;
+    entered.push_back(first);
+    stack.push_back({first, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.module->inputs.size()) {
+            const audio::AudioData* d = top.module->inputs[top.next++]->source();
+            if (d == nullptr || d->owner == nullptr) continue;
+            audio::AudioModule* upstream = &d->owner->module();
+            if (!inVoice(upstream) || std::find(entered.begin(), entered.end(), upstream) != entered.end()) continue;
+            entered.push_back(upstream);
+            stack.push_back({upstream, 0});
+            continue;
+        }
+        voice.steps.push_back(top.module);
+        stack.pop_back();
+    }
+}
+
 void Instrument::collectOutside() {
     outside_.clear();
+    for (Voice& voice : voices_) planSteps(voice);
     for (const Voice& voice : voices_) {
         for (const audio::AudioModule* module : voice.order) {
             for (const audio::InputPin* in : module->inputs) {
@@ -196,7 +235,9 @@ float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
     for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
     audio::AudioData* sound = voice.end->out.source();
     if (sound == nullptr) return 0.0f;
-    sound->update(t);
+    for (audio::AudioModule* m : voice.steps) m->processInOrder(t);
+    if (!voice.steps.empty()) voice.steps.back()->scanOutputs();
+    sound->update(t);  // the pull, for wiring that was not planned
     const float* l = nullptr;
     const float* r = nullptr;
     if (sound->type == audio::AudioDataType::STEREO) {

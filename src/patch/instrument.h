@@ -88,7 +88,8 @@ public:
     // Data from outside the voices that some voice reads: brought up to date every block, so an
     // outer LFO keeps its time whether or not a voice sounds.
     void readsFromOutside(audio::AudioData* data);
-    // Gathers the outside data again from the voices' inputs (after their wiring changed).
+    // Gathers the outside data again from the voices' inputs, and works out again the order in
+    // which each voice's modules are stepped (after their wiring changed).
     void collectOutside();
     // A constant of the voices (a const line inside the block), owned by the instrument.
     audio::FloatData& constant(float value);
@@ -110,6 +111,9 @@ private:
         std::unique_ptr<VoiceEnd> end;
         std::map<std::string, std::unique_ptr<audio::AudioModule>> modules;
         std::vector<audio::AudioModule*> order;
+        // The modules that the voice's OUT reads, directly or not, in the order the pull would
+        // run them, each after what it reads (collectOutside works it out).
+        std::vector<audio::AudioModule*> steps;
         bool active = false;  // processed every block
         bool held = false;
         int note = -1;
@@ -122,6 +126,8 @@ private:
         int pendingVelocity = 0;
     };
 
+    // Works out voice.steps from the voice's wiring.
+    void planSteps(Voice& voice);
     void noteOn(int note, int velocity);
     void noteOff(int note);
     void release(Voice& voice);
