@@ -133,8 +133,9 @@ int JackRenderer::onXrun(void* self) {
 }
 
 int JackRenderer::onBufferSize(std::uint32_t frames, void* self) {
-    // Any period plays (a short or uneven one through the delayed path); the check at opening
-    // only keeps the published latency to the documented cases.
+    // Any period plays (a short or uneven one through the delayed path, its latency published
+    // anew by the latency callback JACK runs after this); the check at opening keeps to the
+    // documented ones.
     static_cast<JackRenderer*>(self)->period_.store(static_cast<int>(frames), std::memory_order_relaxed);
     return 0;
 }

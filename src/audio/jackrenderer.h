@@ -66,7 +66,7 @@ public:
     const std::string& serverName() const { return server_; }
     int periodFrames() const { return period_.load(std::memory_order_relaxed); }
     // Frames between a block's MIDI and its sound beyond JACK's own period: 0, or a block for
-    // periods below 64 frames.
+    // periods below 64 frames (and any that is no multiple of 64).
     int addedLatencyFrames() const { return addedLatency(periodFrames()); }
     // What play() could not connect, one line each.
     const std::string& warnings() const { return warnings_; }
@@ -80,7 +80,9 @@ public:
     std::int64_t ignoredMidiCount() const { return ignoredMidi_.load(std::memory_order_relaxed); }
 
 private:
-    static int addedLatency(int period) { return period < BLOCK_SIZE ? BLOCK_SIZE : 0; }
+    // A period that is no whole number of blocks (below 64 frames; any other the server may
+    // switch to while playing) goes through the delayed path.
+    static int addedLatency(int period) { return period % BLOCK_SIZE != 0 ? BLOCK_SIZE : 0; }
     static int onProcess(std::uint32_t frames, void* self);
     static int onXrun(void* self);
     static int onBufferSize(std::uint32_t frames, void* self);

@@ -177,8 +177,11 @@ void Reader::setKeepingConnections(const std::vector<audio::AudioModule*>& modul
         }
         module->setParameter(parameter, converted);
         for (const auto& [name, source] : fed) {
+            // A structured binding is named in a lambda through a reference (clang 14 captures
+            // none of them).
+            const std::string& pinName = name;
             const auto pin = std::find_if(module->inputs.begin(), module->inputs.end(),
-                                          [&](const audio::InputPin* in) { return in->name() == name; });
+                                          [&](const audio::InputPin* in) { return in->name() == pinName; });
             if (pin == module->inputs.end()) {
                 const auto at = connectedAt_.find(instance + "." + name);
                 failLine("setting " + parameter + " to " + value + " leaves " + instance + " without its input " +
