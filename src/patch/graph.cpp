@@ -135,23 +135,32 @@ audio::OutputPin& Graph::output(const std::string& word) const {
 Track& Graph::track(const std::string& word) {
     const std::vector<audio::InputPin*> pins = inputs(word);
     auto& track = tracks_[word];
+    bool rewired = false;
     if (!track) {
         auto fresh = std::make_unique<Track>();
         fresh->data = std::make_unique<audio::FloatData>();
         for (audio::InputPin* pin : pins) pin->connect(fresh->data.get());  // BadInputTypeError for a non-float
         track = std::move(fresh);
+        rewired = true;
     }
     for (audio::InputPin* pin : pins) {
-        if (pin->source() != track->data.get()) pin->connect(track->data.get());
+        if (pin->source() != track->data.get()) {
+            pin->connect(track->data.get());
+            rewired = true;
+        }
     }
-    if (Instrument* in = instrument(ref(word).instance)) in->collectOutside();
+    // A score line for a voice input already fed changes no wiring: the voices are gathered
+    // again only when it does.
+    if (Instrument* in = instrument(ref(word).instance); in != nullptr && rewired) in->collectOutside();
     return *track;
 }
 
 audio::MessageData& Graph::queue(const std::string& word) {
     const std::vector<audio::InputPin*> pins = inputs(word);
     auto& queue = queues_[word];
+    bool rewired = false;
     if (!queue) {
+        rewired = true;
         auto fresh = std::make_unique<audio::MessageData>();
         try {
             for (audio::InputPin* pin : pins) pin->connect(fresh.get());  // BadInputTypeError for a non-message
@@ -162,9 +171,12 @@ audio::MessageData& Graph::queue(const std::string& word) {
         queue = std::move(fresh);
     }
     for (audio::InputPin* pin : pins) {
-        if (pin->source() != queue.get()) pin->connect(queue.get());
+        if (pin->source() != queue.get()) {
+            pin->connect(queue.get());
+            rewired = true;
+        }
     }
-    if (Instrument* in = instrument(ref(word).instance)) in->collectOutside();
+    if (Instrument* in = instrument(ref(word).instance); in != nullptr && rewired) in->collectOutside();
     return *queue;
 }
 

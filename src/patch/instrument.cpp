@@ -201,32 +201,47 @@ void Instrument::noteOff(int note) {
 
 namespace {
 
+// The peak of a block is kept in LANES running maxima, one a vector lane, and taken over the
+// lanes at the end: the largest of non-negative values whatever the order, and a NaN, which
+// `peak < a` never lets in, is passed over in any order too.
+constexpr int LANES = 16;
+
+float largest(const float (&lanes)[LANES]) {
+    float peak = 0.0f;
+    for (const float lane : lanes) peak = peak < lane ? lane : peak;
+    return peak;
+}
+
 // left += l, right += r over a block; answers the largest magnitude of l and r. The same sums as
 // the faded loop's at gain 1, in vector registers.
 QL_VECTOR_CLONES
-float addBlock(float* __restrict left, float* __restrict right, const float* l, const float* r) {
-    float peak = 0.0f;
-    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
-        left[i] += l[i];
-        right[i] += r[i];
-        const float a = std::abs(l[i]), b = std::abs(r[i]);
-        const float louder = a < b ? b : a;
-        peak = peak < louder ? louder : peak;
+float addBlock(float* __restrict left, float* __restrict right, const float* __restrict l, const float* __restrict r) {
+    float lanes[LANES] = {};
+    for (int i = 0; i < audio::BLOCK_SIZE; i += LANES) {
+        for (int j = 0; j < LANES; ++j) {
+            left[i + j] += l[i + j];
+            right[i + j] += r[i + j];
+            const float a = std::abs(l[i + j]), b = std::abs(r[i + j]);
+            const float louder = a < b ? b : a;
+            lanes[j] = lanes[j] < louder ? louder : lanes[j];
+        }
     }
-    return peak;
+    return largest(lanes);
 }
 
 // The same for a mono voice, heard in the middle: l on both sides, its peak its own.
 QL_VECTOR_CLONES
-float addMonoBlock(float* __restrict left, float* __restrict right, const float* l) {
-    float peak = 0.0f;
-    for (int i = 0; i < audio::BLOCK_SIZE; ++i) {
-        left[i] += l[i];
-        right[i] += l[i];
-        const float a = std::abs(l[i]);
-        peak = peak < a ? a : peak;
+float addMonoBlock(float* __restrict left, float* __restrict right, const float* __restrict l) {
+    float lanes[LANES] = {};
+    for (int i = 0; i < audio::BLOCK_SIZE; i += LANES) {
+        for (int j = 0; j < LANES; ++j) {
+            left[i + j] += l[i + j];
+            right[i + j] += l[i + j];
+            const float a = std::abs(l[i + j]);
+            lanes[j] = lanes[j] < a ? a : lanes[j];
+        }
     }
-    return peak;
+    return largest(lanes);
 }
 
 }  // namespace
