@@ -1,3 +1,5 @@
+// CaptureProgress: the estimate of the time left from the mean time per frame so far, and the
+// CPU time of the whole capture, ffmpeg's included, for the closing line.
 #include "demo/captureprogress.h"
 
 #include <sys/resource.h>

@@ -28,6 +28,7 @@ Demo::~Demo() = default;
 void Demo::add(std::unique_ptr<Effect> effect) {
     effect->setDemo(this);
     effects_.push_back(std::move(effect));
+    active_.reserve(effects_.size());
 }
 
 double Demo::endTime() const {
@@ -95,17 +96,16 @@ void Demo::render(double time) { renderAt(time - startTime_); }
 
 void Demo::renderAt(double t) {
     if (!loaded_) return;
-    std::array<Effect*, MAX_ACTIVE> active{};
-    int n = 0;
+    active_.clear();
     for (auto& e : effects_)
-        if (e->isActiveAt(t) && n < MAX_ACTIVE) active[n++] = e.get();
+        if (e->isActiveAt(t)) active_.push_back(e.get());
 
     // The scene target is the picture's size.
     glViewport(0, 0, viewport().width, viewport().height);
     bool paper = false;
-    sortByLayer(active.data(), n);
-    for (int i = 0; i < n; ++i) {
-        Effect& e = *active[i];
+    sortByLayer(active_.data(), static_cast<int>(active_.size()));
+    for (Effect* effect : active_) {
+        Effect& e = *effect;
         if (e.usesPaper()) paper = true;
         e.ensureLoaded();
         e.setTime(t);
@@ -139,6 +139,7 @@ void Demo::rewind(const Schedule& schedule) {
         throw;
     }
     effects_ = std::move(fresh);
+    active_.reserve(effects_.size());
     finished_ = false;
 
     soundtrack_.rewind();

@@ -3,7 +3,6 @@
 // picture. It also owns the bitmap font and the soundtrack.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +25,6 @@ public:
     // How the music reaches the audio graph's sink: the sound device on SDL's audio thread, or
     // an offline renderer that the caller runs in step with a fixed-step clock (capture).
     using AudioOutput = Soundtrack::Output;
-
-    static constexpr int MAX_ACTIVE = 16;
 
     // music: file name, empty for no sound. Builds the post chain at the viewport's size; throws
     // the image and shader errors of the files it reads.
@@ -107,6 +104,9 @@ private:
     // Before the effects, so that it outlives them.
     Resources resources_;
     std::vector<std::unique_ptr<Effect>> effects_;
+    // The effects active at the frame being drawn, sorted by layer: room for every effect is
+    // reserved as they are added, so that a frame allocates nothing.
+    std::vector<Effect*> active_;
     bool loaded_ = false;
     bool finished_ = false;
     bool started_ = false;

@@ -147,6 +147,22 @@ TEST_F(DemoDriver, MusicAtAnotherRateOrWithMoreChannelsIsRefusedNamingTheFile) {
     }
 }
 
+// A timeline may hold any number of effects at once: every active one is updated and drawn,
+// in layer order, the layers given here from the top down.
+TEST_F(DemoDriver, DrawsEveryActiveEffectHoweverManyOverlap) {
+    constexpr int COUNT = 40;
+    std::vector<std::string> log;
+    demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", 2.2f);
+    for (int i = 0; i < COUNT; ++i)
+        d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), COUNT - i, log));
+    d.load();
+    log.clear();
+    d.render(0);
+    std::vector<std::string> expected;
+    for (int i = COUNT - 1; i >= 0; --i) expected.push_back(std::to_string(i) + " draw t=0");
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(DemoDriver, ExchangeSortOrdersByLayer) {
     std::vector<std::string> log;
     const struct {
