@@ -153,8 +153,7 @@ TEST_F(DemoDriver, DrawsEveryActiveEffectHoweverManyOverlap) {
     constexpr int COUNT = 40;
     std::vector<std::string> log;
     demo::Demo d(demo::Viewport{0, 0, WIDTH, HEIGHT}, "", 2.2f);
-    for (int i = 0; i < COUNT; ++i)
-        d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), COUNT - i, log));
+    for (int i = 0; i < COUNT; ++i) d.add(std::make_unique<Recorder>(std::to_string(i), vec2d(0, 1), COUNT - i, log));
     d.load();
     log.clear();
     d.render(0);
