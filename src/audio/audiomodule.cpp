@@ -91,24 +91,10 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
         AudioModule& m = *top;
         if (m.pullReady_ && m.pullNext_ < m.inputs.size()) {
             AudioData* d = m.inputs[m.pullNext_++]->source();
-            if (d == nullptr || d->time >= t) continue;
-            if (d->owner == nullptr) {
-                d->time = t;  // a constant fed by hand only records the block
-                continue;
+            if (AudioModule* upstream = d != nullptr ? upstreamToRun(*d, t) : nullptr) {
+                upstream->beginBlock(t, top, d);
+                top = upstream;
             }
-            AudioModule& upstream = d->owner->module();
-            // A module already on the stack reached through a data object it does not mark
-            // (a forwarded output's own) is a loop too: it keeps its previous block.
-            if (upstream.pulling_.load(std::memory_order_relaxed)) continue;
-            if (upstream.idle()) {
-                for (OutputPin* out : upstream.outputs) {
-                    if (AudioData* o = out->source()) o->time = t;
-                }
-                d->time = t;
-                continue;
-            }
-            upstream.beginBlock(t, top, d);
-            top = &upstream;
             continue;
         }
         // Read before the lock is released: another puller may take the module right after.
@@ -119,54 +105,57 @@ void AudioModule::processBlock(std::int32_t t) noexcept {
 }
 
 void AudioModule::processWithin(std::int32_t t) noexcept {
-    for (OutputPin* out : outputs) {
-        if (AudioData* d = out->source()) d->time = t;
-    }
+    markOutputs(t);
     bool ready = true;
     for (const InputPin* in : inputs) {
         AudioData* d = in->source();
         if (d == nullptr) {
             ready = ready && in->satisfied();
-            continue;
-        }
-        if (d->time >= t) continue;
-        if (d->owner == nullptr) {
-            d->time = t;
-            continue;
-        }
-        AudioModule& upstream = d->owner->module();
-        if (upstream.pulling_.load(std::memory_order_relaxed)) continue;  // a loop: the previous block
-        if (upstream.idle()) {
-            for (OutputPin* out : upstream.outputs) {
-                if (AudioData* o = out->source()) o->time = t;
-            }
-            d->time = t;
-            continue;
-        }
-        d->update(t);
-    }
-    if (ready) {
-        process();
-    } else {
-        for (OutputPin* out : outputs) {
-            if (AudioData* d = out->source()) d->clear();
+        } else if (upstreamToRun(*d, t) != nullptr) {
+            d->update(t);
         }
     }
+    processOrClear(ready);
 }
 
 void AudioModule::processInOrder(std::int32_t t) noexcept {
     if (idle()) {
-        for (OutputPin* out : outputs) {
-            if (AudioData* d = out->source()) d->time = t;
-        }
+        markOutputs(t);
         return;
     }
     if (!unshared) lock.lock();
+    markOutputs(t);
+    bool ready = true;
+    for (const InputPin* in : inputs) ready = ready && in->satisfied();
+    processOrClear(ready);
+    if (!unshared) lock.unlock();
+}
+
+AudioModule* AudioModule::upstreamToRun(AudioData& d, std::int32_t t) noexcept {
+    if (d.time >= t) return nullptr;
+    if (d.owner == nullptr) {
+        d.time = t;  // a constant fed by hand only records the block
+        return nullptr;
+    }
+    AudioModule& upstream = d.owner->module();
+    // A module already on the stack reached through a data object it does not mark (a forwarded
+    // output's own) is a loop too: it keeps its previous block.
+    if (upstream.pulling_.load(std::memory_order_relaxed)) return nullptr;
+    if (upstream.idle()) {
+        upstream.markOutputs(t);
+        d.time = t;
+        return nullptr;
+    }
+    return &upstream;
+}
+
+void AudioModule::markOutputs(std::int32_t t) noexcept {
     for (OutputPin* out : outputs) {
         if (AudioData* d = out->source()) d->time = t;
     }
-    bool ready = true;
-    for (const InputPin* in : inputs) ready = ready && in->satisfied();
+}
+
+void AudioModule::processOrClear(bool ready) noexcept {
     if (ready) {
         process();
     } else {
@@ -174,7 +163,6 @@ void AudioModule::processInOrder(std::int32_t t) noexcept {
             if (AudioData* d = out->source()) d->clear();
         }
     }
-    if (!unshared) lock.unlock();
 }
 
 void AudioModule::scanOutputs() noexcept {
@@ -207,9 +195,7 @@ void AudioModule::beginBlock(std::int32_t t, AudioModule* caller, AudioData* via
 
     // Marking first: a module reached again through a feedback loop during the pull sees itself
     // as done and the loop reads the previous block's value.
-    for (OutputPin* out : outputs) {
-        if (AudioData* d = out->source()) d->time = t;
-    }
+    markOutputs(t);
 
     pullReady_ = true;
     for (const InputPin* in : inputs) pullReady_ = pullReady_ && in->satisfied();
@@ -233,9 +219,7 @@ void AudioModule::endBlock(std::int32_t t, std::uint64_t& lastCount) noexcept {
     }
 
     scanOutputs();
-    for (OutputPin* out : outputs) {
-        if (AudioData* d = out->source()) d->time = t;
-    }
+    markOutputs(t);
     // The data object it was pulled through counts as brought up to t, as AudioData::update
     // would have it.
     if (pullVia_ != nullptr) pullVia_->time = t;

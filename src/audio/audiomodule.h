@@ -140,6 +140,14 @@ protected:
     void applyDefaults();
 
 private:
+    // The one step of a pull over an input's data `d`: the module that has yet to run for d to
+    // hold block t, or nullptr once d holds it (already up to date, a constant fed by hand, an
+    // idle module's output, whose outputs are then all marked, or a loop's previous block).
+    AudioModule* upstreamToRun(AudioData& d, std::int32_t t) noexcept;
+    // Marks every output's data as holding block t.
+    void markOutputs(std::int32_t t) noexcept;
+    // Runs process() when every input is satisfied; otherwise clears the outputs.
+    void processOrClear(bool ready) noexcept;
     // The steps of processBlock around the pull of the inputs.
     void beginBlock(std::int32_t t, AudioModule* caller, AudioData* via) noexcept;
     // lastCount: the cycle counter at the end of the pull's previous step; updated.
