@@ -109,6 +109,34 @@ TEST(ToolOutputs, QlpatchOutputFaults) {
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), {}), 1);
 }
 
+// Every generator names the file it cannot write and ends with status 1, whichever it is: none
+// is ended by an uncaught exception.
+TEST(ToolOutputs, GeneratorsNameTheFileTheyCannotWrite) {
+    const support::TempDir dir;
+    const std::string missing = dir.path("missing");  // a folder never made
+    // clang-format off
+    const struct {
+        const char* tool;
+        std::string argument;
+        std::string file;  // the first file it writes
+    } cases[] = {
+        {"genatlas", missing + "/atlas.png", missing + "/atlas.png"},
+        {"genlogos", missing, missing + "/orvalle.ZVL"},
+        {"genscenes", missing, missing + "/hex_r.jpg"},
+        {"gensilhouettes", missing, missing + "/silhouette1.png"},
+        {"gentextures", missing, missing + "/loading.jpg"},
+        {"gentunnel", missing, missing + "/tex13.jpg"},
+        {"gensong", missing + "/song.mid", missing + "/song.mid"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        if (!fs::exists(tool(std::string("tools/") + c.tool))) continue;  // built without its libraries
+        const auto run = support::runProgram(tool(std::string("tools/") + c.tool), support::shellQuote(c.argument));
+        EXPECT_EQ(run.status, 1) << c.tool;
+        EXPECT_EQ(run.output, std::string(c.tool) + ": Cannot write " + c.file + ": No such file or directory\n");
+    }
+}
+
 // The generators and the music tools: a full disk keeps the earlier picture, the encoder never
 // writes over the render it reads, and the report fails on a full standard output.
 TEST(ToolOutputs, GeneratorsAndMusicToolsKeepWhatWasThere) {

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "util/outputfile.h"
 
 namespace {
 
@@ -109,11 +110,10 @@ int main(int argc, char** argv) {
     }
     const std::string file = "MThd" + bigEndian(6, 4) + bigEndian(1, 2) + bigEndian(2, 2) +
                              bigEndian(TICKS_PER_QUARTER, 2) + track(tempi) + track(pad);
-    std::ofstream out(argv[1], std::ios::binary);
-    out << file;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "gensong: cannot write %s\n", argv[1]);
+    try {
+        util::writeOutputFile(argv[1], file);
+    } catch (const util::Error& e) {
+        std::fprintf(stderr, "gensong: %s\n", e.what());
         return 1;
     }
     return 0;

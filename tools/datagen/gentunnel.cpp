@@ -94,7 +94,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string dir = argv[1];
-    makeWall().writeJpeg(dir + "/tex13.jpg", 90);
-    makeSprite().writePng(dir + "/particle2.png");
+    try {
+        makeWall().writeJpeg(dir + "/tex13.jpg", 90);
+        makeSprite().writePng(dir + "/particle2.png");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gentunnel: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }
