@@ -118,19 +118,6 @@ void AudioModule::processWithin(std::int32_t t) noexcept {
     processOrClear(ready);
 }
 
-void AudioModule::processInOrder(std::int32_t t) noexcept {
-    if (idle()) {
-        markOutputs(t);
-        return;
-    }
-    if (!unshared) lock.lock();
-    markOutputs(t);
-    bool ready = true;
-    for (const InputPin* in : inputs) ready = ready && in->satisfied();
-    processOrClear(ready);
-    if (!unshared) lock.unlock();
-}
-
 AudioModule* AudioModule::upstreamToRun(AudioData& d, std::int32_t t) noexcept {
     if (d.time >= t) return nullptr;
     if (d.owner == nullptr) {
@@ -163,6 +150,39 @@ void AudioModule::processOrClear(bool ready) noexcept {
             if (AudioData* d = out->source()) d->clear();
         }
     }
+}
+
+void AudioModule::processTogether(AudioModule* const* modules, int count) {
+    for (int i = 0; i < count; ++i) modules[i]->process();
+}
+
+void AudioModule::processInOrder(std::int32_t t, AudioModule* const* modules, int count) noexcept {
+    AudioModule* ready[MAX_TOGETHER];
+    AudioModule* locked[MAX_TOGETHER];
+    int readyCount = 0, lockedCount = 0;
+    for (int i = 0; i < count && i < MAX_TOGETHER; ++i) {
+        AudioModule& m = *modules[i];
+        const bool idle = m.idle();
+        if (!idle && !unshared) {
+            m.lock.lock();
+            locked[lockedCount++] = &m;
+        }
+        m.markOutputs(t);
+        if (idle) continue;
+        bool satisfied = true;
+        for (const InputPin* in : m.inputs) satisfied = satisfied && in->satisfied();
+        if (satisfied) {
+            ready[readyCount++] = &m;
+        } else {
+            m.processOrClear(false);
+        }
+    }
+    if (readyCount == 1) {
+        ready[0]->process();
+    } else if (readyCount > 1) {
+        ready[0]->processTogether(ready, readyCount);
+    }
+    for (int i = 0; i < lockedCount; ++i) locked[i]->lock.unlock();
 }
 
 void AudioModule::scanOutputs() noexcept {

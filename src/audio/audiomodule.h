@@ -41,6 +41,11 @@ public:
 
     // Computes this block's outputs from the inputs.
     virtual void process() = 0;
+    // Computes the block of `count` modules of this module's own class, this one among them,
+    // whose inputs are all up to date: what each one's process() would, in any order, since
+    // none reads another. A class whose steps wait on their own latency runs them side by side
+    // (the biquads); the base runs them one after another.
+    virtual void processTogether(AudioModule* const* modules, int count);
     // The declared parameters; none in the base.
     virtual const std::vector<ParameterInfo>& parametersInfo() const;
     // Told the new (already converted) value whenever a parameter is set.
@@ -95,7 +100,15 @@ public:
     // the thread is Unshared), or outputs rest values when an input is unsatisfied; an idle
     // module only has its outputs marked. No input is pulled, no counter read and no output
     // scanned: the owner's step counts the cycles, and scanOutputs is the owner's to call.
-    void processInOrder(std::int32_t t) noexcept;
+    void processInOrder(std::int32_t t) noexcept {
+        AudioModule* const self = this;
+        processInOrder(t, &self, 1);
+    }
+    // The same for `count` modules of one class (the same module of several voices), which do
+    // not read each other: their process steps run through processTogether.
+    static void processInOrder(std::int32_t t, AudioModule* const* modules, int count) noexcept;
+    // The most modules processInOrder takes at once.
+    static constexpr int MAX_TOGETHER = 256;
     // Looks at the outputs for NaNs and denormals, as a block step does, and sets the flags.
     void scanOutputs() noexcept;
 

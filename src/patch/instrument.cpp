@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "audio/inputvalues.h"
 #include "audio/message.h"
@@ -247,12 +248,9 @@ float addMonoBlock(float* __restrict left, float* __restrict right, const float*
 }  // namespace
 
 float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
-    for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
     audio::AudioData* sound = voice.end->out.source();
     if (sound == nullptr) return 0.0f;
-    for (audio::AudioModule* m : voice.steps) m->processInOrder(t);
-    if (!voice.steps.empty()) voice.steps.back()->scanOutputs();
-    sound->update(t);  // the pull, for wiring that was not planned
+    sound->update(t);  // the pull, for wiring that was not planned (stepVoices ran the rest)
     const float* l = nullptr;
     const float* r = nullptr;
     if (sound->type == audio::AudioDataType::STEREO) {
@@ -278,6 +276,43 @@ float Instrument::mix(Voice& voice, std::int32_t t, float* left, float* right) {
         peak = std::max(peak, std::max(std::abs(l[i]), std::abs(r[i])));
     }
     return peak;
+}
+
+void Instrument::stepVoices(std::int32_t t) {
+    // Step by step across the voices: the k-th module of every active voice together, those
+    // of one class in one processInOrder, so that a class may run them side by side. A voice
+    // reads no other voice, so only each voice's own order matters.
+    std::size_t longest = 0;
+    for (Voice& voice : voices_) {
+        if (!voice.active) continue;
+        for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
+        longest = std::max(longest, voice.steps.size());
+    }
+    audio::AudioModule* column[MAX_VOICES];
+    audio::AudioModule* together[MAX_VOICES];
+    for (std::size_t k = 0; k < longest; ++k) {
+        int left = 0;
+        for (Voice& voice : voices_) {
+            if (voice.active && k < voice.steps.size()) column[left++] = voice.steps[k];
+        }
+        while (left > 0) {
+            // The first module's class, then what is left of the others.
+            const std::type_info& kind = typeid(*column[0]);
+            int count = 0, rest = 0;
+            for (int i = 0; i < left; ++i) {
+                if (typeid(*column[i]) == kind) {
+                    together[count++] = column[i];
+                } else {
+                    column[rest++] = column[i];
+                }
+            }
+            audio::AudioModule::processInOrder(t, together, count);
+            left = rest;
+        }
+    }
+    for (Voice& voice : voices_) {
+        if (voice.active && !voice.steps.empty()) voice.steps.back()->scanOutputs();
+    }
 }
 
 void Instrument::process() {
@@ -310,6 +345,7 @@ void Instrument::process() {
         });
     }
     for (audio::AudioData* data : outside_) data->update(t);
+    stepVoices(t);
     for (Voice& voice : voices_) {
         if (!voice.active) continue;
         const bool stolen = voice.fadeOutLeft > 0;

@@ -134,6 +134,8 @@ private:
     void strike(Voice& voice, int note, int velocity, bool fadeIn);
     // Writes the voice's FREQ and MS for its note, bent by bendSemitones_.
     void tune(Voice& voice);
+    // Runs the modules of every active voice for block t (their ends' outputs marked first).
+    void stepVoices(std::int32_t t);
     // Mixes voice's block into the output; answers its peak.
     float mix(Voice& voice, std::int32_t t, float* left, float* right);
 

@@ -24,23 +24,44 @@ struct History {
     float x1, x2, y1, y2;
 };
 
-// The steady block: y from x with the set c, four samples a chunk (Biquad::Lookahead).
-QL_VECTOR_CLONES
-void steadyBlock(const float* __restrict x, float* __restrict y, const Biquad::Coefficients& c,
-                 const Biquad::Lookahead& k, History& h) {
-    float padded[BLOCK_SIZE + 2];
-    padded[0] = h.x2;
-    padded[1] = h.x1;
-    for (int n = 0; n < BLOCK_SIZE; ++n) padded[n + 2] = x[n];
-    float a[BLOCK_SIZE];
-    for (int n = 0; n < BLOCK_SIZE; ++n) a[n] = (c.b0 * padded[n + 2] + c.b1 * padded[n + 1]) + c.b2 * padded[n];
-    float b[BLOCK_SIZE];
+// The steady block's terms before the recursion: b[n] = B_j of its chunk (Biquad::Lookahead),
+// from x and the two inputs before it.
+inline void chunkTerms(const float* __restrict x, float* __restrict b, const Biquad::Coefficients& c,
+                       const Biquad::Lookahead& k, const History& h) {
+    // a = b0 x + b1 x1 + b2 x2 sixteen samples at a time, x1 and x2 shifted in registers from
+    // the vector before: a copy of x behind the two inputs before it, read back at once a lane
+    // or two off the stores that made it, would wait for those stores to land.
+    using Lanes = float __attribute__((vector_size(64)));
+    constexpr int L = 16;
+    Lanes before{};
+    before[L - 2] = h.x2;
+    before[L - 1] = h.x1;
+    alignas(64) float a[BLOCK_SIZE];
+    for (int n = 0; n < BLOCK_SIZE; n += L) {
+        Lanes now;
+        __builtin_memcpy(&now, x + n, sizeof now);
+        const Lanes x1 =
+            __builtin_shufflevector(before, now, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+        const Lanes x2 =
+            __builtin_shufflevector(before, now, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29);
+        const Lanes sum = (c.b0 * now + c.b1 * x1) + c.b2 * x2;
+        __builtin_memcpy(a + n, &sum, sizeof sum);
+        before = now;
+    }
     for (int n = 0; n < BLOCK_SIZE; n += 4) {
         b[n] = a[n];
         b[n + 1] = a[n + 1] + k.h1 * a[n];
         b[n + 2] = (a[n + 2] + k.h1 * a[n + 1]) + k.h2 * a[n];
         b[n + 3] = ((a[n + 3] + k.h1 * a[n + 2]) + k.h2 * a[n + 1]) + k.h3 * a[n];
     }
+}
+
+// The steady block: y from x with the set c, four samples a chunk (Biquad::Lookahead).
+QL_VECTOR_CLONES
+void steadyBlock(const float* __restrict x, float* __restrict y, const Biquad::Coefficients& c,
+                 const Biquad::Lookahead& k, History& h) {
+    float b[BLOCK_SIZE];
+    chunkTerms(x, b, c, k, h);
     float y1 = h.y1, y2 = h.y2;
     const float p10 = k.p1[0], p11 = k.p1[1], p12 = k.p1[2], p13 = k.p1[3];
     const float p20 = k.p2[0], p21 = k.p2[1], p22 = k.p2[2], p23 = k.p2[3];
@@ -58,6 +79,55 @@ void steadyBlock(const float* __restrict x, float* __restrict y, const Biquad::C
         y2 = o2;
     }
     h = {x[BLOCK_SIZE - 1], x[BLOCK_SIZE - 2], y1, y2};
+}
+
+// One steady block of each of SIDE_BY_SIDE filters, their recursions interleaved: each filter's
+// sums exactly as steadyBlock's.
+constexpr int SIDE_BY_SIDE = 4;
+
+struct SteadyJob {
+    const float* x;
+    float* y;
+    const Biquad::Coefficients* c;
+    const Biquad::Lookahead* k;
+    History* h;
+};
+
+QL_VECTOR_CLONES
+void steadyBlocks(const SteadyJob* jobs) {
+    float b[SIDE_BY_SIDE][BLOCK_SIZE];
+    float y1[SIDE_BY_SIDE], y2[SIDE_BY_SIDE], p1[SIDE_BY_SIDE][4], p2[SIDE_BY_SIDE][4];
+    float x1[SIDE_BY_SIDE], x2[SIDE_BY_SIDE];
+    for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+        const SteadyJob& job = jobs[v];
+        chunkTerms(job.x, b[v], *job.c, *job.k, *job.h);
+        y1[v] = job.h->y1;
+        y2[v] = job.h->y2;
+        x1[v] = job.x[BLOCK_SIZE - 1];
+        x2[v] = job.x[BLOCK_SIZE - 2];
+        for (int j = 0; j < 4; ++j) {
+            p1[v][j] = job.k->p1[j];
+            p2[v][j] = job.k->p2[j];
+        }
+    }
+    for (int n = 0; n < BLOCK_SIZE; n += 4) {
+        // Unrolled, so that each filter's two outputs stay in registers.
+#pragma GCC unroll 4
+        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+            const float o0 = b[v][n] + (p1[v][0] * y1[v] + p2[v][0] * y2[v]);
+            const float o1 = b[v][n + 1] + (p1[v][1] * y1[v] + p2[v][1] * y2[v]);
+            const float o2 = b[v][n + 2] + (p1[v][2] * y1[v] + p2[v][2] * y2[v]);
+            const float o3 = b[v][n + 3] + (p1[v][3] * y1[v] + p2[v][3] * y2[v]);
+            float* y = jobs[v].y;
+            y[n] = o0;
+            y[n + 1] = o1;
+            y[n + 2] = o2;
+            y[n + 3] = o3;
+            y1[v] = o3;
+            y2[v] = o2;
+        }
+    }
+    for (int v = 0; v < SIDE_BY_SIDE; ++v) *jobs[v].h = {x1[v], x2[v], y1[v], y2[v]};
 }
 
 }  // namespace
@@ -88,7 +158,7 @@ Biquad::Terms Biquad::terms(float cutoffHz, float q) {
     return {std::cos(w), alpha, 1.0 / (1.0 + alpha)};
 }
 
-void Biquad::process() {
+bool Biquad::steady() {
     float hz = floatOr(cutoff, 0.0f);
     if (hz > HIGHEST_HZ) hz = HIGHEST_HZ;
     if (!(hz >= 0.0f)) hz = 0.0f;
@@ -106,18 +176,71 @@ void Biquad::process() {
         running_ = target;
         set_ = true;
     }
-    Coefficients c = running_;
+    const Coefficients& c = running_;
     if (arrived(c.f1, target.f1) && arrived(c.f2, target.f2) && arrived(c.b0, target.b0) && arrived(c.b1, target.b1) &&
         arrived(c.b2, target.b2)) {
         running_ = target;
-        History h{x1_, x2_, y1_, y2_};
-        steadyBlock(audioData(in)->samples.data(), samplesOf(out.data()), target, ahead_, h);
-        x1_ = h.x1;
-        x2_ = h.x2;
-        y1_ = h.y1;
-        y2_ = h.y2;
+        return true;
+    }
+    return false;
+}
+
+void Biquad::process() {
+    if (!steady()) {
+        glide();
         return;
     }
+    History h{x1_, x2_, y1_, y2_};
+    steadyBlock(audioData(in)->samples.data(), samplesOf(out.data()), target_, ahead_, h);
+    x1_ = h.x1;
+    x2_ = h.x2;
+    y1_ = h.y1;
+    y2_ = h.y2;
+}
+
+void Biquad::processTogether(AudioModule* const* modules, int count) {
+    // Every module here is of this one's class, a Biquad.
+    Biquad* waiting[SIDE_BY_SIDE];
+    History histories[SIDE_BY_SIDE];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        auto& f = static_cast<Biquad&>(*modules[i]);
+        if (!f.steady()) {
+            f.glide();
+            continue;
+        }
+        waiting[n++] = &f;
+        if (n < SIDE_BY_SIDE) continue;
+        SteadyJob jobs[SIDE_BY_SIDE];
+        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+            Biquad& w = *waiting[v];
+            histories[v] = {w.x1_, w.x2_, w.y1_, w.y2_};
+            jobs[v] = {audioData(w.in)->samples.data(), samplesOf(w.out.data()), &w.target_, &w.ahead_, &histories[v]};
+        }
+        steadyBlocks(jobs);
+        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+            Biquad& w = *waiting[v];
+            w.x1_ = histories[v].x1;
+            w.x2_ = histories[v].x2;
+            w.y1_ = histories[v].y1;
+            w.y2_ = histories[v].y2;
+        }
+        n = 0;
+    }
+    for (int v = 0; v < n; ++v) {
+        Biquad& w = *waiting[v];
+        History h{w.x1_, w.x2_, w.y1_, w.y2_};
+        steadyBlock(audioData(w.in)->samples.data(), samplesOf(w.out.data()), w.target_, w.ahead_, h);
+        w.x1_ = h.x1;
+        w.x2_ = h.x2;
+        w.y1_ = h.y1;
+        w.y2_ = h.y2;
+    }
+}
+
+void Biquad::glide() {
+    const Coefficients target = target_;
+    Coefficients c = running_;
     const float df1 = (target.f1 - c.f1) * 0.01f;
     const float df2 = (target.f2 - c.f2) * 0.01f;
     const float db0 = (target.b0 - c.b0) * 0.01f;

@@ -33,6 +33,10 @@ public:
     static constexpr float LOWEST_Q = 0.01f;
 
     void process() override;
+    // Biquads whose coefficients have arrived run their recursions four side by side: each
+    // waits on its own chunk before, and the four chains fill each other's waits. The same
+    // samples as one at a time.
+    void processTogether(AudioModule* const* modules, int count) override;
     std::string label() const override { return "biquad"; }
 
     InputPin in{*this, "IN", bits(AudioDataType::AUDIO)};
@@ -60,6 +64,12 @@ protected:
     static Terms terms(float cutoffHz, float q);
 
 private:
+    // The block's target from CUTOFF and Q; true when the running set has arrived at it (and
+    // is the target now): the block is then a steady one.
+    bool steady();
+    // A block gliding toward the target.
+    void glide();
+
     Coefficients running_;
     Lookahead ahead_;  // for target_
     bool set_ = false;

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 #include <numbers>
 
+#include "audio/audiodata.h"
+#include "audio/modulefactory.h"
 #include "audio/modules/biquad.h"
 #include "audio/modules/rig.h"
 
@@ -157,6 +161,55 @@ TEST(Biquad, SteadyChunksGiveTheDirectFormsSamples) {
         // The float direct form itself strays 2e-4 of the peak from the double recursion for the
         // 40 Hz low-pass at Q 8, and 1e-6 for the 2 kHz one.
         EXPECT_LT(worst, 5e-4 * largest) << "largest " << largest;
+    }
+}
+
+// One filter of several voices, run side by side as an instrument steps them
+// (AudioModule::processInOrder of them all), gives each voice the samples it gives alone, bit for
+// bit: steady, gliding toward a new cutoff while the others hold theirs, four together and the
+// rest.
+TEST(Biquad, SideBySideEachGivesItsSamplesAsAlone) {
+    constexpr int VOICES = 7;
+    struct Voice {
+        explicit Voice(int v)
+            : source([v](long n) {
+                  std::uint32_t state = static_cast<std::uint32_t>(n * 7919 + v * 104729);
+                  state = state * 1664525u + 1013904223u;
+                  return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+              }),
+              filter(ModuleFactory::create("LP12")) {
+            cutoff.value = 200.0f + 900.0f * static_cast<float>(v);
+            q.value = 0.5f + 0.6f * static_cast<float>(v);
+            filter->input("IN").connect(source.outputs[0]->data());
+            filter->input("CUTOFF").connect(&cutoff);
+            filter->input("Q").connect(&q);
+        }
+        ~Voice() { filter.reset(); }
+        MonoSignal source;
+        FloatData cutoff, q;
+        std::unique_ptr<AudioModule> filter;
+    };
+    std::vector<std::unique_ptr<Voice>> together, alone;
+    std::vector<AudioModule*> filters;
+    for (int v = 0; v < VOICES; ++v) {
+        together.push_back(std::make_unique<Voice>(v));
+        alone.push_back(std::make_unique<Voice>(v));
+        filters.push_back(together.back()->filter.get());
+    }
+    for (std::int32_t t = 0; t < 120; ++t) {
+        if (t == 40) {
+            for (int v = 0; v < VOICES; v += 2) together[v]->cutoff.value = alone[v]->cutoff.value = 5000.0f;
+        }
+        for (int v = 0; v < VOICES; ++v) {
+            together[v]->source.processBlock(t);
+            alone[v]->filter->processBlock(t);
+        }
+        AudioModule::processInOrder(t, filters.data(), VOICES);
+        for (int v = 0; v < VOICES; ++v) {
+            const auto& a = static_cast<const AnalogData&>(*together[v]->filter->output("OUT").data()).samples;
+            const auto& b = static_cast<const AnalogData&>(*alone[v]->filter->output("OUT").data()).samples;
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof a)) << "voice " << v << ", block " << t;
+        }
     }
 }
 
