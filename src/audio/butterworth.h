@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/constants.h"
+
 namespace audio {
 
 struct ButterworthLowPass {
@@ -14,7 +16,7 @@ struct ButterworthLowPass {
 // With K = tan(π cutoff / 44100): b0 = K² / (1 + √2 K + K²), b1 = 2 b0, b2 = b0,
 // f1 = b1 (1/K² − 1), and f2 chosen so that the gain at DC is exactly 1.
 inline ButterworthLowPass butterworthLowPass(double cutoffHz) {
-    const double k = std::tan(std::numbers::pi * cutoffHz / 44100.0);
+    const double k = std::tan(std::numbers::pi * cutoffHz / SAMPLE_RATE_D);
     const double b0 = k * k / (1.0 + std::numbers::sqrt2 * k + k * k);
     const double b1 = 2.0 * b0;
     const double f1 = b1 * (1.0 / (k * k) - 1.0);

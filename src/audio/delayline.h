@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/constants.h"
 #include "audio/utils.h"
 
 namespace audio {
 
 // A duration in milliseconds as a number of samples at 44100 Hz, formed in double so that whole
 // milliseconds come out exact (10 ms is 441 samples; single precision gives 441.00003).
-inline double msToSamples(double ms) { return ms * 44100.0 / 1000.0; }
+inline double msToSamples(double ms) { return ms * SAMPLE_RATE_D / 1000.0; }
 
 // The smallest power of two not below delaySamples + 4 (room for four-point interpolation);
 // 1 when delaySamples + 4 <= 1. Raises AudioError beyond MAX_SIZE.

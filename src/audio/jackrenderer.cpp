@@ -51,7 +51,8 @@ JackRenderer::JackRenderer(const JackOptions& options) : dac_(std::make_unique<m
     client_ = jack_client_open(options.clientName.c_str(), flags, &status, server_.c_str());
     if (client_ == nullptr) {
         if ((status & (JackServerFailed | JackServerError)) != 0) {
-            throw JackError("no JACK server \"" + server_ + "\" is running (start one, e.g. jackd -d alsa -r 44100)");
+            throw JackError("no JACK server \"" + server_ + "\" is running (start one, e.g. jackd -d alsa -r " +
+                            std::to_string(SAMPLE_RATE) + ")");
         }
         if ((status & JackInvalidOption) != 0 || (status & JackNameNotUnique) != 0) {
             throw JackError("JACK refused the client name \"" + options.clientName + "\"");
@@ -64,7 +65,8 @@ JackRenderer::JackRenderer(const JackOptions& options) : dac_(std::make_unique<m
         const std::uint32_t rate = jack_get_sample_rate(client_);
         if (rate != static_cast<std::uint32_t>(SAMPLE_RATE)) {
             throw JackError("JACK server \"" + server_ + "\" runs at " + std::to_string(rate) +
-                            " Hz; the engine plays at 44100 Hz only (start the server with -r 44100)");
+                            " Hz; the engine plays at " + std::to_string(SAMPLE_RATE) +
+                            " Hz only (start the server with -r " + std::to_string(SAMPLE_RATE) + ")");
         }
         const std::uint32_t period = jack_get_buffer_size(client_);
         if (!supportedPeriod(period)) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "audio/constants.h"
+
 namespace patch {
 
 namespace {
@@ -106,8 +108,9 @@ public:
     // The events come sorted by tick: the map is walked once.
     std::int64_t frameOf(std::int64_t tick) {
         using Wide = unsigned __int128;
+        constexpr Wide RATE = audio::SAMPLE_RATE;
         if (smpte_) {
-            return static_cast<std::int64_t>(Wide(tick) * 44100u * Wide(secondNumerator_) / Wide(secondDenominator_));
+            return static_cast<std::int64_t>(Wide(tick) * RATE * Wide(secondNumerator_) / Wide(secondDenominator_));
         }
         while (next_ < tempi_.size() && tempi_[next_].tick <= tick) {
             numerator_ += Wide(tempi_[next_].tick - segmentTick_) * tempo_;
@@ -116,7 +119,7 @@ public:
             ++next_;
         }
         const Wide microsecondTicks = numerator_ + Wide(tick - segmentTick_) * tempo_;
-        return static_cast<std::int64_t>(microsecondTicks * 44100u / (Wide(ticksPerQuarter_) * 1000000u));
+        return static_cast<std::int64_t>(microsecondTicks * RATE / (Wide(ticksPerQuarter_) * 1000000u));
     }
 
 private:

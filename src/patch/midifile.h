@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/constants.h"
 #include "audio/midimessage.h"
 #include "util/error.h"
 
@@ -38,7 +39,7 @@ public:
     // Larger than any song's file by far (a dense hour of piano is a few megabytes).
     static constexpr std::size_t MAX_FILE_BYTES = std::size_t(16) << 20;
     // Events past a day are taken for a broken time: no render is that long.
-    static constexpr std::int64_t MAX_FRAMES = std::int64_t(86400) * 44100;
+    static constexpr std::int64_t MAX_FRAMES = std::int64_t(86400) * audio::SAMPLE_RATE;
 
     // Reads the file; raises MidiFileError naming it (and the byte) for any fault.
     explicit MidiFile(const std::string& path);

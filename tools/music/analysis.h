@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/constants.h"
+
 namespace music {
 
-inline constexpr double RATE = 44100.0;
+inline constexpr double RATE = audio::SAMPLE_RATE_D;
 inline constexpr double BPM = 110.0;
 inline constexpr double BEAT_SECONDS = 60.0 / BPM;
 // The beat at which the demo ends (its last effects end at 1368 / 11 s); the sections, the

@@ -15,6 +15,7 @@
 
 #include "analysis.h"
 #include "util/outputfile.h"
+#include "audio/constants.h"
 #include "audio/modules/oggplayer.h"
 #include "audio/modules/triplefollower.h"
 #include "audio/offlinerenderer.h"
@@ -25,6 +26,8 @@
 namespace {
 
 const char* const USAGE = "usage: musicreport MUSIC.ogg [-o REPORT.md] [-png SPECTROGRAM.png]\n";
+// The engine's block, the follower's step.
+constexpr std::size_t BLOCK = audio::BLOCK_SIZE;
 
 struct Played {
     std::vector<float> left, right;
@@ -39,11 +42,11 @@ Played play(const std::string& path) {
     follower.in.connect(player.out.data());
     renderer.dac().in.connect(follower.out.data());
     Played p;
-    const std::size_t blocks = (player.lengthFrames() + 63) / 64;
-    std::vector<float> block(2 * 64);
+    const std::size_t blocks = (player.lengthFrames() + BLOCK - 1) / BLOCK;
+    std::vector<float> block(2 * BLOCK);
     for (std::size_t b = 0; b < blocks; ++b) {
-        renderer.render(block.data(), 64);
-        for (int i = 0; i < 64; ++i) {
+        renderer.render(block.data(), BLOCK);
+        for (std::size_t i = 0; i < BLOCK; ++i) {
             p.left.push_back(block[2 * i]);
             p.right.push_back(block[2 * i + 1]);
         }
@@ -89,11 +92,11 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
             sum += double(p.left[i]) * p.left[i] + double(p.right[i]) * p.right[i];
             sectionPeak = std::max({sectionPeak, std::fabs(p.left[i]), std::fabs(p.right[i])});
         }
-        for (std::size_t b = from / 64; b < to / 64 && b < p.level.size(); ++b) levelSum += p.level[b];
+        for (std::size_t b = from / BLOCK; b < to / BLOCK && b < p.level.size(); ++b) levelSum += p.level[b];
         std::snprintf(line, sizeof line, "| %s | %g–%g | %.2f–%.2f | %.1f | %.3f | %.2f |\n", s.name, s.fromBeat,
                       s.toBeat, s.fromBeat * BEAT_SECONDS, s.toBeat * BEAT_SECONDS,
                       dbfs(std::sqrt(sum / std::max<double>(2.0 * (to - from), 1))), sectionPeak,
-                      levelSum / std::max<double>(double(to / 64) - double(from / 64), 1.0));
+                      levelSum / std::max<double>(double(to / BLOCK) - double(from / BLOCK), 1.0));
         out << line;
     }
 
@@ -102,7 +105,7 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
            "beat: the highest level within 80 ms of it, and the lowest in the second half of the beat.\n\n"
            "| beat | time s | highest near the beat | lowest later in the beat |\n|---|---|---|---|\n";
     auto blockAt = [&](double seconds) {
-        return std::min(p.level.size(), std::size_t(std::max(0.0, seconds) * music::RATE / 64));
+        return std::min(p.level.size(), std::size_t(std::max(0.0, seconds) * music::RATE / BLOCK));
     };
     int beatsAbove = 0, beatsFalling = 0;
     for (int b = 0; b < 24; ++b) {
@@ -121,7 +124,7 @@ std::string report(const std::string& path, const Played& p, const std::vector<d
     int crossings = 0;
     double lastCrossing = -1.0;
     for (std::size_t k = 1; k < p.level.size(); ++k) {
-        const double t = double(k + 1) * 64.0 / music::RATE;  // the level is known after block k
+        const double t = double(k + 1) * BLOCK / music::RATE;  // the level is known after block k
         if (t >= 24 * BEAT_SECONDS) break;
         if (p.level[k - 1] <= 0.8f && p.level[k] > 0.8f && (crossings == 0 || t - lastCrossing > 0.4)) {
             lastCrossing = t;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "audio/constants.h"
 #include "util/outputfile.h"
 #include "vorbisencoder.h"
 #include "wavfile.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
             const float peak = std::max(std::fabs(pcm.left[i]), std::fabs(pcm.right[i]));
             if (!(peak < 1.0f)) {
                 std::fprintf(stderr, "oggencode: %s reaches full scale (%.3f) at %.3f s\n", in.c_str(), peak,
-                             i / 44100.0);
+                             i / audio::SAMPLE_RATE_D);
                 return 1;
             }
         }

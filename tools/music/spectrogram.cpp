@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "analysis.h"
+#include "audio/constants.h"
 #include "glyphs.h"
 #include "pixmap.h"
 
@@ -94,7 +95,8 @@ void drawSpectrogram(const std::vector<float>& mono, const std::vector<float>& l
     for (int x = 0; x < WIDTH; ++x) {
         const double t0 = double(x) / WIDTH * seconds, t1 = double(x + 1) / WIDTH * seconds;
         float top = 0.0f;
-        for (std::size_t b = std::size_t(t0 * RATE / 64); b < level.size() && b <= std::size_t(t1 * RATE / 64); ++b)
+        for (std::size_t b = std::size_t(t0 * RATE / audio::BLOCK_SIZE);
+             b < level.size() && b <= std::size_t(t1 * RATE / audio::BLOCK_SIZE); ++b)
             top = std::max(top, level[b]);
         const int h = int(std::lround(top * (LEVEL_ROWS - 1)));
         for (int y = 0; y < LEVEL_ROWS; ++y)

@@ -8,11 +8,13 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include "audio/constants.h"
+
 namespace music {
 
 namespace {
 
-constexpr long RATE = 44100;
+constexpr long RATE = audio::SAMPLE_RATE;
 constexpr std::size_t CHUNK_FRAMES = 4096;
 
 }  // namespace

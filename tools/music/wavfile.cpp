@@ -7,6 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "audio/constants.h"
+
 namespace music {
 
 namespace {
@@ -42,7 +44,7 @@ StereoSamples readWav(const std::string& path) {
             bits = le16(body + 14);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
-            if (channels != 2 || rate != 44100 || !(pcm16 || float32))
+            if (channels != 2 || rate != audio::SAMPLE_RATE || !(pcm16 || float32))
                 throw fail("expected 2 channels at 44100 Hz of 16-bit PCM or 32-bit float samples");
             const std::size_t width = bits / 8, frames = size / (2 * width);
             out.left.resize(frames);

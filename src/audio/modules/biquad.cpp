@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/constants.h"
 #include "audio/inputvalues.h"
 #include "audio/vectorclones.h"
 
@@ -153,7 +154,7 @@ Biquad::Lookahead Biquad::lookahead(const Coefficients& c) {
 }
 
 Biquad::Terms Biquad::terms(float cutoffHz, float q) {
-    const double w = 2.0 * std::numbers::pi * cutoffHz / 44100.0;
+    const double w = 2.0 * std::numbers::pi * cutoffHz / SAMPLE_RATE_D;
     const double alpha = std::sin(w) / (2.0 * q);
     return {std::cos(w), alpha, 1.0 / (1.0 + alpha)};
 }

@@ -11,7 +11,7 @@
 namespace audio::modules {
 
 namespace {
-constexpr double RADIANS_PER_HZ_BLOCK = 2.0 * std::numbers::pi * BLOCK_SIZE / 44100.0;
+constexpr double RADIANS_PER_HZ_BLOCK = 2.0 * std::numbers::pi * BLOCK_SIZE / SAMPLE_RATE_D;
 // 16 turns.
 constexpr double PHASE_WRAP = 32.0 * std::numbers::pi;
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/constants.h"
 #include "audio/inputvalues.h"
 #include "audio/utils.h"
 #include "audio/vectorclones.h"
@@ -44,7 +45,7 @@ void delayBlock(DelayLine& line, const float* input, float delay, float* output)
 }  // namespace
 
 PsychoPanner::PsychoPanner() : AudioModule("PsychoPanner"), split_(butterworthLowPass(1500.0)) {
-    for (DelayLine& line : lines_) line.resize(static_cast<float>(LINE_S * 44100.0));
+    for (DelayLine& line : lines_) line.resize(static_cast<float>(LINE_S * SAMPLE_RATE_D));
     applyDefaults();
 }
 
@@ -53,10 +54,10 @@ void PsychoPanner::process() {
     theta = theta == theta ? std::clamp(theta, -1.0f, 1.0f) : 0.0f;
     const double high = std::sin(theta) * HIGH_ITD_S;
     const double low = std::sin(theta) * LOW_ITD_S;
-    const auto leftLow = static_cast<float>((BASE_S + low / 2.0) * 44100.0);
-    const auto leftHigh = static_cast<float>((BASE_S + high / 2.0) * 44100.0);
-    const auto rightLow = static_cast<float>((BASE_S - low / 2.0) * 44100.0);
-    const auto rightHigh = static_cast<float>((BASE_S - high / 2.0) * 44100.0);
+    const auto leftLow = static_cast<float>((BASE_S + low / 2.0) * SAMPLE_RATE_D);
+    const auto leftHigh = static_cast<float>((BASE_S + high / 2.0) * SAMPLE_RATE_D);
+    const auto rightLow = static_cast<float>((BASE_S - low / 2.0) * SAMPLE_RATE_D);
+    const auto rightHigh = static_cast<float>((BASE_S - high / 2.0) * SAMPLE_RATE_D);
     const double quarter = std::numbers::pi / 4.0;
     const auto gainLeft = static_cast<float>(std::cos(theta * quarter + quarter) * 0.9683772 + FLOOR_GAIN);
     const auto gainRight = static_cast<float>(std::cos(quarter - theta * quarter) * 0.9683772 + FLOOR_GAIN);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 
+#include "audio/constants.h"
 #include "audio/inputvalues.h"
 #include "audio/vectorclones.h"
 
@@ -18,7 +19,7 @@ namespace audio::modules {
 namespace {
 
 // A quarter of a sample's phase advance per Hz: the phase spans 2 per period, so f / 88200.
-constexpr float STEP_PER_HZ = 1.1337868e-5f;
+constexpr float STEP_PER_HZ = 0.5f / SAMPLE_RATE_F;
 
 // Four sub-steps from p, each wrapped into [-1, 1]; answers their mean and leaves p on the last.
 inline float fourSteps(float& p, float inc) {

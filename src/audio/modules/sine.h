@@ -5,12 +5,13 @@
 
 #include <numbers>
 
+#include "audio/constants.h"
 #include "audio/modules/oscillator.h"
 
 namespace audio::modules {
 
 // Phase step per sample of 1 Hz, in radians.
-inline constexpr double RADIANS_PER_HZ = 2.0 * std::numbers::pi / 44100.0;
+inline constexpr double RADIANS_PER_HZ = 2.0 * std::numbers::pi / SAMPLE_RATE_D;
 // A sine phase is brought back by 64 turns once it passes 64 turns: a whole number of turns
 // leaves the waveform unchanged, and the phase keeps its precision.
 inline constexpr double SINE_PHASE_WRAP = 128.0 * std::numbers::pi;
