@@ -1,6 +1,7 @@
 // The root of the program's exceptions. Every failure the program names is a subclass carrying
-// its formatted message; only the top level in vector2d.cpp catches, prints "Error: " + what()
-// and exits with status 1.
+// its formatted message. It travels up to the top level (main in vector2d.cpp), which prints
+// "Error: " + what() and exits with status 1; a catch elsewhere only adds context, cleans up,
+// goes on where a maker works live, or carries the failure across a thread.
 #pragma once
 
 #include <stdexcept>
