@@ -76,7 +76,7 @@ std::vector<std::string> Patch::warnings() const {
     return texts;
 }
 
-Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t endBlock,
+Patch::Rendered Patch::renderBlocks(const std::string& wavPath, std::int64_t endBlock,
                                     audio::OfflineRenderer::SampleFormat format,
                                     const std::function<void(std::int64_t)>& beforePass,
                                     const std::function<std::int64_t(std::int64_t, const float*)>& frames) {
@@ -98,7 +98,7 @@ Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t end
     // walks cost a few percent of a long score's render.
     const std::vector<audio::MessageData*> queues = graph_.queueList();
     const std::vector<Track*> tracks = graph_.trackList();
-    Clipping clipping;
+    Rendered rendered;
     for (std::int64_t block = 0;; ++block) {
         // Each call renders exactly one block (the last possibly in part), so the queues hold
         // the messages of the block about to be pulled and the tracks its values.
@@ -111,13 +111,14 @@ Patch::Clipping Patch::renderBlocks(const std::string& wavPath, std::int64_t end
         }
         beforePass(block);
         renderer.render(scratch.data(), static_cast<std::size_t>(count));
-        clipping.samples += countClipped(scratch.data(), static_cast<int>(2 * count), clipping.peak);
+        rendered.frames += count;
+        rendered.clipped += countClipped(scratch.data(), static_cast<int>(2 * count), rendered.peak);
     }
     renderer.stopRecording();
-    return clipping;
+    return rendered;
 }
 
-Patch::Clipping Patch::render(const std::string& wavPath, std::int64_t numFrames,
+Patch::Rendered Patch::render(const std::string& wavPath, std::int64_t numFrames,
                               audio::OfflineRenderer::SampleFormat format) {
     const std::int64_t numBlocks = (numFrames + audio::BLOCK_SIZE - 1) / audio::BLOCK_SIZE;
     return renderBlocks(

@@ -35,17 +35,19 @@ public:
     // each note line that some transposition carries outside 0..127.
     std::vector<std::string> warnings() const;
 
-    // What a render sent beyond full scale (|x| > 1), which a 16-bit file clips.
-    struct Clipping {
-        std::int64_t samples = 0;
-        float peak = 0.0f;  // the largest |x| of the whole render
+    // What a render wrote: its length, and what it sent beyond full scale (|x| > 1), which a
+    // 16-bit file clips.
+    struct Rendered {
+        std::int64_t frames = 0;
+        std::int64_t clipped = 0;  // samples, counting each channel
+        float peak = 0.0f;         // the largest |x| of the whole render
     };
 
     // Renders numFrames frames of what reaches the DAC into a 44100 Hz stereo WAV file, posting
     // the timed messages at the start of their blocks. Raises PatchError, before writing, for a
     // score that asks for more than Timeline::MAX_STEPS steps, and audio::AudioError if the file
     // cannot be written.
-    Clipping render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
+    Rendered render(const std::string& wavPath, std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
 
     // Renders a MIDI file played into the message input `target` (INSTANCE or INSTANCE.PIN)
     // through the patch's midi lines, each message at the start of the block that holds its
@@ -53,7 +55,7 @@ public:
     // then until the sound has died away (at most MAX_RELEASE_SECONDS more). Raises PatchError
     // for a target without a free message input, else as render().
     static constexpr double MAX_RELEASE_SECONDS = 30.0;
-    Clipping renderSong(const std::string& wavPath, const MidiFile& song, const std::string& target,
+    Rendered renderSong(const std::string& wavPath, const MidiFile& song, const std::string& target,
                         std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format);
 
     // The patch's midi lines, resolved.
@@ -82,7 +84,7 @@ private:
     // previous) answers how many frames of the block to render (0 ends), `previous` holding the
     // block before, interleaved. The blocks' steps take no module locks (AudioModule::Unshared):
     // no other thread reaches an offline render's graph.
-    Clipping renderBlocks(const std::string& wavPath, std::int64_t endBlock,
+    Rendered renderBlocks(const std::string& wavPath, std::int64_t endBlock,
                           audio::OfflineRenderer::SampleFormat format,
                           const std::function<void(std::int64_t)>& beforePass,
                           const std::function<std::int64_t(std::int64_t, const float*)>& frames);

@@ -76,7 +76,7 @@ void Reader::midi(const Words& words) {
     }
 }
 
-Patch::Clipping Patch::renderSong(const std::string& wavPath, const MidiFile& song, const std::string& target,
+Patch::Rendered Patch::renderSong(const std::string& wavPath, const MidiFile& song, const std::string& target,
                                   std::int64_t numFrames, audio::OfflineRenderer::SampleFormat format) {
     MidiMapper mapper(score_.midi, messageInput(target, "MIDI"));
     auto inbox = std::make_unique<MidiInbox>();

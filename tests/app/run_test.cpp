@@ -110,7 +110,9 @@ TEST(RunScript, OptionsAreReadByTheProgramAlone) {
         ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
         EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.output;
         EXPECT_EQ(run.output.substr(0, c.output.size()), c.output);
-        if (c.status != 0) EXPECT_EQ(run.output, c.output);
+        if (c.status != 0) {
+            EXPECT_EQ(run.output, c.output);
+        }
         EXPECT_EQ(run.output.find("Rendering"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir.path("frames")));
     }

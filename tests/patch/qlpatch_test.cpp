@@ -151,11 +151,13 @@ TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
         const char* output;
         int format, bits;
         std::size_t frames;
+        const char* said;  // what it says it wrote, after the file's name
     };
     const Case cases[] = {
-        {"-seconds 2", "follow.wav", 1, 16, 88200},
-        {"-float -seconds 1.001", "float.wav", 3, 32, 44144},  // not a whole number of blocks
-        {"", "follow.wav", 1, 16, 132300},                     // the music's own length
+        {"-seconds 2", "follow.wav", 1, 16, 88200, "2.00 s, 16-bit stereo at 44100 Hz"},
+        // not a whole number of blocks
+        {"-float -seconds 1.001", "float.wav", 3, 32, 44144, "1.00 s, 32-bit float stereo at 44100 Hz"},
+        {"", "follow.wav", 1, 16, 132300, "3.00 s, 16-bit stereo at 44100 Hz"},  // the music's own length
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -166,6 +168,7 @@ TEST_F(QLPatchTest, RendersMusicThroughTheFollowerAtItsLevelAndPitch) {
         const ToolRun run = runTool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "qlpatch: wrote " + out + ": " + c.said + "\n");
         const Wav wav = readWav(out);
         EXPECT_EQ(wav.format, c.format);
         EXPECT_EQ(wav.bits, c.bits);

@@ -90,10 +90,10 @@ TEST(Reader, ChannelsSetAfterConnectionsKeepThoseThatFit) {
                                        "const m.GAIN0 0.5\nset m.CHANNELS 6\nmodule st Doubler\n"
                                        "connect m.OUT st.IN\nconnect st.OUT dac.IN\n");
     patch::Patch p(path);
-    const patch::Patch::Clipping level =
+    const patch::Patch::Rendered level =
         p.render(dir.path("more.wav"), 4410, audio::OfflineRenderer::SampleFormat::FLOAT32);
     EXPECT_NEAR(level.peak, 0.5f, 0.01f) << "CH0 and GAIN0 still connected";
-    EXPECT_EQ(level.samples, 0);
+    EXPECT_EQ(level.clipped, 0);
 }
 
 TEST(Reader, ARenderCountsWhatWentBeyondFullScale) {
@@ -102,10 +102,10 @@ TEST(Reader, ARenderCountsWhatWentBeyondFullScale) {
                                        "module s Sine\nconst s.FREQ 441\nconst s.GAIN 2\nmodule st Doubler\n"
                                        "connect s.OUT st.IN\nconnect st.OUT dac.IN\n");
     patch::Patch p(path);
-    const patch::Patch::Clipping clipping =
+    const patch::Patch::Rendered clipping =
         p.render(dir.path("loud.wav"), 44100, audio::OfflineRenderer::SampleFormat::INT16);
     // 100 samples a period, 66 of them with |2 sin| above 1, in both channels.
-    EXPECT_EQ(clipping.samples, 2 * 441 * 66);
+    EXPECT_EQ(clipping.clipped, 2 * 441 * 66);
     EXPECT_NEAR(clipping.peak, 2.0f, 0.01f);
 }
 

@@ -250,9 +250,9 @@ void renderPatch(const std::string& patchPath, const std::string& outPath, doubl
     // With a song and no -seconds, 0: the song and its release.
     const auto frames = static_cast<std::int64_t>(std::llround(seconds * audio::SAMPLE_RATE_D));
     qlpatch::OutputFile output(outPath, inputs);
-    patch::Patch::Clipping clipping;
+    patch::Patch::Rendered rendered;
     try {
-        clipping = midi ? patch.renderSong(output.temporaryPath(), *midi, song.target, frames, format)
+        rendered = midi ? patch.renderSong(output.temporaryPath(), *midi, song.target, frames, format)
                         : patch.render(output.temporaryPath(), frames, format);
     } catch (const util::Error& e) {
         // A write that fails names the output, not the temporary file that was to become it.
@@ -262,12 +262,15 @@ void renderPatch(const std::string& patchPath, const std::string& outPath, doubl
         throw util::Error(message);
     }
     output.commit();
-    if (clipping.samples > 0) {
+    std::printf("qlpatch: wrote %s: %.2f s, %s stereo at %d Hz\n", util::printable(outPath).c_str(),
+                double(rendered.frames) / audio::SAMPLE_RATE_D, useFloat ? "32-bit float" : "16-bit",
+                audio::SAMPLE_RATE);
+    if (rendered.clipped > 0) {
         char peak[64];
-        std::snprintf(peak, sizeof peak, "peak %.3f, %+.1f dB over full scale", clipping.peak,
-                      20.0 * std::log10(clipping.peak));
+        std::snprintf(peak, sizeof peak, "peak %.3f, %+.1f dB over full scale", rendered.peak,
+                      20.0 * std::log10(rendered.peak));
         printError(
-            "Warning: " + patchPath + ": " + std::to_string(clipping.samples) + " samples went beyond full scale (" +
+            "Warning: " + patchPath + ": " + std::to_string(rendered.clipped) + " samples went beyond full scale (" +
             peak +
             (useFloat ? "), kept in the float file; a 16-bit file or a device clips them" : "), clipped in the file") +
             "; lower the level before the dac");
@@ -397,5 +400,5 @@ int main(int argc, char** argv) {
         printError("qlpatch: " + patchPath + ": " + e.what());
         return 1;
     }
-    return 0;
+    return finishOutput();
 }
