@@ -1,13 +1,12 @@
-// Device-free rendering. The 16-bit path shares toDeviceSample with SDLRenderer, so offline
-// output is bit-identical to what the device plays; recordings go through WavWriter.
+// Device-free rendering. The 16-bit path converts with toDeviceSamples as the SDL device does,
+// so offline output is bit-identical to what the device plays; recordings go through WavWriter.
 #include "audio/offlinerenderer.h"
 
 #include <algorithm>
 
 #include "audio/constants.h"
+#include "audio/devicesamples.h"
 #include "audio/errors.h"
-#include "audio/sdlrenderer.h"
-#include "audio/vectorclones.h"
 
 namespace audio {
 
@@ -29,36 +28,6 @@ OfflineRenderer::~OfflineRenderer() {
         }
     }
 }
-
-namespace {
-
-// toDeviceSample without branches, so that the loop below vectorises: the same clamp, NaN as 0,
-// and the same float product truncated toward zero.
-inline std::int16_t deviceSample(float x) {
-    float c = x < -1.0f ? -1.0f : x;
-    c = c > 1.0f ? 1.0f : c;
-    c = x == x ? c : 0.0f;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(c * 32767.0f));
-}
-
-// The conversion of every rendered frame, interleaved, in vector versions. Whole blocks, the
-// usual case, run a loop of fixed length, which the default build vectorises.
-QL_VECTOR_CLONES
-void toDeviceSamples(const float* left, const float* right, std::size_t count, std::int16_t* interleaved) {
-    if (count == BLOCK_SIZE) {
-        for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
-            interleaved[2 * i] = deviceSample(left[i]);
-            interleaved[2 * i + 1] = deviceSample(right[i]);
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        interleaved[2 * i] = deviceSample(left[i]);
-        interleaved[2 * i + 1] = deviceSample(right[i]);
-    }
-}
-
-}  // namespace
 
 template <class Emit>
 void OfflineRenderer::pull(std::size_t numFrames, Emit&& emit) {

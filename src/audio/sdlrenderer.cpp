@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/constants.h"
+#include "audio/devicesamples.h"
 #include "util/sdlerror.h"
 
 namespace audio {
@@ -87,12 +88,12 @@ void SDLRenderer::fill(void* renderer, Uint8* stream, int length) {
     const int blocks = length / 4 / BLOCK_SIZE;
     for (int b = 0; b < blocks; ++b) {
         dac.tick();
-        for (int i = 0; i < BLOCK_SIZE; ++i) {
-            for (float x : {left[i], right[i]}) {
-                const auto v = static_cast<std::uint16_t>(toDeviceSample(x));
-                *stream++ = static_cast<Uint8>(v & 0xff);
-                *stream++ = static_cast<Uint8>(v >> 8);
-            }
+        std::int16_t samples[2 * BLOCK_SIZE];
+        toDeviceSamples(left, right, BLOCK_SIZE, samples);
+        for (const std::int16_t s : samples) {
+            const auto v = static_cast<std::uint16_t>(s);
+            *stream++ = static_cast<Uint8>(v & 0xff);
+            *stream++ = static_cast<Uint8>(v >> 8);
         }
     }
     self.checkDeadline(asked, length / 4);

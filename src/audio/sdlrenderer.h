@@ -13,21 +13,8 @@
 
 #include "audio/constants.h"
 #include "audio/modules/dac.h"
-#include "audio/utils.h"
 
 namespace audio {
-
-// The one float-to-device conversion: clamp to [-1, 1], scale by 32767 in single precision,
-// truncate toward zero. A NaN becomes silence. The float product matters: the player reads a
-// 16-bit sample s as float(s / 32767.0), a hair off s / 32767, and its float product with 32767
-// rounds back to s exactly for every s, where the product in double lands on either side of s
-// and truncation then takes more than half the samples one step nearer zero.
-inline std::int16_t toDeviceSample(float x) {
-    if (!(x == x)) {
-        return 0;
-    }
-    return static_cast<std::int16_t>(clampUnit(x) * 32767.0f);
-}
 
 class SDLRenderer {
 public:

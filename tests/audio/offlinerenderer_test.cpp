@@ -14,7 +14,7 @@
 #include "audio/musicgraph.h"
 #include "audio/oggbuffer.h"
 #include "audio/oggfile.h"
-#include "audio/sdlrenderer.h"
+#include "audio/devicesamples.h"
 #include "support/oggfixture.h"
 
 namespace {

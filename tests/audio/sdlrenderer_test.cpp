@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/audiomodule.h"
+#include "audio/devicesamples.h"
 #include "audio/musicgraph.h"
 #include "audio/offlinerenderer.h"
 #include "audio/oggbuffer.h"
