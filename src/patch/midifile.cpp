@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "audio/constants.h"
+#include "util/outputfile.h"
 
 namespace patch {
 
@@ -321,20 +322,7 @@ void writeMidiFile(const std::string& path, const std::vector<MidiFileEvent>& ev
     track += std::string("\x00\xFF\x2F\x00", 4);
     const std::string bytes = "MThd" + bigEndian(6, 4) + bigEndian(0, 2) + bigEndian(1, 2) + bigEndian(22050, 2) +
                               "MTrk" + bigEndian(static_cast<std::uint32_t>(track.size()), 4) + track;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw MidiFileError(path, "cannot be written");
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw MidiFileError(path, "cannot be written");
-    }
+    util::writeOutputFile(path, bytes);
 }
 
 }  // namespace patch

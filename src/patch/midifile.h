@@ -65,8 +65,9 @@ private:
 };
 
 // Writes `events` (by frame) as a Standard MIDI File of format 0 whose tick is a frame (22050
-// ticks a quarter note at 120 BPM), which MidiFile reads back frame for frame. Written beside
-// `path` and renamed into place when whole; raises MidiFileError if it cannot be written.
+// ticks a quarter note at 120 BPM), which MidiFile reads back frame for frame. Written through
+// util::OutputFile, so an earlier take stays whole until this one is; raises util::FileWriteError
+// naming `path` and the reason if it cannot be written.
 void writeMidiFile(const std::string& path, const std::vector<MidiFileEvent>& events);
 
 }  // namespace patch

@@ -10,6 +10,7 @@
 
 #include "support/midifilebuilder.h"
 #include "support/tempdir.h"
+#include "util/outputfile.h"
 
 namespace patch {
 namespace {
@@ -122,6 +123,29 @@ TEST(MidiFile, ReadsFromItsFileAndNamesAFileItCannotOpen) {
     } catch (const MidiFileError& e) {
         EXPECT_EQ(std::string(e.what()), dir.path("none.mid") + ": cannot be opened");
     }
+}
+
+// A take is written as every output is: read back frame for frame, over an earlier take only
+// once it is whole, and a folder that is not there is named with the reason.
+TEST(MidiFile, TakesAreWrittenWholeOrNotAtAll) {
+    const support::TempDir dir;
+    const std::vector<MidiFileEvent> take{{0, {0x90, 60, 100}}, {22050, {0x80, 60, 0}}, {30000, {0xB0, 64, 127}}};
+    const std::string path = dir.path("take.mid");
+    writeMidiFile(path, take);
+    const MidiFile back(path);
+    ASSERT_EQ(back.events().size(), take.size());
+    for (std::size_t i = 0; i < take.size(); ++i) {
+        EXPECT_EQ(back.events()[i].frame, take[i].frame) << i;
+        EXPECT_EQ(back.events()[i].message.status, take[i].message.status) << i;
+    }
+    const std::string missing = dir.path("missing") + "/take.mid";
+    try {
+        writeMidiFile(missing, take);
+        ADD_FAILURE() << "wrote into a missing folder";
+    } catch (const util::FileWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + missing + ": No such file or directory");
+    }
+    EXPECT_NO_THROW(writeMidiFile("/dev/null", take)) << "a device is written as it is";
 }
 
 TEST(MidiFile, BrokenFilesAreRefusedAtTheirByte) {
