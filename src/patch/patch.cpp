@@ -30,12 +30,26 @@ namespace {
 
 // The samples of x[0..n) above 1 in size; raises peak to the largest size. Branch-free, so that
 // it runs in vector steps: the maximum written as the comparison the processor's own maximum
-// makes (std::max's order keeps the compiler from using it).
+// makes (std::max's order keeps the compiler from using it), kept in LANES running maxima, one a
+// vector lane, and taken over the lanes at the end. The largest of sizes is the same in any
+// order, and a NaN, which `largest < size` never lets in, is passed over in any order too.
 QL_VECTOR_CLONES
 std::int32_t countClipped(const float* x, int n, float& peak) {
-    float largest = peak;
+    constexpr int LANES = 16;
+    float lanes[LANES];
+    for (float& lane : lanes) lane = peak;
     std::int32_t over = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + LANES <= n; i += LANES) {
+        for (int j = 0; j < LANES; ++j) {
+            const float size = std::abs(x[i + j]);
+            lanes[j] = lanes[j] < size ? size : lanes[j];
+            over += size > 1.0f ? 1 : 0;
+        }
+    }
+    float largest = peak;
+    for (const float lane : lanes) largest = largest < lane ? lane : largest;
+    for (; i < n; ++i) {
         const float size = std::abs(x[i]);
         largest = largest < size ? size : largest;
         over += size > 1.0f ? 1 : 0;
