@@ -14,7 +14,6 @@
 #include "audio/inputpin.h"
 #include "audio/modulefactory.h"
 #include "audio/outputpin.h"
-#include "audio/sdlrenderer.h"
 #include "output.h"
 #include "patch/instrument.h"
 #include "patch/midifile.h"
@@ -375,13 +374,13 @@ int main(int argc, char** argv) {
         if (!outPath.empty() || useFloat) return usageError("-play writes no file: no -o or -float");
         if (!song.path.empty()) return usageError("-midifile renders offline: no -play");
         if (!live.midiRecord.empty() && live.midi.empty()) return usageError("-midi-record goes with -midi");
-        if (live.jack && live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
+        if (live.jack && live.bufferFrames != qlpatch::PlayOptions{}.bufferFrames)
             return usageError("JACK sets its own period: no -buffer with -jack");
         live.patch = patchPath;
         live.seconds = seconds;
         return qlpatch::playLive(live, argv);
     }
-    if (live.watch || !live.keys.empty() || live.bufferFrames != audio::SDLRenderer::BUFFER_FRAMES)
+    if (live.watch || !live.keys.empty() || live.bufferFrames != qlpatch::PlayOptions{}.bufferFrames)
         return usageError("-watch, -keys and -buffer go with -play");
     if (live.jack || live.oscPort != 0 || !live.midiRecord.empty())
         return usageError("-jack, -osc and -midi-record go with -play");

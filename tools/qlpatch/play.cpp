@@ -35,6 +35,8 @@
 
 namespace qlpatch {
 
+static_assert(PlayOptions{}.bufferFrames == audio::SDLRenderer::BUFFER_FRAMES);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

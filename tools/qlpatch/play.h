@@ -10,8 +10,8 @@ struct PlayOptions {
     std::string patch;
     double seconds = 0.0;  // 0: the patch's duration; with watch or keys, until interrupted
     bool watch = false;
-    std::string keys;  // INSTANCE or INSTANCE.PIN the keyboard plays, or none
-    int bufferFrames = 1024;
+    std::string keys;         // INSTANCE or INSTANCE.PIN the keyboard plays, or none
+    int bufferFrames = 1024;  // the SDL device's own default (play.cpp checks that they agree)
     // Through JACK rather than the SDL sound device: the client's name, and whether its outputs
     // go to the first two physical playback ports.
     bool jack = false;
