@@ -11,6 +11,7 @@
 
 #include "audio/audiodata.h"
 #include "audio/constants.h"
+#include "audio/vectorclones.h"
 
 namespace audio::modules {
 
@@ -33,6 +34,45 @@ void restart(ExpSlope& slope, float to) {
     slope.from = slope.to;
     slope.to = to;
     slope.progress = 0.0f;
+}
+
+// A segment's values into y[0..count) until the segment ends, from its progress (updated) with
+// the powers of its rate: answers the index of the sample it ends on (written with its target),
+// or count when it goes on.
+//
+// After n + 1 more steps the progress is 1 - (1 - p) (1 - rate)^(n + 1), in closed form rather
+// than step by step. The segment ends on the first sample whose progress times scale reaches 1,
+// or whose progress no longer moves (a segment many time constants long has a scale that rounds
+// to 1 in float, and its progress stops one step below 1): stalled is as far as the curve can
+// get, so it ends there, on the target.
+QL_VECTOR_CLONES
+int segmentBlock(const float* __restrict powers, int count, float scale, float a, float b, float* __restrict y,
+                 float& progressNow) {
+    if (count <= 0) return count;  // never: a segment runs from a sample of the block
+    const float left = 1.0f - progressNow;
+    float progress[BLOCK_SIZE];
+    for (int n = 0; n < count; ++n) progress[n] = 1.0f - left * powers[n];
+    // The first such sample, as the smallest index among those that end it, without a branch
+    // (so in vector steps): the progress before sample n > 0 is made again from the powers, the
+    // same product as progress[n - 1], rather than read back from the block just stored.
+    int end = progress[0] * scale >= 1.0f || progress[0] == progressNow ? 0 : count;
+    for (int n = 1; n < count; ++n) {
+        const float before = 1.0f - left * powers[n - 1];
+        const int at = progress[n] * scale >= 1.0f || progress[n] == before ? n : count;
+        end = at < end ? at : end;
+    }
+    if (a >= b) {
+        for (int n = 0; n < end; ++n) y[n] = b + (a - b) * (1.0f - progress[n] * scale);
+    } else {
+        for (int n = 0; n < end; ++n) y[n] = a + (b - a) * (progress[n] * scale);
+    }
+    if (end < count) {
+        y[end] = b;
+        progressNow = progress[end];
+    } else {
+        progressNow = progress[count - 1];
+    }
+    return end;
 }
 
 }  // namespace
@@ -99,39 +139,10 @@ void HQEnvelope::process() {
 }
 
 int HQEnvelope::runSegment(float* dst, int from, float scale, bool& ended) {
-    // After n + 1 more steps the progress is 1 - (1 - p) (1 - rate)^(n + 1), in closed form rather
-    // than step by step. The segment ends on the first sample whose progress times scale reaches
-    // 1, or whose progress no longer moves (a segment many time constants long has a scale that
-    // rounds to 1 in float, and its progress stops one step below 1): stalled is as far as the
-    // curve can get, so it ends there, on the target.
     const int count = BLOCK_SIZE - from;
-    const float left = 1.0f - slope_.progress;
-    float progress[BLOCK_SIZE];
-    for (int n = 0; n < count; ++n) progress[n] = 1.0f - left * powers_[static_cast<std::size_t>(n)];
-    int end = count;
-    float before = slope_.progress;
-    for (int n = 0; n < count; ++n) {
-        if (progress[n] * scale >= 1.0f || progress[n] == before) {
-            end = n;
-            break;
-        }
-        before = progress[n];
-    }
-    const float a = slope_.from, b = slope_.to;
-    float* y = dst + from;
-    if (a >= b) {
-        for (int n = 0; n < end; ++n) y[n] = b + (a - b) * (1.0f - progress[n] * scale);
-    } else {
-        for (int n = 0; n < end; ++n) y[n] = a + (b - a) * (progress[n] * scale);
-    }
+    const int end = segmentBlock(powers_.data(), count, scale, slope_.from, slope_.to, dst + from, slope_.progress);
     ended = end < count;
-    if (ended) {
-        y[end] = b;
-        slope_.progress = progress[end];
-        return from + end + 1;
-    }
-    slope_.progress = progress[count - 1];
-    return BLOCK_SIZE;
+    return ended ? from + end + 1 : BLOCK_SIZE;
 }
 
 }  // namespace audio::modules
