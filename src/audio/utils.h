@@ -1,18 +1,10 @@
-// Small numeric helpers of the module library: the clamp applied before 16-bit conversion, the
-// four-point interpolation of delays and oversampling, and a power function for musical ratios
-// (2 raised to a number of octaves).
+// Small numeric helpers of the module library: the four-point interpolation of delays and
+// oversampling, and a power function for musical ratios (2 raised to a number of octaves).
 #pragma once
 
 #include <cmath>
 
 namespace audio {
-
-// -1 below -1, 1 above 1, else x; a NaN comes back unchanged.
-inline float clampUnit(float x) {
-    if (x < -1.0f) return -1.0f;
-    if (x > 1.0f) return 1.0f;
-    return x;
-}
 
 // Four-point cubic Hermite (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1), with
 // p0 before p1 and p3 after p2 setting the slopes. Exact at both ends.

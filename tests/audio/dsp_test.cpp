@@ -64,12 +64,7 @@ TEST(BlockOperations, FirstAndLastElementsHaveTheirWorkedValues) {
     for (float v : long_) ASSERT_EQ(v, 2.5f);
 }
 
-TEST(DspUtils, ClampAndPower) {
-    EXPECT_EQ(clampUnit(1.5f), 1.0f);
-    EXPECT_EQ(clampUnit(-2.0f), -1.0f);
-    EXPECT_EQ(clampUnit(0.25f), 0.25f);
-    EXPECT_EQ(clampUnit(-1.0f), -1.0f);
-    EXPECT_TRUE(std::isnan(clampUnit(std::nanf(""))));
+TEST(DspUtils, Power) {
     EXPECT_NEAR(power(2.0f, 1.0f / 12.0f), 1.0594631f, 1e-6f);
     EXPECT_NEAR(power(10.0f, 2.0f), 100.0f, 1e-3f);
     EXPECT_NEAR(power(0.5f, -3.0f), 8.0f, 1e-5f);
