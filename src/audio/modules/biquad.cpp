@@ -94,41 +94,40 @@ struct SteadyJob {
     History* h;
 };
 
+// A chunk's four outputs in one vector: o = B + (p1 y1 + p2 y2), lane j as steadyBlock's o_j,
+// with y1 and y2 (the outputs before the chunk) in every lane. The chains of the filters fill
+// each other's waits, so the outputs are not also made one by one in scalar registers to shorten
+// a chain's own: each step is a few vector operations.
+using Chunk = float __attribute__((vector_size(16)));
+
 QL_VECTOR_CLONES
 void steadyBlocks(const SteadyJob* jobs) {
-    float b[SIDE_BY_SIDE][BLOCK_SIZE];
-    float y1[SIDE_BY_SIDE], y2[SIDE_BY_SIDE], p1[SIDE_BY_SIDE][4], p2[SIDE_BY_SIDE][4];
+    alignas(16) float b[SIDE_BY_SIDE][BLOCK_SIZE];
+    Chunk p1[SIDE_BY_SIDE], p2[SIDE_BY_SIDE], y1[SIDE_BY_SIDE], y2[SIDE_BY_SIDE];
     float x1[SIDE_BY_SIDE], x2[SIDE_BY_SIDE];
     for (int v = 0; v < SIDE_BY_SIDE; ++v) {
         const SteadyJob& job = jobs[v];
         chunkTerms(job.x, b[v], *job.c, *job.k, *job.h);
-        y1[v] = job.h->y1;
-        y2[v] = job.h->y2;
+        y1[v] = Chunk{job.h->y1, job.h->y1, job.h->y1, job.h->y1};
+        y2[v] = Chunk{job.h->y2, job.h->y2, job.h->y2, job.h->y2};
         x1[v] = job.x[BLOCK_SIZE - 1];
         x2[v] = job.x[BLOCK_SIZE - 2];
-        for (int j = 0; j < 4; ++j) {
-            p1[v][j] = job.k->p1[j];
-            p2[v][j] = job.k->p2[j];
-        }
+        __builtin_memcpy(&p1[v], job.k->p1, sizeof(Chunk));
+        __builtin_memcpy(&p2[v], job.k->p2, sizeof(Chunk));
     }
     for (int n = 0; n < BLOCK_SIZE; n += 4) {
-        // Unrolled, so that each filter's two outputs stay in registers.
+        // Unrolled, so that each filter's outputs stay in registers.
 #pragma GCC unroll 4
         for (int v = 0; v < SIDE_BY_SIDE; ++v) {
-            const float o0 = b[v][n] + (p1[v][0] * y1[v] + p2[v][0] * y2[v]);
-            const float o1 = b[v][n + 1] + (p1[v][1] * y1[v] + p2[v][1] * y2[v]);
-            const float o2 = b[v][n + 2] + (p1[v][2] * y1[v] + p2[v][2] * y2[v]);
-            const float o3 = b[v][n + 3] + (p1[v][3] * y1[v] + p2[v][3] * y2[v]);
-            float* y = jobs[v].y;
-            y[n] = o0;
-            y[n + 1] = o1;
-            y[n + 2] = o2;
-            y[n + 3] = o3;
-            y1[v] = o3;
-            y2[v] = o2;
+            Chunk terms;
+            __builtin_memcpy(&terms, &b[v][n], sizeof terms);
+            const Chunk o = terms + (p1[v] * y1[v] + p2[v] * y2[v]);
+            __builtin_memcpy(jobs[v].y + n, &o, sizeof o);
+            y1[v] = __builtin_shufflevector(o, o, 3, 3, 3, 3);
+            y2[v] = __builtin_shufflevector(o, o, 2, 2, 2, 2);
         }
     }
-    for (int v = 0; v < SIDE_BY_SIDE; ++v) *jobs[v].h = {x1[v], x2[v], y1[v], y2[v]};
+    for (int v = 0; v < SIDE_BY_SIDE; ++v) *jobs[v].h = {x1[v], x2[v], y1[v][0], y2[v][0]};
 }
 
 }  // namespace
