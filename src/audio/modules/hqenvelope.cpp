@@ -122,7 +122,12 @@ void HQEnvelope::process() {
     while (i < BLOCK_SIZE) {
         if (stage_ == SUSTAIN || stage_ == IDLE) {
             // Flat to the end of the block: only a message can leave these stages.
-            std::fill(dst + i, dst + BLOCK_SIZE, stage_ == SUSTAIN ? sustain : 0.0f);
+            const float level = stage_ == SUSTAIN ? sustain : 0.0f;
+            if (i == 0) {
+                for (int n = 0; n < BLOCK_SIZE; ++n) dst[n] = level;  // the usual case, in whole vectors
+            } else {
+                std::fill(dst + i, dst + BLOCK_SIZE, level);
+            }
             break;
         }
         bool ended = false;

@@ -56,8 +56,10 @@ template <bool UP>
 }
 
 // Inlined into each vector version of sawBlock, so that it is built for that processor too.
+// With a gain block, each sample is multiplied by its gain as it is made, as applyGain would
+// after: the same products, one pass less.
 template <bool UP>
-[[gnu::always_inline]] inline float sawSteps(float* __restrict y, float p, float inc) {
+[[gnu::always_inline]] inline float sawSteps(float* __restrict y, float p, float inc, const float* __restrict gain) {
     // The four sub-steps of the samples as four rows: row k holds sub-step k of every sample.
     float rows[4][BLOCK_SIZE];
     for (int k = 0; k < 4; ++k) {
@@ -65,15 +67,20 @@ template <bool UP>
         const float step = 4.0f * inc;
         for (int n = 0; n < BLOCK_SIZE; ++n) rows[k][n] = wrap<UP>(start + SAMPLES[static_cast<std::size_t>(n)] * step);
     }
-    for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = (((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f;
+    if (gain != nullptr) {
+        for (int n = 0; n < BLOCK_SIZE; ++n)
+            y[n] = ((((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f) * gain[n];
+    } else {
+        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = (((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f;
+    }
     return wrap<UP>(p + static_cast<float>(4 * BLOCK_SIZE) * inc);
 }
 
-// y[n] = the mean of the four sub-steps of sample n from phase p at inc a sub-step; answers the
-// phase after the block.
+// y[n] = the mean of the four sub-steps of sample n from phase p at inc a sub-step, times
+// gain[n] where there is a gain block; answers the phase after the block.
 QL_VECTOR_CLONES
-float sawBlock(float* __restrict y, float p, float inc) {
-    return inc >= 0.0f ? sawSteps<true>(y, p, inc) : sawSteps<false>(y, p, inc);
+float sawBlock(float* __restrict y, float p, float inc, const float* __restrict gain) {
+    return inc >= 0.0f ? sawSteps<true>(y, p, inc, gain) : sawSteps<false>(y, p, inc, gain);
 }
 
 }  // namespace
@@ -84,11 +91,14 @@ void Saw::process() {
     float* y = samplesOf(out.data());
     float p = phase_;
     if (const FloatData* f = floatData(freq)) {
-        p = sawBlock(y, p, f->value * STEP_PER_HZ);
-    } else {
-        const float* hz = audioData(freq)->samples.data();
-        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = fourSteps(p, hz[n] * STEP_PER_HZ);
+        const AnalogData* g = audioData(gain);
+        p = sawBlock(y, p, f->value * STEP_PER_HZ, g != nullptr ? g->samples.data() : nullptr);
+        phase_ = foldPhase(p);
+        if (g == nullptr) applyGain();
+        return;
     }
+    const float* hz = audioData(freq)->samples.data();
+    for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = fourSteps(p, hz[n] * STEP_PER_HZ);
     phase_ = foldPhase(p);
     applyGain();
 }
