@@ -82,6 +82,22 @@ void Instrument::planSteps(Voice& voice) {
 void Instrument::collectOutside() {
     outside_.clear();
     for (Voice& voice : voices_) planSteps(voice);
+    // Whether the k-th step of every voice that has one is of one class, as when the voices are
+    // built alike: the step then needs no sorting by class.
+    alike_.clear();
+    for (std::size_t k = 0;; ++k) {
+        const std::type_info* kind = nullptr;
+        bool any = false, alike = true;
+        for (const Voice& voice : voices_) {
+            if (k >= voice.steps.size()) continue;
+            const std::type_info& its = typeid(*voice.steps[k]);
+            if (kind != nullptr && its != *kind) alike = false;
+            kind = &its;
+            any = true;
+        }
+        if (!any) break;
+        alike_.push_back(alike);
+    }
     for (const Voice& voice : voices_) {
         for (const audio::AudioModule* module : voice.order) {
             for (const audio::InputPin* in : module->inputs) {
@@ -282,18 +298,18 @@ void Instrument::stepVoices(std::int32_t t) {
     // Step by step across the voices: the k-th module of every active voice together, those
     // of one class in one processInOrder, so that a class may run them side by side. A voice
     // reads no other voice, so only each voice's own order matters.
-    std::size_t longest = 0;
-    for (Voice& voice : voices_) {
-        if (!voice.active) continue;
-        for (audio::OutputPin* pin : voice.end->outputs) pin->data()->time = t;
-        longest = std::max(longest, voice.steps.size());
-    }
+    // The ends' outputs need no marking: a VoiceEnd is idle, so a pull that reaches one (an
+    // unplanned voice's) only marks them.
     audio::AudioModule* column[MAX_VOICES];
     audio::AudioModule* together[MAX_VOICES];
-    for (std::size_t k = 0; k < longest; ++k) {
+    for (std::size_t k = 0; k < alike_.size(); ++k) {
         int left = 0;
         for (Voice& voice : voices_) {
             if (voice.active && k < voice.steps.size()) column[left++] = voice.steps[k];
+        }
+        if (alike_[k]) {
+            audio::AudioModule::processInOrder(t, column, left);
+            continue;
         }
         while (left > 0) {
             // The first module's class, then what is left of the others.

@@ -30,6 +30,9 @@ class VoiceEnd final : public audio::AudioModule {
 public:
     VoiceEnd() : audio::AudioModule("voice") { applyDefaults(); }
     void process() override {}
+    // Its outputs are the instrument's to write, and its pins never change: a pull that reaches
+    // it only marks them.
+    bool idle() const override { return true; }
 
     // The note's pitch in Hz (A4 = 440), held after the note off.
     audio::OutputPin freq{*this, "FREQ", audio::AudioDataType::FLOAT, "Hz",
@@ -141,6 +144,8 @@ private:
 
     std::vector<Voice> voices_;
     std::vector<std::string> names_;
+    // For each step k of the voices, whether every voice's k-th step is of one class.
+    std::vector<bool> alike_;
     std::vector<audio::AudioData*> outside_;
     std::vector<std::unique_ptr<audio::FloatData>> constants_;
     std::int64_t order_ = 0;
