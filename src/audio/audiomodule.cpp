@@ -160,10 +160,11 @@ void AudioModule::processInOrder(std::int32_t t, AudioModule* const* modules, in
     AudioModule* ready[MAX_TOGETHER];
     AudioModule* locked[MAX_TOGETHER];
     int readyCount = 0, lockedCount = 0;
+    const bool shared = !unshared;
     for (int i = 0; i < count && i < MAX_TOGETHER; ++i) {
         AudioModule& m = *modules[i];
         const bool idle = m.idle();
-        if (!idle && !unshared) {
+        if (!idle && shared) {
             m.lock.lock();
             locked[lockedCount++] = &m;
         }

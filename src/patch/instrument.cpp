@@ -307,6 +307,7 @@ void Instrument::stepVoices(std::int32_t t) {
         for (Voice& voice : voices_) {
             if (voice.active && k < voice.steps.size()) column[left++] = voice.steps[k];
         }
+        if (left == 0) break;  // no active voice has a step k, nor one further
         if (alike_[k]) {
             audio::AudioModule::processInOrder(t, column, left);
             continue;
