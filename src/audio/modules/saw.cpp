@@ -60,18 +60,19 @@ template <bool UP>
 // after: the same products, one pass less.
 template <bool UP>
 [[gnu::always_inline]] inline float sawSteps(float* __restrict y, float p, float inc, const float* __restrict gain) {
-    // The four sub-steps of the samples as four rows: row k holds sub-step k of every sample.
-    float rows[4][BLOCK_SIZE];
-    for (int k = 0; k < 4; ++k) {
-        const float start = p + static_cast<float>(k + 1) * inc;
-        const float step = 4.0f * inc;
-        for (int n = 0; n < BLOCK_SIZE; ++n) rows[k][n] = wrap<UP>(start + SAMPLES[static_cast<std::size_t>(n)] * step);
-    }
+    // Sub-step k of sample n from the block's start, each wrapped on its own, summed in registers
+    // sample by sample: one pass, without the four rows of sub-steps in memory.
+    const float step = 4.0f * inc;
+    const float start0 = p + 1.0f * inc, start1 = p + 2.0f * inc, start2 = p + 3.0f * inc, start3 = p + 4.0f * inc;
+    auto mean = [&](int n) {
+        const float at = SAMPLES[static_cast<std::size_t>(n)] * step;
+        return (((wrap<UP>(start0 + at) + wrap<UP>(start1 + at)) + wrap<UP>(start2 + at)) + wrap<UP>(start3 + at)) *
+               0.25f;
+    };
     if (gain != nullptr) {
-        for (int n = 0; n < BLOCK_SIZE; ++n)
-            y[n] = ((((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f) * gain[n];
+        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = mean(n) * gain[n];
     } else {
-        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = (((rows[0][n] + rows[1][n]) + rows[2][n]) + rows[3][n]) * 0.25f;
+        for (int n = 0; n < BLOCK_SIZE; ++n) y[n] = mean(n);
     }
     return wrap<UP>(p + static_cast<float>(4 * BLOCK_SIZE) * inc);
 }
