@@ -82,9 +82,10 @@ void steadyBlock(const float* __restrict x, float* __restrict y, const Biquad::C
     h = {x[BLOCK_SIZE - 1], x[BLOCK_SIZE - 2], y1, y2};
 }
 
-// One steady block of each of SIDE_BY_SIDE filters, their recursions interleaved: each filter's
-// sums exactly as steadyBlock's.
-constexpr int SIDE_BY_SIDE = 4;
+// One steady block of each of V filters (MOST_SIDE_BY_SIDE or FEWEST_SIDE_BY_SIDE), their
+// recursions interleaved: each filter's sums exactly as steadyBlock's.
+constexpr int MOST_SIDE_BY_SIDE = 8;
+constexpr int FEWEST_SIDE_BY_SIDE = 4;
 
 struct SteadyJob {
     const float* x;
@@ -100,12 +101,13 @@ struct SteadyJob {
 // a chain's own: each step is a few vector operations.
 using Chunk = float __attribute__((vector_size(16)));
 
-QL_VECTOR_CLONES
-void steadyBlocks(const SteadyJob* jobs) {
-    alignas(16) float b[SIDE_BY_SIDE][BLOCK_SIZE];
-    Chunk p1[SIDE_BY_SIDE], p2[SIDE_BY_SIDE], y1[SIDE_BY_SIDE], y2[SIDE_BY_SIDE];
-    float x1[SIDE_BY_SIDE], x2[SIDE_BY_SIDE];
-    for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+// Inlined into each vector version of steadyBlocks, so that it is built for that processor too.
+template <int V>
+[[gnu::always_inline]] inline void steadySideBySide(const SteadyJob* jobs) {
+    alignas(16) float b[V][BLOCK_SIZE];
+    Chunk p1[V], p2[V], y1[V], y2[V];
+    float x1[V], x2[V];
+    for (int v = 0; v < V; ++v) {
         const SteadyJob& job = jobs[v];
         chunkTerms(job.x, b[v], *job.c, *job.k, *job.h);
         y1[v] = Chunk{job.h->y1, job.h->y1, job.h->y1, job.h->y1};
@@ -117,8 +119,8 @@ void steadyBlocks(const SteadyJob* jobs) {
     }
     for (int n = 0; n < BLOCK_SIZE; n += 4) {
         // Unrolled, so that each filter's outputs stay in registers.
-#pragma GCC unroll 4
-        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
             Chunk terms;
             __builtin_memcpy(&terms, &b[v][n], sizeof terms);
             const Chunk o = terms + (p1[v] * y1[v] + p2[v] * y2[v]);
@@ -127,7 +129,17 @@ void steadyBlocks(const SteadyJob* jobs) {
             y2[v] = __builtin_shufflevector(o, o, 2, 2, 2, 2);
         }
     }
-    for (int v = 0; v < SIDE_BY_SIDE; ++v) *jobs[v].h = {x1[v], x2[v], y1[v][0], y2[v][0]};
+    for (int v = 0; v < V; ++v) *jobs[v].h = {x1[v], x2[v], y1[v][0], y2[v][0]};
+}
+
+// Steady blocks of `count` filters, MOST_SIDE_BY_SIDE or FEWEST_SIDE_BY_SIDE.
+QL_VECTOR_CLONES
+void steadyBlocks(const SteadyJob* jobs, int count) {
+    if (count == MOST_SIDE_BY_SIDE) {
+        steadySideBySide<MOST_SIDE_BY_SIDE>(jobs);
+    } else {
+        steadySideBySide<FEWEST_SIDE_BY_SIDE>(jobs);
+    }
 }
 
 }  // namespace
@@ -199,36 +211,40 @@ void Biquad::process() {
 }
 
 void Biquad::processTogether(AudioModule* const* modules, int count) {
-    // Every module here is of this one's class, a Biquad.
-    Biquad* waiting[SIDE_BY_SIDE];
-    History histories[SIDE_BY_SIDE];
+    // Every module here is of this one's class, a Biquad. The steady ones run MOST_SIDE_BY_SIDE
+    // at a time, then FEWEST_SIDE_BY_SIDE, the rest one by one.
+    Biquad* steadyOnes[MAX_TOGETHER];
     int n = 0;
     for (int i = 0; i < count; ++i) {
         auto& f = static_cast<Biquad&>(*modules[i]);
-        if (!f.steady()) {
+        if (f.steady()) {
+            steadyOnes[n++] = &f;
+        } else {
             f.glide();
-            continue;
         }
-        waiting[n++] = &f;
-        if (n < SIDE_BY_SIDE) continue;
-        SteadyJob jobs[SIDE_BY_SIDE];
-        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
-            Biquad& w = *waiting[v];
+    }
+    int done = 0;
+    while (n - done >= FEWEST_SIDE_BY_SIDE) {
+        const int together = n - done >= MOST_SIDE_BY_SIDE ? MOST_SIDE_BY_SIDE : FEWEST_SIDE_BY_SIDE;
+        History histories[MOST_SIDE_BY_SIDE];
+        SteadyJob jobs[MOST_SIDE_BY_SIDE];
+        for (int v = 0; v < together; ++v) {
+            Biquad& w = *steadyOnes[done + v];
             histories[v] = {w.x1_, w.x2_, w.y1_, w.y2_};
             jobs[v] = {audioData(w.in)->samples.data(), samplesOf(w.out.data()), &w.target_, &w.ahead_, &histories[v]};
         }
-        steadyBlocks(jobs);
-        for (int v = 0; v < SIDE_BY_SIDE; ++v) {
-            Biquad& w = *waiting[v];
+        steadyBlocks(jobs, together);
+        for (int v = 0; v < together; ++v) {
+            Biquad& w = *steadyOnes[done + v];
             w.x1_ = histories[v].x1;
             w.x2_ = histories[v].x2;
             w.y1_ = histories[v].y1;
             w.y2_ = histories[v].y2;
         }
-        n = 0;
+        done += together;
     }
-    for (int v = 0; v < n; ++v) {
-        Biquad& w = *waiting[v];
+    for (; done < n; ++done) {
+        Biquad& w = *steadyOnes[done];
         History h{w.x1_, w.x2_, w.y1_, w.y2_};
         steadyBlock(audioData(w.in)->samples.data(), samplesOf(w.out.data()), w.target_, w.ahead_, h);
         w.x1_ = h.x1;

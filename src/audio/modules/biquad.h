@@ -33,8 +33,8 @@ public:
     static constexpr float LOWEST_Q = 0.01f;
 
     void process() override;
-    // Biquads whose coefficients have arrived run their recursions four side by side: each
-    // waits on its own chunk before, and the four chains fill each other's waits. The same
+    // Biquads whose coefficients have arrived run their recursions eight or four side by side:
+    // each waits on its own chunk before, and the chains fill each other's waits. The same
     // samples as one at a time.
     void processTogether(AudioModule* const* modules, int count) override;
     std::string label() const override { return "biquad"; }

@@ -166,10 +166,10 @@ TEST(Biquad, SteadyChunksGiveTheDirectFormsSamples) {
 
 // One filter of several voices, run side by side as an instrument steps them
 // (AudioModule::processInOrder of them all), gives each voice the samples it gives alone, bit for
-// bit: steady, gliding toward a new cutoff while the others hold theirs, four together and the
-// rest.
+// bit: steady, gliding toward a new cutoff while the others hold theirs, eight or four together and
+// the rest.
 TEST(Biquad, SideBySideEachGivesItsSamplesAsAlone) {
-    constexpr int VOICES = 7;
+    constexpr int VOICES = 13;  // eight together, four together and one alone
     struct Voice {
         explicit Voice(int v)
             : source([v](long n) {
