@@ -5,7 +5,7 @@
 //
 // Written here rather than taken from Debian: libsmf (last released 2010) reports faults through
 // GLib's log without an offset and pulls GLib in; portsmf reads into Allegro's own score model
-// and accepts broken files silently. The format is small (the MIDI 1.0 file specification).
+// and accepts broken files silently. The format is small: MIDI 1.0's Standard MIDI File.
 #pragma once
 
 #include <cstdint>

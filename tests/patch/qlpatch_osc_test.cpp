@@ -26,12 +26,7 @@ namespace {
 
 const std::string QLPATCH = std::string(QL_BINARY_DIR) + "/qlpatch";
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::readText;
 
 // A UDP port no one listens on now.
 int freePort() {

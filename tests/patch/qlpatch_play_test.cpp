@@ -25,6 +25,7 @@
 
 #include "support/oggfixture.h"
 #include "support/xdisplay.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ using Samples = std::vector<std::int16_t>;
 
 const std::string QLPATCH = std::string(QL_BINARY_DIR) + "/qlpatch";
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::readText;
 
 void writeText(const std::string& path, const std::string& text) {
     // Written beside and renamed into place, as editors save: the watcher never reads half a file.

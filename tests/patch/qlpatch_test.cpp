@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/oggfixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ struct ToolRun {
     std::string err;
 };
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::readText;
 
 ToolRun runTool(const support::TempDir& dir, const std::string& args) {
     const std::string out = dir.path("stdout.txt");

@@ -12,15 +12,11 @@
 #include "audio/modulefactory.h"
 #include "audio/outputpin.h"
 #include "support/shell.h"
+#include "support/tempdir.h"
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::readText;
 
 std::string markdownFromTheBuild() {
     const std::string command = support::shellQuote(std::string(QL_BINARY_DIR) + "/qlpatch") + " --list --markdown";
