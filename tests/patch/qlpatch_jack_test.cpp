@@ -5,7 +5,6 @@
 // and status 1.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "patch/midifile.h"
+#include "support/childprocess.h"
 #include "support/floatwav.h"
 #include "support/jackrig.h"
 #include "support/jackserver.h"
@@ -28,52 +28,15 @@ namespace {
 
 const std::string QLPATCH = std::string(QL_BINARY_DIR) + "/qlpatch";
 
-using support::readText;
-
 // qlpatch in the background, a client of `server`.
-class QLPatchRun {
-public:
-    QLPatchRun(const support::TempDir& dir, const std::string& server, const std::vector<std::string>& args)
-        : out_(dir.path("stdout.txt")), err_(dir.path("stderr.txt")) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-            if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(err_.c_str(), "w", stderr)) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(QLPATCH.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(QLPATCH.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~QLPatchRun() {
-        if (status_ == NOT_DONE) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    void signal(int number) { kill(pid_, number); }
-    // The exit status, or -1 if it does not end within 60 s.
-    int wait() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (status_ == NOT_DONE && std::chrono::steady_clock::now() < deadline) {
-            int raw = 0;
-            if (waitpid(pid_, &raw, WNOHANG) == pid_)
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return status_ == NOT_DONE ? -1 : status_;
-    }
-    std::string out() const { return readText(out_); }
-    std::string err() const { return readText(err_); }
-
-private:
-    static constexpr int NOT_DONE = -2;
-    std::string out_, err_;
-    pid_t pid_ = -1;
-    int status_ = NOT_DONE;
-};
+support::ChildProcess startQLPatch(const support::TempDir& dir, const std::string& server,
+                                   const std::vector<std::string>& args) {
+    return support::ChildProcess({.program = QLPATCH,
+                                  .args = args,
+                                  .env = {{"JACK_DEFAULT_SERVER", server}},
+                                  .out = dir.path("stdout.txt"),
+                                  .err = dir.path("stderr.txt")});
+}
 
 int runOffline(const std::vector<std::string>& args) {
     std::string command = QLPATCH;
@@ -117,8 +80,8 @@ TEST(QLPatchJack, MidiNotesPlayOnTheirBlocksAndEqualTheMidiFileRender) {
     support::JackServer server("qlpatch-midi");
     support::TempDir dir;
     const std::string patch = dir.write("synth.patch", SYNTH_PATCH);
-    QLPatchRun run(dir, server.name(),
-                   {"-play", "-jack", "-no-connect", "-jack-name", "engine", "-midi", "synth", patch});
+    auto run = startQLPatch(dir, server.name(),
+                            {"-play", "-jack", "-no-connect", "-jack-name", "engine", "-midi", "synth", patch});
     support::JackRig sender(server.name(), "sender");
     support::JackRig recorder(server.name(), "recorder");
     ASSERT_TRUE(sender.waitForPort("engine:midi_in")) << run.err();
@@ -198,8 +161,9 @@ TEST(QLPatchJack, ARecordedTakeRendersAsItPlayed) {
     support::TempDir dir;
     const std::string examples = std::string(QL_SOURCE_DIR) + "/examples/";
     const std::string take = dir.path("take.mid");
-    QLPatchRun run(dir, server.name(),
-                   {"-play", "-jack", "-no-connect", "-midi", "pad", "-midi-record", take, examples + "pad.patch"});
+    auto run =
+        startQLPatch(dir, server.name(),
+                     {"-play", "-jack", "-no-connect", "-midi", "pad", "-midi-record", take, examples + "pad.patch"});
     support::JackRig sender(server.name(), "sender");
     support::JackRig recorder(server.name(), "recorder");
     ASSERT_TRUE(sender.waitForPort("qlpatch:midi_in")) << run.err();
@@ -255,7 +219,7 @@ TEST(QLPatchJack, NoServerIsAMessage) {
     support::TempDir dir;
     const std::string patch = dir.write("synth.patch", SYNTH_PATCH);
     const std::string name = "qltest-missing-" + std::to_string(getpid());
-    QLPatchRun run(dir, name, {"-play", "-jack", "-midi", "synth", patch});
+    auto run = startQLPatch(dir, name, {"-play", "-jack", "-midi", "synth", patch});
     EXPECT_EQ(run.wait(), 1);
     EXPECT_EQ(run.err(),
               "qlpatch: no JACK server \"" + name + "\" is running (start one, e.g. jackd -d alsa -r 44100)\n");
@@ -265,7 +229,7 @@ TEST(QLPatchJack, AServerAt48000HzIsAMessage) {
     support::JackServer server("qlpatch-rate", {.rate = 48000});
     support::TempDir dir;
     const std::string patch = dir.write("synth.patch", SYNTH_PATCH);
-    QLPatchRun run(dir, server.name(), {"-play", "-jack", "-midi", "synth", patch});
+    auto run = startQLPatch(dir, server.name(), {"-play", "-jack", "-midi", "synth", patch});
     EXPECT_EQ(run.wait(), 1);
     EXPECT_EQ(run.err(),
               "qlpatch: JACK server \"" + server.name() +
@@ -276,7 +240,7 @@ TEST(QLPatchJack, AServerKilledWhilePlayingEndsTheRun) {
     support::JackServer server("qlpatch-killed");
     support::TempDir dir;
     const std::string patch = dir.write("synth.patch", SYNTH_PATCH);
-    QLPatchRun run(dir, server.name(), {"-play", "-jack", "-midi", "synth", patch});
+    auto run = startQLPatch(dir, server.name(), {"-play", "-jack", "-midi", "synth", patch});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (run.out().find("   xruns 0") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/childprocess.h"
 #include "support/oggfixture.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
@@ -72,17 +73,12 @@ TEST(QLPatchOsc, NotesAndValuesChangeTheSoundAndBadMessagesNothing) {
                                         "connect level.OUT dac.IN\n");
     const std::string out = dir.path("out.txt"), err = dir.path("err.txt"), device = dir.path("device.raw");
     const int port = freePort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", device.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "23", 1);
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
-        const std::string portWord = std::to_string(port);
-        execl(QLPATCH.c_str(), QLPATCH.c_str(), "-play", "-seconds", "4", "-osc", portWord.c_str(), patch.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    support::ChildProcess run(
+        {.program = QLPATCH,
+         .args = {"-play", "-seconds", "4", "-osc", std::to_string(port), patch},
+         .env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", device}, {"SDL_DISKAUDIODELAY", "23"}},
+         .out = out,
+         .err = err});
     const auto waitFor = [&](const std::string& path, const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (readText(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -99,9 +95,7 @@ TEST(QLPatchOsc, NotesAndValuesChangeTheSoundAndBadMessagesNothing) {
     oscsend(port, "/note/on sii synth 69 100");
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     oscsend(port, "/set sf level.GAIN0 0");
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText(err);
+    EXPECT_EQ(run.wait(), 0) << readText(err);
     const std::string errors = readText(err);
     for (const char* expected : {
              "qlpatch: OSC packet of 14 bytes is no OSC message (ignored)\n",

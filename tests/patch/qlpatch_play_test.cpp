@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/childprocess.h"
 #include "support/oggfixture.h"
 #include "support/xdisplay.h"
 #include "support/tempdir.h"
@@ -46,67 +47,38 @@ class LiveRun {
 public:
     LiveRun(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& driver = "disk",
             const std::string& delayMs = "23")
-        : out_(dir.path("stdout.txt")), err_(dir.path("stderr.txt")), device_(dir.path("device.raw")) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-            setenv("SDL_DISKAUDIOFILE", device_.c_str(), 1);
-            setenv("SDL_DISKAUDIODELAY", delayMs.c_str(), 1);
-            if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(err_.c_str(), "w", stderr)) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(QLPATCH.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(QLPATCH.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~LiveRun() {
-        if (pid_ > 0 && status_ == NOT_DONE) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+        : device_(dir.path("device.raw")),
+          process_(
+              {.program = QLPATCH,
+               .args = args,
+               .env = {{"SDL_AUDIODRIVER", driver}, {"SDL_DISKAUDIOFILE", device_}, {"SDL_DISKAUDIODELAY", delayMs}},
+               .out = dir.path("stdout.txt"),
+               .err = dir.path("stderr.txt")}) {}
 
     // Waits until the standard output holds `text`; false after 30 s or if the run ended first.
     bool waitForOutput(const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             if (out().find(text) != std::string::npos) return true;
-            if (status_ != NOT_DONE || waitpid(pid_, &raw_, WNOHANG) == pid_) {
-                status_ = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
-                return out().find(text) != std::string::npos;
-            }
+            if (process_.ended()) return out().find(text) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
 
-    void signal(int number) { kill(pid_, number); }
-    pid_t pid() const { return pid_; }
+    void signal(int number) { process_.signal(number); }
+    pid_t pid() const { return process_.pid(); }
 
     // The exit status, or -1 if it does not end within 60 s (then it is killed).
-    int wait() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (status_ == NOT_DONE && std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid_, &raw_, WNOHANG) == pid_) {
-                status_ = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        return status_ == NOT_DONE ? -1 : status_;
-    }
+    int wait() { return process_.wait(std::chrono::seconds(60)); }
 
-    std::string out() const { return readText(out_); }
-    std::string err() const { return readText(err_); }
+    std::string out() const { return process_.out(); }
+    std::string err() const { return process_.err(); }
     Samples device() const { return support::samplesFromLE16(support::readBytes(device_)); }
 
 private:
-    static constexpr int NOT_DONE = -2;
-    std::string out_, err_, device_;
-    pid_t pid_ = -1;
-    int raw_ = 0;
-    int status_ = NOT_DONE;
+    std::string device_;
+    support::ChildProcess process_;
 };
 
 // The interleaved 16-bit samples of a WAV file's data chunk.
