@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/childprocess.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -175,49 +176,24 @@ private:
 // The program on that screen, with its output in files.
 class Program {
 public:
-    Program(const Screen& screen, const fs::path& executable, const std::vector<std::string>& words) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("DISPLAY", screen.name().c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const int err = open(out_.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-            for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-            argv.push_back(nullptr);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (!status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    Program(const Screen& screen, const fs::path& executable, const std::vector<std::string>& words)
+        : process_({.program = executable.string(),
+                    .args = words,
+                    .env = {{"DISPLAY", screen.name()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}},
+                    .out = out_.path("out"),
+                    .err = out_.path("err")}) {}
 
     // "exit N", or "running" if it has not ended within `limit`.
     std::string waitForExit(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!status_ && std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                status_ = status;
-            else
-                std::this_thread::sleep_for(50ms);
-        }
-        if (!status_) return "running";
-        return WIFEXITED(*status_) ? "exit " + std::to_string(WEXITSTATUS(*status_)) : "killed";
+        const int status = process_.wait(limit);
+        if (!process_.ended()) return "running";
+        return status >= 0 ? "exit " + std::to_string(status) : "killed";
     }
-    std::string err() const { return readFile(out_.path("err")); }
+    std::string err() const { return process_.err(); }
 
 private:
     support::TempDir out_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    support::ChildProcess process_;
 };
 
 const fs::path BUILT = fs::path(QL_BINARY_DIR) / "ql01";
